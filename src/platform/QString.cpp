@@ -1,0 +1,430 @@
+#include "QString.h"
+
+#include <langinfo.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr char16_t kEscapeBase = 0xDC00;  // an undecodable byte b is kept as U+DC00 + b
+
+bool isEscape(char16_t u) { return u >= 0xDC80 && u <= 0xDCFF; }
+bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+size_t lengthOf(const char* s, int len) {
+    if (!s) return 0;
+    return len < 0 ? std::strlen(s) : static_cast<size_t>(len);
+}
+
+// Maps a code unit so that comparing mapped units orders by code point:
+// surrogates (the halves of code points above U+FFFF) move above U+E000..U+FFFF.
+char16_t codePointOrder(char16_t u) {
+    if (u < 0xD800) return u;
+    return u >= 0xE000 ? static_cast<char16_t>(u - 0x800) : static_cast<char16_t>(u + 0x2000);
+}
+
+bool localeIsUtf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    if (!codeset) return true;
+    // The C locale reports plain ASCII; its names are best read as UTF-8.
+    return std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0 ||
+           std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
+}
+
+// Decodes one UTF-8 sequence at s[i]; returns its length and the code point, or 0 if invalid.
+size_t decodeUtf8(const unsigned char* s, size_t n, size_t i, char32_t* out) {
+    unsigned char b = s[i];
+    size_t len;
+    char32_t cp;
+    char32_t min;
+    if (b < 0x80) {
+        *out = b;
+        return 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        len = 2, cp = b & 0x1F, min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3, cp = b & 0x0F, min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4, cp = b & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > n) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        unsigned char c = s[i + k];
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    *out = cp;
+    return len;
+}
+
+}  // namespace
+
+bool QChar::isSpace() const {
+    return uc == ' ' || uc == '\t' || uc == '\n' || uc == '\r' || uc == '\v' || uc == '\f' ||
+           uc == 0xA0;
+}
+
+QString::Data* QString::allocate(size_t size) {
+    size_t bytes = offsetof(Data, chars) + (size + 1) * sizeof(char16_t);
+    Data* d = static_cast<Data*>(std::malloc(bytes));
+    if (!d) throw std::bad_alloc();
+    d->ref = 1;
+    d->size = static_cast<uint32_t>(size);
+    d->chars[size] = 0;
+    return d;
+}
+
+void QString::release(Data* d) noexcept {
+    if (d && --d->ref == 0) std::free(d);
+}
+
+QString::QString(const char* latin1) : d(nullptr) {
+    if (latin1) *this = fromLatin1(latin1);
+}
+
+QString::QString(QChar c) : d(allocate(1)) { d->chars[0] = c.unicode(); }
+
+QString::QString(const QString& other) noexcept : d(other.d) {
+    if (d) ++d->ref;
+}
+
+QString& QString::operator=(const QString& other) noexcept {
+    if (other.d) ++other.d->ref;
+    release(d);
+    d = other.d;
+    return *this;
+}
+
+QString& QString::operator=(QString&& other) noexcept {
+    if (this != &other) {
+        release(d);
+        d = other.d;
+        other.d = nullptr;
+    }
+    return *this;
+}
+
+QString::~QString() { release(d); }
+
+void QString::detach() {
+    if (d && d->ref > 1) {
+        Data* copy = allocate(d->size);
+        std::memcpy(copy->chars, d->chars, d->size * sizeof(char16_t));
+        --d->ref;
+        d = copy;
+    }
+}
+
+QString QString::fromUtf16(const char16_t* s, size_t len) {
+    Data* d = allocate(len);
+    if (len) std::memcpy(d->chars, s, len * sizeof(char16_t));
+    return QString(d);
+}
+
+QString QString::fromLatin1(const char* s, int len) {
+    if (!s) return QString();
+    size_t n = lengthOf(s, len);
+    Data* d = allocate(n);
+    for (size_t i = 0; i < n; ++i) d->chars[i] = static_cast<unsigned char>(s[i]);
+    return QString(d);
+}
+
+QString QString::fromUtf8(const char* s, int len) {
+    if (!s) return QString();
+    size_t n = lengthOf(s, len);
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+    // A UTF-8 text never needs more code units than it has bytes.
+    Data* d = allocate(n);
+    size_t out = 0;
+    for (size_t i = 0; i < n;) {
+        char32_t cp;
+        size_t used = decodeUtf8(u, n, i, &cp);
+        if (used == 0) {
+            d->chars[out++] = static_cast<char16_t>(kEscapeBase + u[i]);
+            ++i;
+            continue;
+        }
+        i += used;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            d->chars[out++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+            d->chars[out++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            d->chars[out++] = static_cast<char16_t>(cp);
+        }
+    }
+    d->size = static_cast<uint32_t>(out);
+    d->chars[out] = 0;
+    return QString(d);
+}
+
+QString QString::fromLocal8Bit(const char* s, int len) {
+    return localeIsUtf8() ? fromUtf8(s, len) : fromLatin1(s, len);
+}
+
+std::string QString::latin1() const {
+    std::string out;
+    int n = length();
+    out.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        char16_t u = d->chars[i];
+        out[static_cast<size_t>(i)] =
+            u < 0x100 ? static_cast<char>(u) : isEscape(u) ? static_cast<char>(u & 0xFF) : '?';
+    }
+    return out;
+}
+
+std::string QString::utf8() const {
+    std::string out;
+    int n = length();
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        char32_t u = d->chars[i];
+        if (isHighSurrogate(static_cast<char16_t>(u)) && i + 1 < n &&
+            isLowSurrogate(d->chars[i + 1]) && !isEscape(d->chars[i + 1])) {
+            u = 0x10000 + ((u - 0xD800) << 10) + (d->chars[++i] - 0xDC00);
+        } else if (isEscape(static_cast<char16_t>(u))) {
+            out += static_cast<char>(u & 0xFF);
+            continue;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            u = 0xFFFD;
+        }
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0x10000) {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (u >> 18));
+            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string QString::local8Bit() const { return localeIsUtf8() ? utf8() : latin1(); }
+
+QChar QString::at(int i) const {
+    if (i < 0 || i >= length()) return QChar();
+    return QChar(d->chars[i]);
+}
+
+const char16_t* QString::unicode() const {
+    static const char16_t empty[1] = {0};
+    return d ? d->chars : empty;
+}
+
+int QString::find(const QString& s, int index) const {
+    int n = length(), m = s.length();
+    if (index < 0) index = 0;
+    if (m == 0) return index <= n ? index : -1;
+    const char16_t* hay = unicode();
+    const char16_t* needle = s.unicode();
+    for (int i = index; i + m <= n; ++i) {
+        if (hay[i] == needle[0] && std::memcmp(hay + i, needle, m * sizeof(char16_t)) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int QString::find(QChar c, int index) const {
+    int n = length();
+    for (int i = index < 0 ? 0 : index; i < n; ++i)
+        if (d->chars[i] == c.unicode()) return i;
+    return -1;
+}
+
+int QString::findRev(QChar c, int index) const {
+    int n = length();
+    if (index < 0 || index >= n) index = n - 1;
+    for (int i = index; i >= 0; --i)
+        if (d->chars[i] == c.unicode()) return i;
+    return -1;
+}
+
+int QString::findRev(const QString& s, int index) const {
+    int n = length(), m = s.length();
+    if (m > n) return -1;
+    if (index < 0 || index > n - m) index = n - m;
+    for (int i = index; i >= 0; --i)
+        if (std::memcmp(unicode() + i, s.unicode(), m * sizeof(char16_t)) == 0) return i;
+    return -1;
+}
+
+bool QString::startsWith(const QString& s) const {
+    return s.length() <= length() &&
+           std::memcmp(unicode(), s.unicode(), s.length() * sizeof(char16_t)) == 0;
+}
+
+bool QString::endsWith(const QString& s) const {
+    return s.length() <= length() && std::memcmp(unicode() + length() - s.length(), s.unicode(),
+                                                 s.length() * sizeof(char16_t)) == 0;
+}
+
+QString QString::mid(int index, int n) const {
+    int len = length();
+    if (isNull() || index >= len) return isNull() ? QString() : fromUtf16(nullptr, 0);
+    if (index < 0) index = 0;
+    if (n < 0 || n > len - index) n = len - index;
+    if (index == 0 && n == len) return *this;
+    return fromUtf16(d->chars + index, static_cast<size_t>(n));
+}
+
+QString QString::left(int n) const { return mid(0, n < 0 ? length() : n); }
+
+QString QString::right(int n) const {
+    int len = length();
+    if (n < 0 || n >= len) return *this;
+    return mid(len - n, n);
+}
+
+QString QString::stripWhiteSpace() const {
+    int b = 0, e = length();
+    while (b < e && at(b).isSpace()) ++b;
+    while (e > b && at(e - 1).isSpace()) --e;
+    return mid(b, e - b);
+}
+
+QString QString::lower() const {
+    QString r = *this;
+    r.detach();
+    for (int i = 0; i < r.length(); ++i)
+        if (r.d->chars[i] >= 'A' && r.d->chars[i] <= 'Z') r.d->chars[i] += 'a' - 'A';
+    return r;
+}
+
+QString QString::upper() const {
+    QString r = *this;
+    r.detach();
+    for (int i = 0; i < r.length(); ++i)
+        if (r.d->chars[i] >= 'a' && r.d->chars[i] <= 'z') r.d->chars[i] -= 'a' - 'A';
+    return r;
+}
+
+QString QString::arg(const QString& a) const {
+    // Find the lowest marker number present, then replace each of its occurrences.
+    int n = length();
+    char16_t lowest = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        char16_t c = d->chars[i + 1];
+        if (d->chars[i] == '%' && c >= '1' && c <= '9' && (lowest == 0 || c < lowest)) lowest = c;
+    }
+    if (lowest == 0) return *this;
+    QString out = fromUtf16(nullptr, 0);
+    int start = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        if (d->chars[i] == '%' && d->chars[i + 1] == lowest) {
+            out.append(mid(start, i - start)).append(a);
+            start = i + 2;
+            ++i;
+        }
+    }
+    return out.append(mid(start));
+}
+
+QString QString::arg(const QString& a1, const QString& a2) const {
+    int n = length();
+    QString out = fromUtf16(nullptr, 0);
+    int start = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        char16_t c = d->chars[i + 1];
+        if (d->chars[i] == '%' && (c == '1' || c == '2')) {
+            out.append(mid(start, i - start)).append(c == '1' ? a1 : a2);
+            start = i + 2;
+            ++i;
+        }
+    }
+    return out.append(mid(start));
+}
+
+QString QString::arg(long a) const { return arg(number(a)); }
+
+QString QString::number(long n) {
+    char buf[32];
+    int len = std::snprintf(buf, sizeof buf, "%ld", n);
+    return fromLatin1(buf, len);
+}
+
+long QString::toLong(bool* ok) const {
+    std::string s = latin1();
+    const char* p = s.c_str();
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(p, &end, 10);
+    bool good = end != p && errno == 0 && s.size() == std::strlen(s.c_str());
+    if (good) {
+        while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
+        good = *end == 0;
+    }
+    if (ok) *ok = good;
+    return good ? v : 0;
+}
+
+int QString::toInt(bool* ok) const {
+    bool good = false;
+    long v = toLong(&good);
+    if (good && (v < INT32_MIN || v > INT32_MAX)) good = false;
+    if (ok) *ok = good;
+    return good ? static_cast<int>(v) : 0;
+}
+
+QString& QString::append(const QString& s) {
+    if (s.isNull()) {
+        if (isNull()) *this = fromUtf16(nullptr, 0);
+        return *this;
+    }
+    if (isNull() || isEmpty()) {
+        *this = s;
+        return *this;
+    }
+    size_t n = d->size, m = s.d->size;
+    Data* nd = allocate(n + m);
+    std::memcpy(nd->chars, d->chars, n * sizeof(char16_t));
+    std::memcpy(nd->chars + n, s.d->chars, m * sizeof(char16_t));
+    release(d);
+    d = nd;
+    return *this;
+}
+
+int QString::compare(const QString& other) const {
+    int n = length(), m = other.length();
+    const char16_t* a = unicode();
+    const char16_t* b = other.unicode();
+    int k = n < m ? n : m;
+    for (int i = 0; i < k; ++i) {
+        if (a[i] != b[i]) return codePointOrder(a[i]) < codePointOrder(b[i]) ? -1 : 1;
+    }
+    return n < m ? -1 : n > m ? 1 : 0;
+}
+
+bool operator==(const QString& a, const QString& b) {
+    if (a.d == b.d) return true;
+    int n = a.length();
+    return n == b.length() && std::memcmp(a.unicode(), b.unicode(), n * sizeof(char16_t)) == 0;
+}
+
+size_t QString::hash() const {
+    size_t h = 1469598103934665603ull;
+    for (int i = 0; i < length(); ++i) h = (h ^ d->chars[i]) * 1099511628211ull;
+    return h;
+}
+
+QString operator+(const QString& a, const QString& b) {
+    QString r = a;
+    r.append(b);
+    return r;
+}

@@ -1,0 +1,28 @@
+// A list of texts, as the toolkit has it: a value type over a vector of shared QStrings.
+#ifndef OMBRIVANE_PLATFORM_QSTRINGLIST_H
+#define OMBRIVANE_PLATFORM_QSTRINGLIST_H
+
+#include <initializer_list>
+#include <vector>
+
+#include "QString.h"
+
+class QStringList : public std::vector<QString> {
+public:
+    QStringList() = default;
+    QStringList(std::initializer_list<QString> items) : std::vector<QString>(items) {}
+
+    QStringList& append(const QString& s) {
+        push_back(s);
+        return *this;
+    }
+    QStringList& operator<<(const QString& s) { return append(s); }
+    int count() const { return static_cast<int>(size()); }
+    // Sorts by code point: the first differing character decides, a prefix comes first.
+    void sort();
+    // The pieces of s between occurrences of sep; empty pieces are dropped.
+    static QStringList split(const QString& sep, const QString& s);
+    QString join(const QString& sep) const;
+};
+
+#endif

@@ -1,0 +1,39 @@
+// Where the program's settings live: files, groups, keys and the defaults of every read.
+#ifndef OMBRIVANE_SETTINGS_SETTINGS_H
+#define OMBRIVANE_SETTINGS_SETTINGS_H
+
+#include "QString.h"
+
+namespace settings {
+
+// The application settings file, joined to the application directory by "%1%2".
+inline const char kAppFileName[] = "ombrivane.ini";
+// The phone's own settings, opened read-only.
+inline const char kSystemFile[] = "/ezxlocal/download/appwrite/setup/ezx_system.cfg";
+
+inline const char kFileSelectGroup[] = "FILESELECT";
+inline const char kFilterKey[] = "FILTER";
+inline const char kLastDirKey[] = "LASTDIR";
+
+inline const char kHiSpeedGroup[] = "HiSpeedMode";
+inline const char kHiSpeedKey[] = "Enabled";
+inline constexpr bool kHiSpeedDefault = false;
+
+inline const char kLanguageGroup[] = "LANGUAGE";
+inline const char kOptionsKey[] = "OPTIONS";
+inline const char kExitKey[] = "EXIT";
+inline const char kCpuSpeedKey[] = "CPUSPEED";
+inline const char kAboutKey[] = "ABOUT";
+inline const char kEnableKey[] = "ENABLE";
+inline const char kDisableKey[] = "DISABLE";
+
+inline const char kSystemGroup[] = "SYS_SYSTEM_SET";
+inline const char kDisplayTimeoutKey[] = "DisplayTimeout";
+inline constexpr int kDisplayTimeoutDefault = -1;
+
+// The application settings file for a given application directory.
+QString appFilePath(const QString& applicationDir);
+
+}  // namespace settings
+
+#endif
