@@ -1,1 +1,17 @@
-int main() { return 0; }
+#include <clocale>
+
+#include "ZApplication.h"
+#include "ZFileSelectDialog.h"
+#include "player/Signals.h"
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    // A write to a player that has ended must fail, not end the program.
+    ignoreBrokenPipe();
+    ZApplication* app = new ZApplication(argc, argv, ZApplication::GuiClient);
+    ZFileSelectDialog* window = new ZFileSelectDialog(nullptr);
+    app->showMainWidget(window);
+    int result = app->exec();
+    delete app;
+    return result;
+}

@@ -1,0 +1,103 @@
+#include "ZFileSelectDialog.h"
+
+#include "QApplication.h"
+#include "ZConfig.h"
+#include "ZGlobal.h"
+#include "ZListBox.h"
+#include "ZOptionsMenu.h"
+#include "ZSoftKey.h"
+#include "settings/Settings.h"
+
+// The slot table, by signature, in the order the window registers it.
+struct ZFileSelectDialogMeta {
+    static void selected(QObject* o, void** a) {
+        static_cast<ZFileSelectDialog*>(o)->slotSelected(*static_cast<int*>(a[0]));
+    }
+    static void about(QObject* o, void**) { static_cast<ZFileSelectDialog*>(o)->slotAbout(); }
+    static void cpuSpeed(QObject* o, void**) {
+        static_cast<ZFileSelectDialog*>(o)->slotCPUSpeed();
+    }
+    static void quit(QObject* o, void**) { static_cast<ZFileSelectDialog*>(o)->slotQuit(); }
+};
+
+namespace {
+
+const QMetaData kSlots[] = {
+    {"slotSelected(int)", &ZFileSelectDialogMeta::selected},
+    {"slotAbout()", &ZFileSelectDialogMeta::about},
+    {"slotCPUSpeed()", &ZFileSelectDialogMeta::cpuSpeed},
+    {"slotQuit()", &ZFileSelectDialogMeta::quit},
+};
+
+// Header type, widget classes and the row layout that the framework is built with.
+constexpr int kHeaderType = 3;
+constexpr int kListBoxClass = 40;
+constexpr int kOptionsMenuClass = 55;
+const char kRowLayout[] = "%I%M";
+const char kSoftKeyLayout[] = "CST_2";
+constexpr int kCpuSpeedEntry = 0;
+constexpr int kAboutEntry = 1;
+
+}  // namespace
+
+Q_META_IMPLEMENT(ZFileSelectDialog, ZKbMainWidget, kSlots, 4, nullptr, 0)
+
+QString applicationDir() {
+    QString program = QString::fromLatin1(qApp && qApp->argc() > 0 ? qApp->argv()[0] : nullptr);
+    int slash = program.findRev(QChar('/'));
+    return slash < 0 ? QString("") : program.left(slash + 1);
+}
+
+ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
+    : ZKbMainWidget(kHeaderType, parent, nullptr, 0),
+      listBox(nullptr),
+      softKey(nullptr),
+      optionsMenu(nullptr),
+      nameFilter(),
+      currentDir(),
+      lastDir(),
+      isPlaying(false),
+      displayTimeout(settings::kDisplayTimeoutDefault),
+      savedCpuOp(0),
+      isPaused(false),
+      hiSpeedMode(false),
+      playerStream(nullptr),
+      config(nullptr) {
+    using namespace settings;
+    config = new ZConfig(appFilePath(applicationDir()), true);
+    nameFilter = config->readEntry(kFileSelectGroup, kFilterKey, QString());
+    lastDir = config->readEntry(kFileSelectGroup, kLastDirKey, QString());
+    hiSpeedMode = config->readBoolEntry(kHiSpeedGroup, kHiSpeedKey, kHiSpeedDefault);
+    ZConfig* system = new ZConfig(QString(kSystemFile), false);
+    displayTimeout = system->readNumEntry(kSystemGroup, kDisplayTimeoutKey, kDisplayTimeoutDefault);
+
+    setMainWidgetTitle(QString("Ombrivane"));
+    listBox = new ZListBox(QString(kRowLayout), this, 0, kListBoxClass);
+    setContentWidget(listBox);
+
+    softKey = new ZSoftKey(kSoftKeyLayout, this, nullptr);
+    softKey->setText(ZSoftKey::LEFT, config->readEntry(kLanguageGroup, kOptionsKey, QString()), 0);
+    softKey->setText(ZSoftKey::RIGHT, config->readEntry(kLanguageGroup, kExitKey, QString()), 0);
+    setCSTWidget(softKey);
+
+    optionsMenu = new ZOptionsMenu(ZGlobal::getContentR(false), this, nullptr, 0, kOptionsMenuClass);
+    softKey->setOptMenu(ZSoftKey::LEFT, optionsMenu);
+    optionsMenu->insertItem(config->readEntry(kLanguageGroup, kCpuSpeedKey, QString()), nullptr,
+                            this, SLOT(slotCPUSpeed()), true, false, false, kCpuSpeedEntry, -1,
+                            false);
+    optionsMenu->insertItem(config->readEntry(kLanguageGroup, kAboutKey, QString()), nullptr, this,
+                            SLOT(slotAbout()), true, false, false, kAboutEntry, -1, false);
+
+    listDirectory(lastDir);
+
+    QObject::connect(listBox, SIGNAL(selected(int)), this, SLOT(slotSelected(int)));
+    softKey->setClickedSlot(ZSoftKey::RIGHT, this, SLOT(slotQuit()));
+    delete system;
+}
+
+ZFileSelectDialog::~ZFileSelectDialog() {
+    // The list and the bar are this window's children too: deleting them here first
+    // takes them out of the child list, so the base does not delete them again.
+    if (listBox) delete listBox;
+    if (softKey) delete softKey;
+}

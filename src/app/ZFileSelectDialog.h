@@ -1,0 +1,74 @@
+// The program's one window: the directory browser in a list, the soft keys and their
+// menu, and the control of the player while a file plays.
+#ifndef OMBRIVANE_APP_ZFILESELECTDIALOG_H
+#define OMBRIVANE_APP_ZFILESELECTDIALOG_H
+
+#include <cstdio>
+
+#include "QString.h"
+#include "ZKbMainWidget.h"
+
+class QEvent;
+class QKeyEvent;
+class ZConfig;
+class ZListBox;
+class ZOptionsMenu;
+class ZSoftKey;
+
+// The program's directory: argv[0] up to and including its last "/", empty without one.
+QString applicationDir();
+
+class ZFileSelectDialog : public ZKbMainWidget {
+    Q_OBJECT
+public:
+    // Reads the settings, builds the list, soft keys and menu, and lists the last directory.
+    explicit ZFileSelectDialog(QWidget* parent = nullptr);
+    // Deletes the list and the soft key bar; the menu goes with the window as its child.
+    ~ZFileSelectDialog() override;
+
+    // Pauses on losing the focus and resumes on regaining it, then hands e to the base.
+    bool event(QEvent* e) override;
+
+    // Fills the list with the directory at path: folders, then the files the filter passes.
+    void listDirectory(const QString& path);
+    // Probes the file, switches window and device to playback and starts the player.
+    void playFile(QString path);
+    // Raises (true) or restores (false) the processor's operating point.
+    void setCpuBoost(bool raise);
+    // Writes one command line to the player and flushes it; nothing without a player.
+    void sendCommand(const char* text);
+
+protected:
+    // While playing, turns keys into player commands; while idle, does nothing.
+    void keyPressEvent(QKeyEvent* e) override;
+
+private slots:
+    void slotSelected(int row);
+    void slotAbout();
+    void slotCPUSpeed();
+    void slotQuit();
+
+private:
+    // The stop key: ends the player, gives the screen, display and processor back.
+    void stopPlayback();
+    // Reads and throws away what the player writes, so that it never blocks on a full socket.
+    void drainPlayerOutput();
+
+    ZListBox* listBox;
+    ZSoftKey* softKey;
+    ZOptionsMenu* optionsMenu;
+    QString nameFilter;
+    QString currentDir;
+    QString lastDir;
+    bool isPlaying;
+    int displayTimeout;
+    int savedCpuOp;
+    bool isPaused;
+    bool hiSpeedMode;
+    FILE* playerStream;
+    ZConfig* config;
+
+    friend struct ZFileSelectDialogMeta;
+};
+
+#endif

@@ -1,0 +1,84 @@
+// The seam between the framework's widgets and a screen: one interface, two backends
+// (terminal/ on ncurses, headless/ for tests), chosen when the application object is built.
+//
+// Widgets keep their own state; a backend only reads it to draw, turns its input into
+// key, focus and choice events, and (headless) records the effects of framework calls.
+#ifndef OMBRIVANE_PLATFORM_BACKEND_H
+#define OMBRIVANE_PLATFORM_BACKEND_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+class ZKbMainWidget;
+class ZOptionsMenu;
+class ZPopup;
+
+// One piece of input, already in the framework's terms.
+struct InputEvent {
+    enum Kind {
+        Key,         // code: a Qt key code; value: the character, 0 if none
+        Activate,    // the window gained the input focus
+        Deactivate,  // the window lost it
+        Terminate,   // the user or the system asks the program to end (hang-up, ^C, TERM)
+        ChooseRow,   // value: the row of the list box to choose (headless only)
+        Answer,      // value: the choice for the open dialog or menu (headless only)
+        Wait,        // value: milliseconds to keep serving descriptors (headless only)
+    };
+    Kind kind;
+    int code = 0;
+    int value = 0;
+};
+
+// What is on screen, from the bottom up.
+struct Scene {
+    ZKbMainWidget* main = nullptr;
+    ZOptionsMenu* menu = nullptr;           // the options menu, when it is open
+    const std::vector<ZPopup*>* popups = nullptr;  // open dialogs, innermost last
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Takes over the screen; called once, when the application object is built.
+    virtual void start() {}
+    // Gives the screen back; safe to call twice, and from a fatal-signal handler.
+    virtual void stop() {}
+    // A descriptor that is readable while input waits, or -1 when input is scripted.
+    virtual int inputFd() const = 0;
+    // Moves waiting input into out without blocking; false once input has ended for good.
+    virtual bool readInput(std::vector<InputEvent>& out) = 0;
+    // Brings the screen up to date with the widgets; called when something changed.
+    virtual void draw(const Scene& scene) = 0;
+    // The screen size changed (the event loop saw SIGWINCH).
+    virtual void resize() {}
+    // Whether framework calls are recorded as effect lines.
+    virtual bool recording() const { return false; }
+    // Records one effect line (only called while recording() is true).
+    virtual void note(const std::string& line) { (void)line; }
+};
+
+namespace platform {
+
+// Hands the backend for the next application object to it (tests use this).
+void setNextBackend(std::unique_ptr<Backend> backend);
+// The backend the next application object takes: the one set, or else the terminal
+// when a terminal can be opened, the headless one otherwise (OMBRIVANE_BACKEND overrides).
+std::unique_ptr<Backend> takeNextBackend();
+// The backend of the running application, or null.
+Backend* backend();
+void setCurrentBackend(Backend* backend);
+
+// True while the running backend records effects; cheap, so callers test it before
+// formatting a line.
+bool recording();
+void note(const std::string& line);
+// Asks for a redraw at the next turn of the event loop.
+void requestRedraw();
+// A widget is going away: the application drops every reference to it.
+void forgetWidget(QWidget* widget);
+
+}  // namespace platform
+
+#endif

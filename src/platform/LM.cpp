@@ -1,0 +1,21 @@
+#include "LM.h"
+
+#include <string>
+
+#include "Backend.h"
+
+namespace platform {
+
+std::vector<std::pair<int, int>>& displayTimerCalls() {
+    static std::vector<std::pair<int, int>> calls;
+    return calls;
+}
+
+}  // namespace platform
+
+int LM_setDisplayTimer(int display, int timeout) {
+    platform::displayTimerCalls().emplace_back(display, timeout);
+    if (platform::recording())
+        platform::note("display-timer " + std::to_string(display) + " " + std::to_string(timeout));
+    return 0;
+}

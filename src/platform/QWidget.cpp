@@ -1,0 +1,49 @@
+#include "QWidget.h"
+
+#include <string>
+
+#include "Backend.h"
+
+Q_META_IMPLEMENT_PLAIN(QWidget, QObject)
+
+QWidget::QWidget(QWidget* parent, const char* name, WFlags) : QObject(parent, name) {}
+
+QWidget::~QWidget() { platform::forgetWidget(this); }
+
+QWidget* QWidget::parentWidget() const { return static_cast<QWidget*>(parent()); }
+
+void QWidget::show() {
+    visible = true;
+    if (platform::recording()) platform::note(std::string("show ") + className());
+    update();
+}
+
+void QWidget::hide() {
+    visible = false;
+    if (platform::recording()) platform::note(std::string("hide ") + className());
+    update();
+}
+
+void QWidget::setMorphMode(int mode) {
+    morph = mode;
+    if (platform::recording()) platform::note("morph-mode " + std::to_string(mode));
+    update();
+}
+
+bool QWidget::event(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::KeyPress:
+            keyPressEvent(static_cast<QKeyEvent*>(e));
+            return true;
+        case QEvent::KeyRelease:
+            keyReleaseEvent(static_cast<QKeyEvent*>(e));
+            return true;
+        default:
+            return false;
+    }
+}
+
+void QWidget::keyPressEvent(QKeyEvent* e) { e->ignore(); }
+void QWidget::keyReleaseEvent(QKeyEvent* e) { e->ignore(); }
+
+void QWidget::update() { platform::requestRedraw(); }

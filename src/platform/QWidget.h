@@ -1,0 +1,39 @@
+// The toolkit's widget: an object on screen with visibility and event handlers.
+#ifndef OMBRIVANE_PLATFORM_QWIDGET_H
+#define OMBRIVANE_PLATFORM_QWIDGET_H
+
+#include "QEvent.h"
+#include "QObject.h"
+
+typedef unsigned int WFlags;
+
+class QWidget : public QObject {
+    Q_OBJECT
+public:
+    explicit QWidget(QWidget* parent = nullptr, const char* name = nullptr, WFlags f = 0);
+    ~QWidget() override;
+
+    virtual void show();
+    virtual void hide();
+    // Explicitly shown and not hidden; a widget starts visible unless hidden.
+    bool isVisible() const { return visible; }
+    QWidget* parentWidget() const;
+
+    // The phone's key-pad mode (2 while browsing, 4 while playing).
+    void setMorphMode(int mode);
+    int morphMode() const { return morph; }
+
+    // Delivers e to the matching handler: key presses to keyPressEvent.
+    virtual bool event(QEvent* e);
+    virtual void keyPressEvent(QKeyEvent* e);
+    virtual void keyReleaseEvent(QKeyEvent* e);
+
+    // Asks the backend to redraw at the next turn of the event loop.
+    void update();
+
+private:
+    bool visible = true;
+    int morph = 0;
+};
+
+#endif

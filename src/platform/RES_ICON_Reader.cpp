@@ -1,0 +1,29 @@
+#include "RES_ICON_Reader.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One handle per icon name for the whole process, so rows share it. There are a handful
+// of names: a short list compared with strcmp costs less than hashing a new string.
+std::vector<std::pair<std::string, QPixmap>>& icons() {
+    static std::vector<std::pair<std::string, QPixmap>> cache;
+    return cache;
+}
+
+}  // namespace
+
+RES_ICON_Reader::RES_ICON_Reader() = default;
+RES_ICON_Reader::~RES_ICON_Reader() = default;
+
+QPixmap RES_ICON_Reader::getIcon(const char* name, bool) {
+    if (!name) return QPixmap();
+    auto& cache = icons();
+    for (const auto& entry : cache)
+        if (std::strcmp(entry.first.c_str(), name) == 0) return entry.second;
+    cache.emplace_back(name, QPixmap(QString::fromLatin1(name)));
+    return cache.back().second;
+}

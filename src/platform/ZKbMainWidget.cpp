@@ -1,0 +1,57 @@
+#include "ZKbMainWidget.h"
+
+#include "Backend.h"
+#include "ZOptionsMenu.h"
+#include "ZSoftKey.h"
+
+Q_META_IMPLEMENT_PLAIN(ZKbMainWidget, QWidget)
+
+ZKbMainWidget::ZKbMainWidget(int, QWidget* parent, const char* name, WFlags f)
+    : QWidget(parent, name, f) {}
+
+ZKbMainWidget::~ZKbMainWidget() = default;
+
+void ZKbMainWidget::setMainWidgetTitle(const QString& text) {
+    title = text;
+    if (platform::recording()) platform::note("title " + text.utf8());
+    update();
+}
+
+void ZKbMainWidget::setContentWidget(QWidget* widget) {
+    content = widget;
+    if (platform::recording())
+        platform::note(std::string("content ") + (widget ? widget->className() : "none"));
+    update();
+}
+
+void ZKbMainWidget::setCSTWidget(ZSoftKey* softKey) {
+    cst = softKey;
+    if (platform::recording()) platform::note("soft-key-bar installed");
+    update();
+}
+
+void ZKbMainWidget::setFullScreenMode(bool full, bool keepTitle) {
+    fullScreen = full;
+    if (platform::recording())
+        platform::note(std::string("full-screen ") + (full ? "true" : "false") + " " +
+                       (keepTitle ? "true" : "false"));
+    update();
+}
+
+bool ZKbMainWidget::event(QEvent* e) { return QWidget::event(e); }
+
+void ZKbMainWidget::deliverKey(QKeyEvent* e) {
+    if (cst && !fullScreen) {
+        if (e->key() == Qt::Key_F9 && cst->press(ZSoftKey::LEFT)) return;
+        if (e->key() == Qt::Key_F10 && cst->press(ZSoftKey::RIGHT)) return;
+    }
+    if (content && content->isVisible()) {
+        e->accept();
+        content->event(e);
+        if (e->isAccepted()) return;
+        e->accept();
+    }
+    event(e);
+}
+
+bool ZKbMainWidget::pressQuitKey() { return cst && cst->press(ZSoftKey::RIGHT); }

@@ -1,0 +1,44 @@
+// The framework's keyboard main window: a header with the title, a body (the content
+// widget) and a soft key bar; full-screen mode gives the whole screen to the body.
+#ifndef OMBRIVANE_PLATFORM_ZKBMAINWIDGET_H
+#define OMBRIVANE_PLATFORM_ZKBMAINWIDGET_H
+
+#include "QString.h"
+#include "QWidget.h"
+
+class ZSoftKey;
+
+class ZKbMainWidget : public QWidget {
+    Q_OBJECT
+public:
+    ZKbMainWidget(int headerType, QWidget* parent, const char* name, WFlags f);
+    ~ZKbMainWidget() override;
+
+    void setMainWidgetTitle(const QString& title);
+    const QString& mainWidgetTitle() const { return title; }
+    // Makes widget the body. The window does not take ownership.
+    void setContentWidget(QWidget* widget);
+    QWidget* contentWidget() const { return content; }
+    // Installs the soft key bar. The window does not take ownership.
+    void setCSTWidget(ZSoftKey* softKey);
+    ZSoftKey* cstWidget() const { return cst; }
+    // (true, false): header and soft key bar go, the body takes the screen;
+    // (false, false): the normal layout comes back.
+    virtual void setFullScreenMode(bool fullScreen, bool keepTitle);
+    bool isFullScreenMode() const { return fullScreen; }
+
+    bool event(QEvent* e) override;
+    // Routes a key the way the framework does: the soft keys while their bar is shown
+    // (F9 left, F10 right), then the body while it is shown, then the window itself.
+    void deliverKey(QKeyEvent* e);
+    // What a termination request does: the right soft key's action, if it has one.
+    bool pressQuitKey();
+
+private:
+    QString title;
+    QWidget* content = nullptr;
+    ZSoftKey* cst = nullptr;
+    bool fullScreen = false;
+};
+
+#endif

@@ -1,0 +1,77 @@
+#include "ZOptionsMenu.h"
+
+#include "Backend.h"
+#include "QApplication.h"
+
+Q_META_IMPLEMENT_PLAIN(ZOptionsMenu, QWidget)
+
+ZOptionsMenu::ZOptionsMenu(const QRect& rect, QWidget* parent, const char* name, WFlags f, int)
+    : QWidget(parent, name, f), area(rect) {
+    QWidget::hide();
+}
+
+int ZOptionsMenu::insertItem(const QString& text, const QPixmap*, QObject* receiver,
+                             const char* slot, bool, bool, bool, int id, int index, bool) {
+    std::string member = slot ? slot : "";
+    if (!member.empty() && (member[0] == '1' || member[0] == '2')) member.erase(0, 1);
+    Entry entry{text, receiver, member, id};
+    if (index < 0 || index >= static_cast<int>(items.size()))
+        items.push_back(entry);
+    else
+        items.insert(items.begin() + index, entry);
+    if (platform::recording())
+        platform::note("menu entry " + std::to_string(id) + " \"" + text.utf8() + "\" " + member);
+    return id;
+}
+
+void ZOptionsMenu::popup() {
+    open = true;
+    current = 0;
+    if (platform::recording()) platform::note("menu open");
+    if (qApp) qApp->setOpenMenu(this);
+    QWidget::show();
+}
+
+void ZOptionsMenu::close() {
+    if (!open) return;
+    open = false;
+    if (platform::recording()) platform::note("menu close");
+    if (qApp && qApp->openMenu() == this) qApp->setOpenMenu(nullptr);
+    QWidget::hide();
+}
+
+bool ZOptionsMenu::activateId(int id) {
+    for (const Entry& entry : items) {
+        if (entry.id != id) continue;
+        close();
+        // Copy: the slot may change the menu.
+        Entry chosen = entry;
+        return QObject::invokeSlot(chosen.receiver, chosen.slot.c_str());
+    }
+    return false;
+}
+
+void ZOptionsMenu::keyPressEvent(QKeyEvent* e) {
+    int n = static_cast<int>(items.size());
+    switch (e->key()) {
+        case Qt::Key_Up:
+            if (n) current = (current + n - 1) % n;
+            break;
+        case Qt::Key_Down:
+            if (n) current = (current + 1) % n;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (current >= 0 && current < n) activateId(items[current].id);
+            return;
+        case Qt::Key_Escape:
+        case Qt::Key_F9:
+        case Qt::Key_F10:
+            close();
+            return;
+        default:
+            e->ignore();
+            return;
+    }
+    update();
+}
