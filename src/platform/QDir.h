@@ -1,0 +1,78 @@
+// The toolkit's directory object: reads one directory's names, filtered by type and by
+// wildcard patterns, and resolves its canonical path. Plain POSIX code, no backend.
+//
+// Names are the file system's bytes decoded with QString::fromLocal8Bit, so a name that is not
+// valid in the locale's encoding comes back as the very same bytes through local8Bit().
+// Types are those stat() reports following symbolic links: taken from the directory entry
+// itself where the file system gives it, with a stat call only for links and unknown types.
+//
+// Name filter: one or more patterns separated by ";" or blanks; "*" matches any run of
+// characters, "?" exactly one character (a code point, or one byte that does not decode);
+// every other character stands for itself. A pattern has to match the whole name, a leading
+// "." is an ordinary character, and letters match regardless of case (ASCII and the Latin-1
+// letters). An empty filter matches every name. The patterns are compiled once, when the
+// object is constructed.
+#ifndef OMBRIVANE_PLATFORM_QDIR_H
+#define OMBRIVANE_PLATFORM_QDIR_H
+
+#include <string>
+#include <vector>
+
+#include "QString.h"
+#include "QStringList.h"
+
+class QDir {
+  public:
+    enum FilterSpec {
+        Dirs = 0x001,        // directories, "." and ".." included as the file system reports them
+        Files = 0x002,       // regular files
+        Drives = 0x004,      // no meaning on this system
+        NoSymLinks = 0x008,  // drops entries that are symbolic links themselves
+        All = 0x007,
+        TypeMask = 0x00f,
+        Readable = 0x010,    // keeps only entries the process may read (access(R_OK))
+        Writable = 0x020,    // ... may write
+        Executable = 0x040,  // ... may execute or search
+        Modified = 0x080,    // accepted, no effect
+        Hidden = 0x100,      // keeps names beginning with "." (other than "." and "..")
+        System = 0x200       // devices, FIFOs, sockets and dangling links
+    };
+    enum SortSpec {
+        Name = 0x00,
+        Time = 0x01,  // newest first
+        Size = 0x02,  // largest first
+        Unsorted = 0x03,
+        DirsFirst = 0x04,
+        Reversed = 0x08,
+        IgnoreCase = 0x10
+    };
+
+    // A directory object on path (empty text: the working directory); nothing is read yet.
+    QDir(const QString& path, const QString& nameFilter = QString(),
+         int sortSpec = Name | IgnoreCase, int filterSpec = All);
+
+    // Whether the name filter is waived for directories, so that every directory is listed.
+    void setMatchAllDirs(bool on) { matchAll = on; }
+    // Replaces the type filter (FilterSpec bits) used when entryList is given -1.
+    void setFilter(int filterSpec) { filterBits = filterSpec; }
+    // True when the path names an existing directory that the process may read and search.
+    bool isReadable() const;
+    // The names that pass the type and name filters, in the sort order; -1 takes the object's
+    // own setting. One pass over the directory; an unreadable directory gives an empty list.
+    QStringList entryList(int filterSpec = -1, int sortSpec = -1) const;
+    // The absolute path with every link, "." and ".." resolved (what realpath gives); the
+    // null text when it cannot be determined.
+    QString canonicalPath() const;
+    // The path as given to the constructor.
+    QString path() const { return dirPath; }
+
+  private:
+    QString dirPath;
+    int sortBits;
+    int filterBits;
+    bool matchAll = false;
+    // The name filter's patterns with letters folded; empty when every name matches.
+    std::vector<std::u16string> patterns;
+};
+
+#endif

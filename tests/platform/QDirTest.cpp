@@ -1,0 +1,434 @@
+#include "QDir.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "QFileInfo.h"
+#include "QStringList.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::string kLongName = std::string(251, 'x') + ".mp3";  // 255 bytes, the longest name
+const std::string kBadBytes = "bad\xFF\xFE.mp3";               // not valid UTF-8
+const std::string kLineFeed = "line\nfeed";
+
+QString text(const std::string& bytes) {
+    return QString::fromLocal8Bit(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// The names as the file system's bytes, in the list's order.
+Names bytesOf(const QStringList& list) {
+    Names out;
+    for (const QString& s : list) out.push_back(s.local8Bit());
+    return out;
+}
+
+Names sortedBytes(const QStringList& list) {
+    Names out = bytesOf(list);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Names sorted(Names n) {
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+void writeFile(const std::string& path, const std::string& content = "") {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    ::close(fd);
+}
+
+void makeDir(const std::string& path, mode_t mode = 0755) {
+    ASSERT_EQ(::mkdir(path.c_str(), mode), 0) << path;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;  // not narrowed by the umask
+}
+
+void makeSocket(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);  // the socket's name stays in the directory
+}
+
+// Removes a tree, making unreadable directories readable first.
+void removeTree(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        ::chmod(path.c_str(), 0700);
+        if (DIR* d = ::opendir(path.c_str())) {
+            std::vector<std::string> children;
+            while (dirent* e = ::readdir(d))
+                if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                    children.push_back(path + "/" + e->d_name);
+            ::closedir(d);
+            for (const std::string& c : children) removeTree(c);
+        }
+        ::rmdir(path.c_str());
+    } else {
+        ::unlink(path.c_str());
+    }
+}
+
+std::string realPath(const std::string& p) {
+    char* r = ::realpath(p.c_str(), nullptr);
+    std::string out = r ? r : "";
+    std::free(r);
+    return out;
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        char tmpl[] = "/tmp/ombrivane-dir-XXXXXX";
+        const char* made = ::mkdtemp(tmpl);
+        path = made ? made : "";
+        ::chmod(path.c_str(), 0755);  // an unprivileged child has to reach inside
+    }
+    ~TempDir() { removeTree(path); }
+    std::string path;
+};
+
+// A music folder with every kind of entry the browser meets.
+class QDirTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.path.empty());
+        for (const char* d : {"Rock", "jazz", "(old)", ".config"}) makeDir(at(d));
+        for (const std::string& f :
+             {std::string("Live.mp3"), std::string("LIVE.MP3"), std::string(".hidden.mp3"),
+              std::string("a.mp3x"), std::string("a.avi"), kLineFeed, kBadBytes, kLongName})
+            writeFile(at(f));
+        ASSERT_EQ(::symlink("Rock", at("toRock").c_str()), 0);
+        ASSERT_EQ(::symlink("Live.mp3", at("toLive").c_str()), 0);
+        ASSERT_EQ(::symlink("missing", at("dangling").c_str()), 0);
+        ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0644), 0);
+        makeSocket(at("sock"));
+    }
+    std::string at(const std::string& name) const { return dir.path + "/" + name; }
+    QString qpath() const { return text(dir.path); }
+
+    TempDir dir;
+};
+
+const Names kAllDirs = {".", "..", ".config", "(old)", "Rock", "jazz", "toRock"};
+const Names kAllFiles = {"Live.mp3", "LIVE.MP3", ".hidden.mp3", "a.mp3x", "a.avi",
+                         "toLive",   kLineFeed,  kBadBytes,     kLongName};
+
+// The browser's two passes over one directory object, as it sets them up.
+TEST_F(QDirTest, FolderAndFilePassesOfTheBrowser) {
+    struct Case {
+        const char* nameFilter;
+        Names files;
+    };
+    const Case cases[] = {
+        {"", kAllFiles},
+        {"*", kAllFiles},
+        {"*.mp3", {"Live.mp3", "LIVE.MP3", ".hidden.mp3", kBadBytes, kLongName}},
+        {"*.avi;toL*", {"a.avi", "toLive"}},
+        {"nothing", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nameFilter);
+        QDir d(qpath(), c.nameFilter, QDir::Name | QDir::IgnoreCase, QDir::All);
+        d.setMatchAllDirs(true);
+        d.setFilter(QDir::Dirs | QDir::Hidden);
+        ASSERT_TRUE(d.isReadable());
+        EXPECT_EQ(sortedBytes(d.entryList(-1, -1)), sorted(kAllDirs));  // filter waived for dirs
+        d.setFilter(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(sortedBytes(d.entryList(-1, -1)), sorted(c.files));
+    }
+}
+
+TEST_F(QDirTest, TypeAndNameFilters) {
+    struct Case {
+        const char* what;
+        int filter;
+        const char* nameFilter;
+        bool matchAllDirs;
+        Names names;
+    };
+    const Case cases[] = {
+        {"hidden names dropped, . and .. kept",
+         QDir::Dirs,
+         "",
+         false,
+         {".", "..", "(old)", "Rock", "jazz", "toRock"}},
+        {"hidden files dropped",
+         QDir::Files,
+         "*.mp3",
+         false,
+         {"Live.mp3", "LIVE.MP3", kBadBytes, kLongName}},
+        {"filter applies to dirs without matchAllDirs",
+         QDir::Dirs | QDir::Hidden,
+         "r*;.*",
+         false,
+         {".", "..", ".config", "Rock"}},
+        {"links themselves dropped",
+         QDir::Dirs | QDir::Files | QDir::NoSymLinks,
+         "*o*",
+         false,
+         {"(old)", "Rock"}},
+        {"system entries", QDir::System | QDir::Hidden, "", false, {"fifo", "sock", "dangling"}},
+        {"no type bit, nothing", QDir::Hidden, "", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir d(qpath(), c.nameFilter);
+        d.setMatchAllDirs(c.matchAllDirs);
+        EXPECT_EQ(sortedBytes(d.entryList(c.filter)), sorted(c.names));
+    }
+}
+
+TEST_F(QDirTest, NamesKeepTheirBytes) {
+    QDir d(qpath(), "", QDir::Name, QDir::Files | QDir::Hidden);
+    QStringList names = d.entryList();
+    int seen = 0;
+    for (const QString& name : names) {
+        std::string bytes = name.local8Bit();
+        if (bytes == kBadBytes || bytes == kLineFeed || bytes == kLongName) ++seen;
+        // Every listed name leads back to its entry.
+        EXPECT_TRUE(QFileInfo(qpath() + "/" + name).isFile()) << bytes;
+    }
+    EXPECT_EQ(seen, 3);
+}
+
+TEST(QDirWildcardTest, PatternTable) {
+    TempDir dir;
+    const Names files = {"Live.mp3", "LIVE.MP3",        ".hidden.mp3", "a.mp3x",
+                         "b.ogg",    "Caf\xC3\xA9.mp3", "bad\xFF.mp3", "\xF0\x9F\x8E\xB5.mp3"};
+    for (const std::string& f : files) writeFile(dir.path + "/" + f);
+    struct Case {
+        const char* pattern;
+        Names names;
+    };
+    const Names mp3 = {"Live.mp3",        "LIVE.MP3",    ".hidden.mp3",
+                       "Caf\xC3\xA9.mp3", "bad\xFF.mp3", "\xF0\x9F\x8E\xB5.mp3"};
+    Names mp3AndOgg = mp3;
+    mp3AndOgg.push_back("b.ogg");
+    const Case cases[] = {
+        {"", files},
+        {"*", files},
+        {"*.mp3", mp3},
+        {"*.MP3", mp3},
+        {"*.mp3;*.ogg", mp3AndOgg},
+        {"*.ogg *.mp3x", {"b.ogg", "a.mp3x"}},
+        {" ;*.ogg;; \t", {"b.ogg"}},
+        {"*.ogg;*", files},
+        {"a.mp3", {}},  // the whole name has to match
+        {"*.mp", {}},
+        {"*mp3*",
+         {"Live.mp3", "LIVE.MP3", ".hidden.mp3", "a.mp3x", "Caf\xC3\xA9.mp3", "bad\xFF.mp3",
+          "\xF0\x9F\x8E\xB5.mp3"}},
+        {"live*", {"Live.mp3", "LIVE.MP3"}},
+        {"L?VE.mp3", {"Live.mp3", "LIVE.MP3"}},
+        {"?.mp3x", {"a.mp3x"}},
+        {"??.mp3x", {}},
+        {".*", {".hidden.mp3"}},
+        {"*.*.*", {".hidden.mp3"}},                // a leading "." is an ordinary character
+        {"caf?.mp3", {"Caf\xC3\xA9.mp3"}},         // "?" is one character, not one byte
+        {"CAF\xC3\x89.mp3", {"Caf\xC3\xA9.mp3"}},  // Latin-1 capitals fold too
+        {"bad?.mp3", {"bad\xFF.mp3"}},             // an undecodable byte is one character
+        {"?.mp3", {"\xF0\x9F\x8E\xB5.mp3"}},       // so is a character beyond U+FFFF
+        {"*a*a*a*a*a*a*a*a*b", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        QDir d(text(dir.path), text(c.pattern));
+        EXPECT_EQ(sortedBytes(d.entryList(QDir::Files | QDir::Hidden)), sorted(c.names));
+    }
+}
+
+TEST(QDirSortTest, SortSpecs) {
+    TempDir dir;
+    struct File {
+        const char* name;
+        const char* content;
+        time_t mtime;
+    };
+    for (const File& f : {File{"B", "bbb", 100}, File{"a", "a", 300}, File{"C", "cc", 200}}) {
+        std::string p = dir.path + "/" + f.name;
+        writeFile(p, f.content);
+        timespec times[2] = {{f.mtime, 0}, {f.mtime, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+    }
+    makeDir(dir.path + "/dz");
+    makeDir(dir.path + "/Dy");
+    struct Case {
+        int filter;
+        int sort;
+        Names names;
+    };
+    const int files = QDir::Files, all = QDir::Dirs | QDir::Files;
+    const Case cases[] = {
+        {files, QDir::Name, {"B", "C", "a"}},
+        {files, QDir::Name | QDir::IgnoreCase, {"a", "B", "C"}},
+        {files, QDir::Name | QDir::IgnoreCase | QDir::Reversed, {"C", "B", "a"}},
+        {files, QDir::Time, {"a", "C", "B"}},
+        {files, QDir::Size, {"B", "C", "a"}},
+        {files, QDir::Size | QDir::Reversed, {"a", "C", "B"}},
+        {all,
+         QDir::Name | QDir::IgnoreCase | QDir::DirsFirst,
+         {".", "..", "Dy", "dz", "a", "B", "C"}},
+        {all,
+         QDir::Name | QDir::DirsFirst | QDir::Reversed,
+         {"dz", "Dy", "..", ".", "a", "C", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sort);
+        QDir d(text(dir.path), "", c.sort, c.filter);
+        EXPECT_EQ(bytesOf(d.entryList()), c.names);
+    }
+    QDir unsorted(text(dir.path), "", QDir::Name, QDir::Files);
+    EXPECT_EQ(sortedBytes(unsorted.entryList(-1, QDir::Unsorted)), Names({"B", "C", "a"}));
+}
+
+// Runs the checks as an unprivileged user: permission bits stop no read for root.
+TEST(QDirPermissionTest, ReadabilityNeedsReadAndSearch) {
+    TempDir dir;
+    makeDir(dir.path + "/open", 0755);
+    makeDir(dir.path + "/noread", 0311);
+    makeDir(dir.path + "/nosearch", 0666);
+    makeDir(dir.path + "/none", 0000);
+    writeFile(dir.path + "/file");
+    ::chmod((dir.path + "/file").c_str(), 0755);  // readable and executable, yet no directory
+
+    struct Case {
+        const char* name;
+        bool readable;
+    };
+    const Case cases[] = {{"open", true},  {"noread", false}, {"nosearch", false},
+                          {"none", false}, {"file", false},   {"missing", false}};
+    const int count = sizeof cases / sizeof cases[0];
+
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::getuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+             ::setresuid(65534, 65534, 65534) != 0))
+            ::_exit(255);
+        if (::geteuid() == 0) ::_exit(254);
+        int bits = 0;
+        for (int i = 0; i < count; ++i)
+            if (QDir(text(dir.path + "/" + cases[i].name)).isReadable()) bits |= 1 << i;
+        // A folder that cannot be opened is still listed by its parent.
+        QStringList listed = QDir(text(dir.path), "").entryList(QDir::Dirs);
+        if (std::find(listed.begin(), listed.end(), QString("none")) != listed.end())
+            bits |= 1 << count;
+        ::_exit(bits);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int bits = WEXITSTATUS(status);
+    ASSERT_LT(bits, 254) << "could not drop privileges";
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ((bits >> i & 1) != 0, cases[i].readable) << cases[i].name;
+    EXPECT_TRUE(bits >> count & 1) << "unreadable folder missing from its parent's list";
+}
+
+TEST_F(QDirTest, CanonicalPath) {
+    const std::string base = realPath(dir.path);
+    ASSERT_FALSE(base.empty());
+    struct Case {
+        std::string path;
+        std::string canonical;  // empty: cannot be determined
+    };
+    const Case cases[] = {
+        {dir.path, base},
+        {at("toRock"), base + "/Rock"},
+        {at("Rock/../jazz"), base + "/jazz"},
+        {at("Rock/.."), base},
+        {at("toRock/.."), base},  // ".." of a link's target
+        {at("Rock/"), base + "/Rock"},
+        {at("./Rock//"), base + "/Rock"},
+        {"/" + dir.path, base},  // "//x"
+        {"//", "/"},
+        {"/", "/"},
+        {"/..", "/"},
+        {at("missing"), ""},
+        {at("dangling"), ""},
+        {at("Live.mp3/.."), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        QString got = QDir(text(c.path)).canonicalPath();
+        EXPECT_EQ(got.local8Bit(), c.canonical);
+    }
+}
+
+TEST_F(QDirTest, EmptyPathIsTheWorkingDirectory) {
+    char saved[PATH_MAX];
+    ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(::chdir(at("Rock").c_str()), 0);
+    QDir here(QString(), "");
+    const bool readable = here.isReadable();
+    const std::string canonical = here.canonicalPath().local8Bit();
+    const Names dirs = sortedBytes(here.entryList(QDir::Dirs));
+    const std::string relative = QDir("../jazz").canonicalPath().local8Bit();
+    ASSERT_EQ(::chdir(saved), 0);
+
+    EXPECT_TRUE(readable);
+    EXPECT_EQ(canonical, realPath(at("Rock")));
+    EXPECT_EQ(dirs, Names({".", ".."}));
+    EXPECT_EQ(relative, realPath(at("jazz")));
+}
+
+TEST_F(QDirTest, FileInfoTable) {
+    struct Case {
+        std::string path;
+        bool isDir, isFile, exists, isSymLink;
+    };
+    const Case cases[] = {
+        {at("Rock"), true, false, true, false},
+        {at("toRock"), true, false, true, true},
+        {at("Live.mp3"), false, true, true, false},
+        {at("toLive"), false, true, true, true},
+        {at("dangling"), false, false, false, true},
+        {at("fifo"), false, false, true, false},
+        {at("sock"), false, false, true, false},
+        {at("missing"), false, false, false, false},
+        {"", false, false, false, false},
+        {at("Rock/.."), true, false, true, false},
+        {at("Rock/"), true, false, true, false},
+        {"/" + dir.path + "/Rock", true, false, true, false},  // a path from the root's "//"
+        {at("Live.mp3/"), false, false, false, false},
+        {at(kBadBytes), false, true, true, false},
+        {at(kLineFeed), false, true, true, false},
+        {at(kLongName), false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        QFileInfo info(text(c.path));
+        EXPECT_EQ(info.isDir(), c.isDir);
+        EXPECT_EQ(info.isFile(), c.isFile);
+        EXPECT_EQ(info.exists(), c.exists);
+        EXPECT_EQ(info.isSymLink(), c.isSymLink);
+    }
+}
+
+}  // namespace
