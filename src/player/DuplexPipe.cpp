@@ -1,0 +1,191 @@
+#include "player/DuplexPipe.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// One open pipe; allocated with malloc, released with free.
+struct DuplexPipeEntry {
+    FILE* stream;
+    pid_t pid;
+    DuplexPipeEntry* next;  // the entry opened before this one
+};
+
+// The open pipes, newest first. Each child closes the program's ends of all of them,
+// so that closing one stream gives its command end of input even while others are open.
+DuplexPipeEntry* duplexPipeList = nullptr;
+
+// How long a command may take to end by itself once its input is closed. A player told
+// to quit ends well within it; one that does not is not allowed to hang the caller.
+const int kCloseGraceMs = 3000;
+// How long a command may take to end after SIGTERM before it is killed.
+const int kTerminateGraceMs = 1000;
+// The poll interval where the kernel cannot hand out a descriptor for a process.
+const long kPollIntervalNs = 10L * 1000 * 1000;
+
+long nowMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+// A descriptor that becomes readable when the process ends, or -1 on kernels without one.
+int openProcessFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// Reaps pid if it ends within timeoutMs (negative: no limit). 1 when reaped, with
+// *status set; 0 when it is still running; -1 when waitpid failed, errno kept.
+int reapWithin(pid_t pid, int timeoutMs, int* status) {
+    if (timeoutMs < 0) {
+        pid_t got;
+        while ((got = waitpid(pid, status, 0)) == -1 && errno == EINTR) {
+        }
+        return got == -1 ? -1 : 1;
+    }
+    long deadline = nowMs() + timeoutMs;
+    int processFd = openProcessFd(pid);
+    int result = 0;
+    for (;;) {
+        pid_t got = waitpid(pid, status, WNOHANG);
+        if (got == pid) {
+            result = 1;
+            break;
+        }
+        if (got == -1 && errno != EINTR) {
+            result = -1;
+            break;
+        }
+        long left = deadline - nowMs();
+        if (left <= 0) break;
+        if (processFd >= 0) {
+            pollfd ready = {processFd, POLLIN, 0};
+            poll(&ready, 1, static_cast<int>(left));  // EINTR: look again
+        } else {
+            timespec pause = {
+                0, left * 1000000L < kPollIntervalNs ? left * 1000000L : kPollIntervalNs};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    if (processFd >= 0) {
+        int saved = errno;
+        close(processFd);
+        errno = saved;
+    }
+    return result;
+}
+
+// Waits for a child whose input has been closed, ending it if it does not end by itself.
+// Returns the status word, or -1 with errno from waitpid.
+int endChild(pid_t pid) {
+    int status = 0;
+    int reaped = reapWithin(pid, kCloseGraceMs, &status);
+    if (reaped == 0) {
+        kill(pid, SIGTERM);
+        reaped = reapWithin(pid, kTerminateGraceMs, &status);
+    }
+    if (reaped == 0) {
+        kill(pid, SIGKILL);
+        reaped = reapWithin(pid, -1, &status);
+    }
+    return reaped == 1 ? status : -1;
+}
+
+// Ends a child that will never be handed to closeDuplexPipe, keeping the caller's errno.
+void abandonChild(pid_t pid) {
+    int saved = errno;
+    endChild(pid);
+    errno = saved;
+}
+
+}  // namespace
+
+FILE* openDuplexPipe(const char* command) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) == -1) return nullptr;
+    const int ours = ends[0];
+    const int theirs = ends[1];
+
+    pid_t pid = fork();
+    if (pid == -1) {
+        int saved = errno;
+        close(ours);
+        close(theirs);
+        errno = saved;
+        return nullptr;
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to the exec.
+        close(ours);
+        if (theirs != 0 && dup2(theirs, 0) == -1) _exit(127);
+        if (theirs != 1 && dup2(theirs, 1) == -1) _exit(127);
+        if (theirs != 0 && theirs != 1) close(theirs);
+        for (DuplexPipeEntry* e = duplexPipeList; e; e = e->next) close(fileno(e->stream));
+        execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    close(theirs);
+    FILE* stream = fdopen(ours, "r+");
+    if (!stream) {
+        int saved = errno;
+        close(ours);
+        errno = saved;
+        abandonChild(pid);
+        return nullptr;
+    }
+    auto* entry = static_cast<DuplexPipeEntry*>(std::malloc(sizeof(DuplexPipeEntry)));
+    if (!entry) {
+        int saved = errno;
+        std::fclose(stream);
+        errno = saved;
+        abandonChild(pid);
+        return nullptr;
+    }
+    entry->stream = stream;
+    entry->pid = pid;
+    entry->next = duplexPipeList;
+    duplexPipeList = entry;
+    return stream;
+}
+
+int closeDuplexPipe(FILE* stream) {
+    DuplexPipeEntry** link = &duplexPipeList;
+    while (*link && (*link)->stream != stream) link = &(*link)->next;
+    if (!stream || !*link) {
+        errno = EBADF;
+        return -1;
+    }
+    DuplexPipeEntry* entry = *link;
+    *link = entry->next;
+    pid_t pid = entry->pid;
+    std::free(entry);
+
+    // fclose releases the descriptor even when its last flush fails (a command that has
+    // ended already): the child is still reaped, and the failure still reported.
+    if (std::fclose(stream) != 0) {
+        abandonChild(pid);
+        return -1;
+    }
+    return endChild(pid);
+}
+
+int shutdownDuplexPipeWrite(FILE* stream) {
+    if (std::fflush(stream) == EOF) return -1;
+    return shutdown(fileno(stream), SHUT_WR);
+}

@@ -1,0 +1,26 @@
+// A two-way pipe to a shell command: popen with one stream for reading and writing.
+//
+// The stream is connected through a socket pair to both the command's standard input
+// and its standard output; the command's standard error is the program's own. The
+// caller owns the stream between open and close, and gives it back only through
+// closeDuplexPipe (never fclose). Not thread-safe: one thread opens and closes.
+#ifndef OMBRIVANE_PLAYER_DUPLEXPIPE_H
+#define OMBRIVANE_PLAYER_DUPLEXPIPE_H
+
+#include <cstdio>
+
+// Starts "/bin/sh -c command" and returns a stream open "r+" on it, or null with errno
+// as the failing call left it. A command the shell cannot run shows as exit code 127
+// in the status closeDuplexPipe returns.
+FILE* openDuplexPipe(const char* command);
+
+// Closes a stream from openDuplexPipe and waits for its command: the status word as
+// waitpid stores it, or -1 (errno EBADF for a null or unknown stream). A command still
+// running after a grace period is sent SIGTERM, and SIGKILL a second later.
+int closeDuplexPipe(FILE* stream);
+
+// Flushes the stream and ends its writing direction, so the command sees end of input
+// while its answer can still be read: 0, or -1 with errno set.
+int shutdownDuplexPipeWrite(FILE* stream);
+
+#endif

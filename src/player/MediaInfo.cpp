@@ -1,0 +1,73 @@
+#include "player/MediaInfo.h"
+
+#include <cstdio>
+#include <string>
+
+#include "player/ShellQuote.h"
+
+namespace {
+
+// Player options after the file. "-vc null" rather than "-vc dummy": newer players
+// answer "dummy" with "Cannot find codec matching selected -vo and video format" and
+// stop before they print the frame size; the codec that decodes nothing gives every
+// ID_ line on old and new builds alike.
+const char kProbeOptions[] = " -nosound -vc null -vo null";
+
+// A piece of output is read into this many bytes, its zero terminator included.
+const int kPieceBytes = 80;
+
+}  // namespace
+
+MediaInfo::MediaInfo(QString filePath, QString playerPath)
+    : width_(0), height_(0), length_("0.0"), bitrate_(0), fps_("0.0"), demuxer_("unknow") {
+    // The player path comes from the argument vector, so it is quoted like the file.
+    QString command = shellQuote(playerPath) + QString(" -identify ") + shellQuote(filePath) +
+                      QString(kProbeOptions);
+
+    // The trace: plain text, never a format, and the next output continues the line.
+    std::string trace = command.utf8();
+    std::fwrite(trace.data(), 1, trace.size(), stdout);
+    std::fflush(stdout);
+
+    // The locale's encoding, so that a path the file system gave us reaches the
+    // player byte for byte.
+    FILE* probe = popen(command.local8Bit().c_str(), "r");
+    if (!probe) return;
+    char piece[kPieceBytes] = {};
+    while (std::fgets(piece, sizeof piece, probe)) parseLine(QString::fromLatin1(piece));
+    pclose(probe);
+}
+
+void MediaInfo::parseLine(QString line) {
+    // A text value is taken into an 80-byte buffer; the width in each text format keeps
+    // a longer word, which a caller of parseLine may hand in, from running past it.
+    struct Key {
+        const char* key;
+        const char* format;
+        int MediaInfo::*number;
+        QString MediaInfo::*text;
+    };
+    static const Key keys[] = {
+        {"ID_DEMUXER", "ID_DEMUXER=%79s", nullptr, &MediaInfo::demuxer_},
+        {"ID_VIDEO_BITRATE", "ID_VIDEO_BITRATE=%d", &MediaInfo::bitrate_, nullptr},
+        {"ID_VIDEO_WIDTH", "ID_VIDEO_WIDTH=%d", &MediaInfo::width_, nullptr},
+        {"ID_VIDEO_HEIGHT", "ID_VIDEO_HEIGHT=%d", &MediaInfo::height_, nullptr},
+        {"ID_LENGTH", "ID_LENGTH=%79s", nullptr, &MediaInfo::length_},
+        {"ID_VIDEO_FPS", "ID_VIDEO_FPS=%79s", nullptr, &MediaInfo::fps_},
+    };
+
+    char buffer[kPieceBytes] = {};
+    for (const Key& key : keys) {
+        if (!line.contains(QString(key.key))) continue;
+        std::string bytes = line.latin1();
+        if (key.number) {
+            // A number that does not scan leaves the field as it was.
+            std::sscanf(bytes.c_str(), key.format, &(this->*key.number));
+        } else {
+            // A text field follows the buffer even when nothing scanned: it becomes empty.
+            std::sscanf(bytes.c_str(), key.format, buffer);
+            this->*key.text = QString::fromLatin1(buffer);
+        }
+        return;
+    }
+}

@@ -1,0 +1,42 @@
+// The probed properties of one media file, read from the player's identify mode.
+#ifndef OMBRIVANE_PLAYER_MEDIAINFO_H
+#define OMBRIVANE_PLAYER_MEDIAINFO_H
+
+#include "QString.h"
+
+// A plain value: it owns its three texts and nothing else. Once constructed it holds
+// no process, stream or descriptor; copies and destruction are member-wise.
+class MediaInfo {
+  public:
+    // Runs the player's identify mode on filePath and waits for it to end. Writes the
+    // probe command to standard output (no line end). A probe that fails leaves the
+    // defaults: 0 by 0, length and fps "0.0", bit rate 0, demuxer "unknow".
+    MediaInfo(QString filePath, QString playerPath);
+
+    // Video frame width in pixels, 0 when the probe did not report it.
+    int width() const { return width_; }
+    // Video frame height in pixels, 0 when the probe did not report it.
+    int height() const { return height_; }
+    // Duration as the text the player printed.
+    QString length() const { return length_; }
+    // Video bit rate as the number the player printed.
+    int bitrate() const { return bitrate_; }
+    // Frame rate as the text the player printed.
+    QString fps() const { return fps_; }
+    // Name of the demuxer the player reported.
+    QString demuxer() const { return demuxer_; }
+
+    // Takes one piece of probe output and updates at most one field: the first key of
+    // the table that occurs anywhere in it, scanned from the piece's first character.
+    void parseLine(QString line);
+
+  private:
+    int width_;
+    int height_;
+    QString length_;
+    int bitrate_;
+    QString fps_;
+    QString demuxer_;
+};
+
+#endif

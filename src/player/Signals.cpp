@@ -1,0 +1,10 @@
+#include "player/Signals.h"
+
+#include <csignal>
+
+void ignoreBrokenPipe() {
+    struct sigaction action = {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}

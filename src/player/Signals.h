@@ -1,0 +1,9 @@
+// Process-wide signal dispositions set once at start-up.
+#ifndef OMBRIVANE_PLAYER_SIGNALS_H
+#define OMBRIVANE_PLAYER_SIGNALS_H
+
+// Ignores SIGPIPE, so that a write to a player that has ended fails with EPIPE instead
+// of ending the program. Called by the entry first thing, and by tests.
+void ignoreBrokenPipe();
+
+#endif

@@ -1,0 +1,274 @@
+#include "player/DuplexPipe.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PlayerTestSupport.h"
+
+namespace {
+
+using playertest::CapturedOutput;
+using playertest::openDescriptors;
+using playertest::ProcessHygieneTest;
+using playertest::readFile;
+using playertest::TempDir;
+
+class DuplexPipeTest : public ProcessHygieneTest {};
+
+// One line from the stream, empty at end of input.
+std::string readLine(FILE* stream) {
+    char buf[256];
+    return std::fgets(buf, sizeof buf, stream) ? std::string(buf) : std::string();
+}
+
+std::string readAll(FILE* stream) {
+    std::string out;
+    for (int c; (c = std::fgetc(stream)) != EOF;) out += static_cast<char>(c);
+    return out;
+}
+
+// Waits until the other end of the stream's socket has been closed by every holder.
+bool waitForHangUp(FILE* stream) {
+    pollfd p = {fileno(stream), POLLIN, 0};
+    for (int i = 0; i < 100; ++i) {
+        if (poll(&p, 1, 100) > 0 && (p.revents & POLLHUP)) return true;
+    }
+    return false;
+}
+
+int exitCode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(DuplexPipeTest, StatusIsTheCommandsExitStatus) {
+    struct Case {
+        const char* command;
+        bool exited;
+        int code;  // exit code, or the signal when not exited
+    };
+    const Case cases[] = {
+        {"exit 3", true, 3},
+        {"exit 0", true, 0},
+        {"ombrivane-no-such-command 2>/dev/null", true, 127},
+        {"kill -USR1 $$", false, SIGUSR1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        FILE* stream = openDuplexPipe(c.command);
+        ASSERT_NE(stream, nullptr);
+        int status = closeDuplexPipe(stream);
+        ASSERT_NE(status, -1);
+        if (c.exited) {
+            EXPECT_EQ(exitCode(status), c.code);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), c.code);
+        }
+    }
+}
+
+TEST_F(DuplexPipeTest, EchoedLineComesBackThroughTheStream) {
+    FILE* stream = openDuplexPipe("exec cat");
+    ASSERT_NE(stream, nullptr);
+    for (const char* line : {"loadfile 'a b.avi'\n", "seek 30 0\n"}) {
+        EXPECT_GE(std::fputs(line, stream), 0);
+        EXPECT_EQ(std::fflush(stream), 0);
+        EXPECT_EQ(readLine(stream), line);
+    }
+    EXPECT_EQ(closeDuplexPipe(stream), 0);
+}
+
+TEST_F(DuplexPipeTest, StandardErrorIsTheProgramsOwn) {
+    TempDir dir;
+    CapturedOutput err(2, dir.path() + "/stderr");
+    FILE* stream = openDuplexPipe("echo to-err >&2; echo to-out");
+    ASSERT_NE(stream, nullptr);
+    std::string fromStream = readAll(stream);
+    int status = closeDuplexPipe(stream);
+    err.stop();
+    EXPECT_EQ(fromStream, "to-out\n");
+    EXPECT_EQ(readFile(dir.path() + "/stderr"), "to-err\n");
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(DuplexPipeTest, NewestChildHoldsNoneOfTheOlderEnds) {
+    for (int count : {2, 3}) {
+        SCOPED_TRACE(count);
+        std::vector<FILE*> streams;
+        std::string newestPid;
+        for (int i = 0; i < count; ++i) {
+            FILE* stream = openDuplexPipe("echo $$; exec cat");
+            ASSERT_NE(stream, nullptr);
+            streams.push_back(stream);
+            newestPid = readLine(stream);
+            newestPid.pop_back();
+        }
+        auto ours = openDescriptors();
+        auto child = openDescriptors(newestPid);
+        ASSERT_TRUE(child.count(0) && child.count(1));
+        EXPECT_EQ(child[0], child[1]);
+        EXPECT_EQ(child[0].rfind("socket:", 0), 0u) << child[0];
+        for (FILE* stream : streams) {
+            const std::string& end = ours[fileno(stream)];
+            for (const auto& [fd, target] : child) EXPECT_NE(target, end) << "child fd " << fd;
+        }
+        // Closing the oldest ends its cat at once, though newer pipes are open: a
+        // descriptor leaked into a newer child would hold it until it is killed.
+        for (FILE* stream : streams) EXPECT_EQ(closeDuplexPipe(stream), 0);
+    }
+}
+
+TEST_F(DuplexPipeTest, ClosingInAnyOrderFindsEachEntry) {
+    const std::vector<std::vector<int>> orders = {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}, {1, 2, 0}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(testing::PrintToString(order));
+        std::vector<FILE*> streams;
+        for (int i = 0; i < 3; ++i) {
+            std::string command = "cat >/dev/null; exit " + std::to_string(11 + i);
+            streams.push_back(openDuplexPipe(command.c_str()));
+            ASSERT_NE(streams.back(), nullptr);
+        }
+        for (int i : order) EXPECT_EQ(exitCode(closeDuplexPipe(streams[size_t(i)])), 11 + i);
+        for (FILE* stream : streams) {
+            errno = 0;
+            EXPECT_EQ(closeDuplexPipe(stream), -1);
+            EXPECT_EQ(errno, EBADF);
+        }
+    }
+}
+
+TEST_F(DuplexPipeTest, UnknownStreamIsRefusedAndTheListKept) {
+    errno = 0;
+    EXPECT_EQ(closeDuplexPipe(nullptr), -1);  // empty list
+    EXPECT_EQ(errno, EBADF);
+
+    FILE* stream = openDuplexPipe("exec cat");
+    ASSERT_NE(stream, nullptr);
+    FILE* other = std::tmpfile();
+    ASSERT_NE(other, nullptr);
+    for (FILE* wrong : {static_cast<FILE*>(nullptr), other}) {
+        errno = 0;
+        EXPECT_EQ(closeDuplexPipe(wrong), -1);
+        EXPECT_EQ(errno, EBADF);
+    }
+    EXPECT_GE(std::fputs("still open\n", other), 0);  // not closed by the refusal
+    std::fclose(other);
+    std::fputs("ping\n", stream);
+    std::fflush(stream);
+    EXPECT_EQ(readLine(stream), "ping\n");
+    EXPECT_EQ(closeDuplexPipe(stream), 0);
+}
+
+TEST_F(DuplexPipeTest, StartedWithStandardInputAndOutputClosed) {
+    std::fflush(nullptr);
+    int savedIn = fcntl(0, F_DUPFD_CLOEXEC, 10);
+    int savedOut = fcntl(1, F_DUPFD_CLOEXEC, 10);
+    ASSERT_GE(savedIn, 0);
+    ASSERT_GE(savedOut, 0);
+    close(0);
+    close(1);
+    // Nothing may be printed until descriptors 0 and 1 are back.
+    FILE* stream =
+        openDuplexPipe("read line; echo \"got $line\"; readlink /proc/self/fd/0 /proc/self/fd/1");
+    int programEnd = stream ? fileno(stream) : -1;
+    std::string answer, in, out;
+    int status = -1;
+    if (stream) {
+        std::fputs("ping\n", stream);
+        std::fflush(stream);
+        answer = readLine(stream);
+        in = readLine(stream);
+        out = readLine(stream);
+        status = closeDuplexPipe(stream);
+    }
+    dup2(savedIn, 0);
+    dup2(savedOut, 1);
+    close(savedIn);
+    close(savedOut);
+
+    ASSERT_NE(stream, nullptr);
+    EXPECT_LE(programEnd, 1);  // the pair took the free low descriptors
+    EXPECT_EQ(answer, "got ping\n");
+    EXPECT_EQ(in.rfind("socket:", 0), 0u) << in;
+    EXPECT_EQ(in, out);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(DuplexPipeTest, ShutdownWriteLetsAReaderUntilEndAnswer) {
+    FILE* stream = openDuplexPipe("sort");
+    ASSERT_NE(stream, nullptr);
+    std::fputs("pear\napple\n", stream);  // left in the buffer: the shutdown flushes it
+    EXPECT_EQ(shutdownDuplexPipeWrite(stream), 0);
+    EXPECT_EQ(readAll(stream), "apple\npear\n");
+    EXPECT_EQ(closeDuplexPipe(stream), 0);
+}
+
+TEST_F(DuplexPipeTest, WriteAfterTheChildEndedFailsAndTheProgramLives) {
+    FILE* stream = openDuplexPipe("exit 0");
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(waitForHangUp(stream));
+    EXPECT_GE(std::fputs("quit\n", stream), 0);  // buffered
+    errno = 0;
+    EXPECT_EQ(std::fflush(stream), EOF);
+    EXPECT_EQ(errno, EPIPE);
+    EXPECT_TRUE(std::ferror(stream));
+    EXPECT_EQ(closeDuplexPipe(stream), 0);  // the failed text was dropped: nothing to flush
+
+    // Text still buffered at the close: fclose fails, the child is reaped all the same.
+    stream = openDuplexPipe("exit 0");
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(waitForHangUp(stream));
+    std::fputs("quit\n", stream);
+    errno = 0;
+    EXPECT_EQ(closeDuplexPipe(stream), -1);
+    EXPECT_EQ(errno, EPIPE);
+
+    stream = openDuplexPipe("exit 0");
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(waitForHangUp(stream));
+    std::fputs("quit\n", stream);
+    EXPECT_EQ(shutdownDuplexPipeWrite(stream), -1);
+    EXPECT_EQ(closeDuplexPipe(stream), 0);
+}
+
+TEST_F(DuplexPipeTest, CloseEndsAChildThatDoesNotEndByItself) {
+    struct Case {
+        const char* command;
+        int exitCode;  // -1: ended by the signal below
+        int signal;
+    };
+    const Case cases[] = {
+        {"cat >/dev/null; sleep 1; exit 4", 4, 0},  // slow but ends: left alone
+        {"exec sleep 60", -1, SIGTERM},             // ignores end of input
+        {"trap '' TERM; exec sleep 60", -1, SIGKILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        FILE* stream = openDuplexPipe(c.command);
+        ASSERT_NE(stream, nullptr);
+        auto start = std::chrono::steady_clock::now();
+        int status = closeDuplexPipe(stream);
+        auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_NE(status, -1);
+        if (c.exitCode >= 0) {
+            EXPECT_EQ(exitCode(status), c.exitCode);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), c.signal);
+        }
+        EXPECT_LT(took, std::chrono::seconds(30)) << "close must not block for good";
+    }
+}
+
+}  // namespace

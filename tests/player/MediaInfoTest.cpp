@@ -1,0 +1,221 @@
+#include "player/MediaInfo.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PlayerTestSupport.h"
+
+namespace {
+
+using playertest::CapturedOutput;
+using playertest::ProcessHygieneTest;
+using playertest::readFile;
+using playertest::TempDir;
+
+// The six fields of a MediaInfo; text fields as Latin-1 bytes.
+struct Fields {
+    int width;
+    int height;
+    std::string length;
+    int bitrate;
+    std::string fps;
+    std::string demuxer;
+};
+
+const Fields kDefaults = {0, 0, "0.0", 0, "0.0", "unknow"};
+
+void expectFields(const MediaInfo& info, const Fields& want) {
+    EXPECT_EQ(info.width(), want.width);
+    EXPECT_EQ(info.height(), want.height);
+    EXPECT_EQ(info.length(), QString::fromLatin1(want.length.data(), int(want.length.size())));
+    EXPECT_EQ(info.bitrate(), want.bitrate);
+    EXPECT_EQ(info.fps(), QString::fromLatin1(want.fps.data(), int(want.fps.size())));
+    EXPECT_EQ(info.demuxer(), QString::fromLatin1(want.demuxer.data(), int(want.demuxer.size())));
+    EXPECT_FALSE(info.demuxer().isNull());
+}
+
+// Fake players live in a folder whose name needs quoting in a shell command.
+class MediaInfoTest : public ProcessHygieneTest {
+  protected:
+    void SetUp() override {
+        ProcessHygieneTest::SetUp();
+        ASSERT_FALSE(dir.path().empty());
+        playerDir = dir.path() + "/it's a player";
+        std::filesystem::create_directory(playerDir);
+        silent = dir.write("it's a player/silent", "#!/bin/sh\nexit 0\n", 0755);
+        // Prints the bytes of the file "output" beside it, then fails.
+        printer = dir.write("it's a player/printer",
+                            "#!/bin/sh\ncat \"$(dirname \"$0\")/output\"\nexit 1\n", 0755);
+        // Writes each argument, ended by a zero byte, to the file "argv" beside it.
+        recorder = dir.write("it's a player/recorder",
+                             "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done"
+                             " >\"$(dirname \"$0\")/argv\"\n",
+                             0755);
+    }
+
+    static QString local(const std::string& bytes) {
+        return QString::fromLocal8Bit(bytes.data(), int(bytes.size()));
+    }
+
+    TempDir dir;
+    std::string playerDir, silent, printer, recorder;
+};
+
+TEST_F(MediaInfoTest, ParseLineUpdatesTheFirstKeyFound) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        Fields want;
+    };
+    const std::string longWord(100, 'w');
+    const Case cases[] = {
+        {"frame size",
+         {"ID_VIDEO_WIDTH=320\n", "ID_VIDEO_HEIGHT=240\n"},
+         {320, 240, "0.0", 0, "0.0", "unknow"}},
+        {"length without line end", {"ID_LENGTH=93.52\n"}, {0, 0, "93.52", 0, "0.0", "unknow"}},
+        {"signs and blanks",
+         {"ID_VIDEO_WIDTH=-16\n", "ID_VIDEO_BITRATE= +800000\n"},
+         {-16, 0, "0.0", 800000, "0.0", "unknow"}},
+        {"letters keep the number",
+         {"ID_VIDEO_WIDTH=64\n", "ID_VIDEO_WIDTH=abc\n"},
+         {64, 0, "0.0", 0, "0.0", "unknow"}},
+        {"text key without a word", {"ID_DEMUXER=\n"}, {0, 0, "0.0", 0, "0.0", ""}},
+        {"text key takes one word",
+         {"ID_DEMUXER= \tlavf pref\n", "ID_VIDEO_FPS=25.000\r\n"},
+         {0, 0, "0.0", 0, "25.000", "lavf"}},
+        {"small letters", {"id_video_width=320\n", "Id_Demuxer=avi\n"}, kDefaults},
+        {"number key not first",
+         {"ID_VIDEO_HEIGHT=8\n", " ID_VIDEO_HEIGHT=240\n"},
+         {0, 8, "0.0", 0, "0.0", "unknow"}},
+        {"text key not first",
+         {"ID_LENGTH=5\n", "ID_FILENAME=/m/ID_LENGTH.avi\n"},
+         {0, 0, "", 0, "0.0", "unknow"}},
+        {"demuxer tried first", {"ID_LENGTH=12.0 ID_DEMUXER=avi\n"}, {0, 0, "0.0", 0, "0.0", ""}},
+        {"later line wins",
+         {"ID_VIDEO_FPS=25.000\n", "ID_VIDEO_FPS=29.970\n"},
+         {0, 0, "0.0", 0, "29.970", "unknow"}},
+        {"Latin-1 bytes", {"ID_DEMUXER=\xE9t\xE9\n"}, {0, 0, "0.0", 0, "0.0", "\xE9t\xE9"}},
+        {"word longer than the buffer",
+         {"ID_DEMUXER=" + longWord + "\n"},
+         {0, 0, "0.0", 0, "0.0", longWord.substr(0, 79)}},
+        {"no key", {"Playing clip.avi.\n", "\n", ""}, kDefaults},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaInfo info(QString("/dev/null"), QString::fromUtf8(silent.c_str()));
+        for (const std::string& line : c.lines)
+            info.parseLine(QString::fromLatin1(line.data(), int(line.size())));
+        expectFields(info, c.want);
+    }
+}
+
+TEST_F(MediaInfoTest, ProbeReadsThePlayersOutput) {
+    enum Player { kPrinter, kSilent, kMissing };
+    struct Case {
+        const char* name;
+        Player player;
+        std::string output;
+        Fields want;
+    };
+    const std::string filler(79, 'x');
+    const Case cases[] = {
+        {"keyed lines among others",
+         Player::kPrinter,
+         "MPlayer 1.5\nID_VIDEO_ID=0\nID_DEMUXER=avi\nID_VIDEO_BITRATE=780000\n"
+         "ID_VIDEO_WIDTH=320\nID_VIDEO_HEIGHT=240\nID_VIDEO_FPS=25.000\nID_LENGTH=93.52\n"
+         "ID_EXIT=EOF\n",
+         {320, 240, "93.52", 780000, "25.000", "avi"}},
+        // 100 bytes: a piece of 79 and one of 21 that starts with a key of its own.
+        {"line over the buffer is cut into pieces",
+         Player::kPrinter,
+         filler + "ID_VIDEO_FPS=25.0000\n" + "ID_DEMUXER=" + std::string(88, 'a') + "\n",
+         {0, 0, "0.0", 0, "25.0000", std::string(68, 'a')}},
+        {"binary output",
+         Player::kPrinter,
+         std::string("junk\0ID_VIDEO_WIDTH=99\n", 23) + "\xFF\xFE\x01\x02\n" +
+             "ID_DEMUXER=\xE9t\xE9\nID_VIDEO_HEIGHT=240",
+         {0, 240, "0.0", 0, "0.0", "\xE9t\xE9"}},
+        {"player prints nothing", Player::kSilent, "", kDefaults},
+        {"player missing", Player::kMissing, "", kDefaults},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("it's a player/output", c.output);
+        std::string player = c.player == kPrinter  ? printer
+                             : c.player == kSilent ? silent
+                                                   : playerDir + "/none";
+        MediaInfo info(QString("/media/clip.avi"), QString::fromUtf8(player.c_str()));
+        expectFields(info, c.want);
+        MediaInfo copy = info;
+        expectFields(copy, c.want);
+    }
+}
+
+TEST_F(MediaInfoTest, HostilePathReachesThePlayerByteForByte) {
+    const std::string marks = dir.path() + "/ran";
+    const std::string path = "/media/it's \"q\" $HOME `touch " + marks + "1`; touch " + marks +
+                             "2\nline two 100% %s caf\xC3\xA9 \xFF $(touch " + marks + "3) & |";
+    MediaInfo info(local(path), local(recorder));
+    EXPECT_EQ(info.width(), 0);
+
+    std::string want;
+    for (const std::string& arg :
+         {std::string("-identify"), path, std::string("-nosound"), std::string("-vc"),
+          std::string("null"), std::string("-vo"), std::string("null")})
+        want += arg + '\0';
+    EXPECT_EQ(readFile(playerDir + "/argv"), want);
+    std::set<std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        entries.insert(e.path().filename().string());
+    EXPECT_EQ(entries, std::set<std::string>{"it's a player"}) << "the shell ran something else";
+}
+
+TEST_F(MediaInfoTest, TraceIsTheCommandWithoutLineEnd) {
+    const std::string first = "/media/100% %s %1 caf\xC3\xA9 \xFF.avi";
+    const std::string second = "/media/it's.ogg";
+    const std::string quotedPlayer = "'" + dir.path() + "/it'\\''s a player/silent'";
+    const std::string tail = " -nosound -vc null -vo null";
+    const std::string firstCommand = quotedPlayer + " -identify '" + first + "'" + tail;
+    const std::string secondCommand = quotedPlayer + " -identify '/media/it'\\''s.ogg'" + tail;
+
+    CapturedOutput out(1, dir.path() + "/stdout");
+    { MediaInfo info(local(first), local(silent)); }
+    std::string afterFirst = out.text();
+    { MediaInfo info(local(second), local(silent)); }
+    std::string afterSecond = out.text();
+    out.stop();
+
+    EXPECT_EQ(afterFirst, firstCommand);  // already flushed, and no line end
+    EXPECT_EQ(afterSecond, firstCommand + secondCommand);
+}
+
+TEST_F(MediaInfoTest, FailedStartKeepsDefaultsAfterTheTrace) {
+    dir.write("it's a player/output", "ID_VIDEO_WIDTH=320\n");
+    CapturedOutput out(1, dir.path() + "/stdout");
+    // No descriptor left for the pipe: popen fails.
+    rlimit saved;
+    getrlimit(RLIMIT_NOFILE, &saved);
+    int lowestFree = dup(0);
+    close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    setrlimit(RLIMIT_NOFILE, &tight);
+    MediaInfo info(QString("/media/clip.avi"), local(printer));
+    setrlimit(RLIMIT_NOFILE, &saved);
+    std::string trace = out.text();
+    out.stop();
+
+    expectFields(info, kDefaults);
+    EXPECT_EQ(trace, "'" + dir.path() +
+                         "/it'\\''s a player/printer' -identify '/media/clip.avi'"
+                         " -nosound -vc null -vo null");
+}
+
+}  // namespace
