@@ -32,11 +32,11 @@ std::string normalise(const char* signature) {
 }  // namespace
 
 QMetaObject::QMetaObject(const char* className, const QMetaObject* superClass,
-                         const QMetaData* slots, int slotCount,
+                         const QMetaData* slotList, int slotCount,
                          const char* const* signalSignatures, int signalCount)
     : name(className),
       super(superClass),
-      slotTable(slots),
+      slotTable(slotList),
       slotCount(slotCount),
       signalTable(signalSignatures),
       signalCount(signalCount) {}

@@ -19,7 +19,7 @@ struct QMetaData {
 
 class QMetaObject {
 public:
-    QMetaObject(const char* className, const QMetaObject* superClass, const QMetaData* slots,
+    QMetaObject(const char* className, const QMetaObject* superClass, const QMetaData* slotList,
                 int slotCount, const char* const* signalSignatures, int signalCount);
 
     const char* className() const { return name; }

@@ -31,6 +31,14 @@ public:
     // Asks the backend to redraw at the next turn of the event loop.
     void update();
 
+protected:
+    // Framework widgets that open and close themselves (menus, dialogs) change their
+    // visibility without recording a show or hide.
+    void setVisibleQuietly(bool on) {
+        visible = on;
+        update();
+    }
+
 private:
     bool visible = true;
     int morph = 0;

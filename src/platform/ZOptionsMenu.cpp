@@ -7,7 +7,7 @@ Q_META_IMPLEMENT_PLAIN(ZOptionsMenu, QWidget)
 
 ZOptionsMenu::ZOptionsMenu(const QRect& rect, QWidget* parent, const char* name, WFlags f, int)
     : QWidget(parent, name, f), area(rect) {
-    QWidget::hide();
+    setVisibleQuietly(false);
 }
 
 int ZOptionsMenu::insertItem(const QString& text, const QPixmap*, QObject* receiver,
@@ -29,7 +29,7 @@ void ZOptionsMenu::popup() {
     current = 0;
     if (platform::recording()) platform::note("menu open");
     if (qApp) qApp->setOpenMenu(this);
-    QWidget::show();
+    setVisibleQuietly(true);
 }
 
 void ZOptionsMenu::close() {
@@ -37,7 +37,7 @@ void ZOptionsMenu::close() {
     open = false;
     if (platform::recording()) platform::note("menu close");
     if (qApp && qApp->openMenu() == this) qApp->setOpenMenu(nullptr);
-    QWidget::hide();
+    setVisibleQuietly(false);
 }
 
 bool ZOptionsMenu::activateId(int id) {

@@ -10,7 +10,7 @@ Q_META_IMPLEMENT_PLAIN(ZSingleSelectDlg, ZPopup)
 Q_META_IMPLEMENT_PLAIN(ZMessageDlg, ZPopup)
 
 ZPopup::ZPopup(QWidget* parent, const char* name, bool, WFlags f) : QWidget(parent, name, f) {
-    QWidget::hide();
+    setVisibleQuietly(false);
 }
 
 ZPopup::~ZPopup() {
@@ -25,14 +25,14 @@ void ZPopup::setCaption(const QString& title, const QString& text) {
 int ZPopup::exec() {
     open = true;
     res = 0;
-    QWidget::show();
+    setVisibleQuietly(true);
     if (qApp) {
         qApp->popupOpened(this);
         qApp->enterLoop();  // until done(), quit or a termination request
         qApp->popupClosed(this);
     }
     open = false;
-    QWidget::hide();
+    setVisibleQuietly(false);
     return res;
 }
 
