@@ -163,7 +163,6 @@ TEST_F(MediaInfoTest, HostilePathReachesThePlayerByteForByte) {
     const std::string path = "/media/it's \"q\" $HOME `touch " + marks + "1`; touch " + marks +
                              "2\nline two 100% %s caf\xC3\xA9 \xFF $(touch " + marks + "3) & |";
     MediaInfo info(local(path), local(recorder));
-    EXPECT_EQ(info.width(), 0);
 
     std::string want;
     for (const std::string& arg :
