@@ -15,8 +15,9 @@
 FILE* openDuplexPipe(const char* command);
 
 // Closes a stream from openDuplexPipe and waits for its command: the status word as
-// waitpid stores it, or -1 (errno EBADF for a null or unknown stream). A command still
-// running after a grace period is sent SIGTERM, and SIGKILL a second later.
+// waitpid stores it, or -1 (errno EBADF for a null or unknown stream; a failed last
+// flush also gives -1, the command still reaped). A command still running after a grace
+// period is sent SIGTERM, and SIGKILL a second later.
 int closeDuplexPipe(FILE* stream);
 
 // Flushes the stream and ends its writing direction, so the command sees end of input
