@@ -1,0 +1,125 @@
+// The browser: one directory at a time in the list, folders first, then the files the
+// filter passes, and what choosing a row does.
+#include "ZFileSelectDialog.h"
+
+#include "QDir.h"
+#include "QFileInfo.h"
+#include "QPixmap.h"
+#include "QStringList.h"
+#include "RES_ICON_Reader.h"
+#include "ZListBox.h"
+
+namespace {
+
+const char kBackIcon[] = "gen_back_to_arrw_small.bmp";
+const char kFolderIcon[] = "fm_folder_small.bmp";
+const char kFileIcon[] = "msg_unsupport_file_type_small.bmp";
+const char kRowLayout[] = "%I%M";
+constexpr int kAtEnd = -1;
+constexpr int kAtTop = 0;
+constexpr int kTextColumn = 1;
+
+bool isDot(const QString& name) {
+    return name.length() == 1 && name.at(0) == QChar('.');
+}
+
+bool isDotDot(const QString& name) {
+    return name.length() == 2 && name.at(0) == QChar('.') && name.at(1) == QChar('.');
+}
+
+bool isRoot(const QString& path) {
+    return path.length() == 1 && path.at(0) == QChar('/');
+}
+
+// Adds rows to one list during one listing. The layout and the back row's text are made
+// once here rather than for every row: a listing can run to a hundred thousand rows.
+class RowAdder {
+  public:
+    explicit RowAdder(ZListBox* list) : list(list), layout(kRowLayout), back("..") {}
+
+    // A row of that icon and text at index (-1: the end, 0: the top). The icon is asked
+    // for anew each time; the row belongs to the list from insertItem on.
+    void add(const char* iconName, const QString& text, int index) {
+        QPixmap icon = icons.getIcon(iconName, true);
+        ZListBoxItem* row = new ZListBoxItem(list, layout);
+        row->setPixmap(0, icon, true, false);
+        row->appendSubItem(kTextColumn, text, false, nullptr);
+        list->insertItem(row, index, true);
+    }
+    void addBack(int index) { add(kBackIcon, back, index); }
+
+  private:
+    RES_ICON_Reader icons;
+    ZListBox* list;
+    const QString layout;
+    const QString back;
+};
+
+}  // namespace
+
+void ZFileSelectDialog::listDirectory(const QString& path) {
+    RowAdder rows(listBox);
+    listBox->clear();
+
+    QDir dir(path, nameFilter, QDir::Name | QDir::IgnoreCase, QDir::All);
+    dir.setMatchAllDirs(true);
+    dir.setFilter(QDir::Dirs | QDir::Hidden);
+    if (!dir.isReadable()) return;
+
+    bool noBackRow = true;
+    {
+        QStringList folders = dir.entryList(-1, -1);
+        folders.sort();
+        int entry = 1;
+        if (folders.empty()) {
+            rows.addBack(kAtEnd);
+            noBackRow = false;
+        }
+        for (const QString& name : folders) {
+            // Only the very first name may bring a back row of its own; a first name of
+            // "." or ".." leaves it to the parent entry or to the closing rule.
+            if (entry == 1 && !isDot(name) && !isDotDot(name)) {
+                if (!isRoot(dir.canonicalPath())) {
+                    rows.addBack(kAtEnd);
+                    noBackRow = false;
+                    entry = 2;
+                }
+            }
+            if (isDot(name)) {
+            } else if (isDotDot(name)) {
+                rows.addBack(kAtEnd);
+                noBackRow = false;
+            } else {
+                rows.add(kFolderIcon, name, kAtEnd);
+            }
+            ++entry;
+        }
+    }
+    {
+        dir.setFilter(QDir::Files | QDir::Hidden);
+        QStringList files = dir.entryList(-1, -1);
+        files.sort();
+        for (const QString& name : files) rows.add(kFileIcon, name, kAtEnd);
+    }
+
+    QString canonical = dir.canonicalPath();
+    // A directory gone since it was read has no canonical path: record that as empty text,
+    // which is not the null text of "never listed".
+    currentDir = canonical.isNull() ? QString("") : canonical;
+    if (noBackRow && !isRoot(currentDir) && currentDir.length() > 1) rows.addBack(kAtTop);
+    listBox->setCurrentItem(0);
+}
+
+void ZFileSelectDialog::slotSelected(int row) {
+    ZListBoxItem* item = listBox->item(row);
+    // The list only reports rows it holds; a stray index chooses nothing.
+    if (!item) return;
+    QString name = item->getSubItemText(kTextColumn, 0, false);
+    QString path = currentDir + QString("/") + name;
+    if (QFileInfo(path).isDir()) {
+        listBox->clear();
+        listDirectory(path);
+    } else {
+        playFile(QString(path));
+    }
+}
