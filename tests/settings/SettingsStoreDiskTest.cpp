@@ -233,6 +233,9 @@ TEST(SettingsStoreDisk, UnwritablePlacesGiveFalseAndLoseNothing) {
     writeFile(locked + "/ombrivane.ini", lockedText);
     writeFile(own + "/ombrivane.ini", ownText);
     ASSERT_EQ(chmod((own + "/ombrivane.ini").c_str(), 0444), 0);
+    // A file the user cannot read must not be replaced by one holding only the new key.
+    writeFile(own + "/secret.ini", ownText);
+    ASSERT_EQ(chmod((own + "/secret.ini").c_str(), 0), 0);
     if (root) {
         ASSERT_EQ(chown(own.c_str(), kNobody, kNobody), 0);
         ASSERT_EQ(chown((own + "/ombrivane.ini").c_str(), kNobody, kNobody), 0);
@@ -251,6 +254,9 @@ TEST(SettingsStoreDisk, UnwritablePlacesGiveFalseAndLoseNothing) {
         ZConfig readOnlyFile(q(own + "/ombrivane.ini"), true);
         if (readOnlyFile.writeEntry("HiSpeedMode", "Enabled", true)) return 7;
         if (readOnlyFile.readBoolEntry("HiSpeedMode", "Enabled", true)) return 8;
+        ZConfig unreadable(q(own + "/secret.ini"), true);
+        if (!unreadable.readEntry("HiSpeedMode", "Enabled").isNull()) return 9;
+        if (unreadable.writeEntry("LANGUAGE", "EXIT", "Quit")) return 10;
         return 0;
     });
     EXPECT_EQ(code, 0);
@@ -258,7 +264,9 @@ TEST(SettingsStoreDisk, UnwritablePlacesGiveFalseAndLoseNothing) {
     EXPECT_EQ(readFile(own + "/ombrivane.ini"), ownText);
     chmod(locked.c_str(), 0755);
     EXPECT_EQ(TempDir::namesIn(locked), std::set<std::string>{"ombrivane.ini"});
-    EXPECT_EQ(TempDir::namesIn(own), std::set<std::string>{"ombrivane.ini"});
+    chmod((own + "/secret.ini").c_str(), 0644);
+    EXPECT_EQ(readFile(own + "/secret.ini"), ownText);
+    EXPECT_EQ(TempDir::namesIn(own), (std::set<std::string>{"ombrivane.ini", "secret.ini"}));
 }
 
 TEST(SettingsStoreDisk, ShippedFileHoldsTheWordingAndNoFilter) {

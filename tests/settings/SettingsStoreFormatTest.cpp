@@ -42,7 +42,7 @@ TEST(SettingsStoreFormat, AwkwardTextsRoundTripAndPlainOnesStayBare) {
         {"line\nfeed\n", "\"line\\nfeed\\n\""},
         {"tab\tand\r\nCRLF", "\"tab\\tand\\r\\nCRLF\""},
         {"\\n stays\n", "\"\\\\n stays\\n\""},
-        {std::string("nul\0bell\x07", 9), "\"nul\\x00bell\\x07\""},
+        {std::string("nul\0bell\x07" "esc\x1B", 13), "\"nul\\x00bell\\x07esc\\x1B\""},
         {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xB5",
          "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xB5"},
         {"bad \xFF\xFE bytes \xC3", "bad \xFF\xFE bytes \xC3"},
@@ -126,9 +126,32 @@ TEST(SettingsStoreFormat, HandWrittenValuesReadAsAPersonMeansThem) {
     }
 }
 
+TEST(SettingsStoreFormat, HandWrittenQuotesAreLenient) {
+    struct Case {
+        const char* line;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"V = \"  padded  \"", "  padded  "},
+        {"V = \"a\" and more", "\"a\" and more"},  // not one quoted value: taken literally
+        {"V = \"unterminated", "\"unterminated"},
+        {"V = \"\"", ""},
+        {"V = \"C:\\dir\\x\\q\"", "C:\\dir\\x\\q"},  // unknown escapes kept as written
+        {"V = \"\\x4a\\x4B\\xZZ\\x4\"", "JK\\xZZ\\x4"},
+        {"V = \"ends in backslash\\\"", "\"ends in backslash\\\""},
+    };
+    TempDir tmp;
+    const std::string file = tmp.path("ombrivane.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        writeFile(file, std::string("[G]\n") + c.line + "\n");
+        EXPECT_EQ(ZConfig(QString(file.c_str()), false).readEntry("G", "V").utf8(), c.value);
+    }
+}
+
 const char kHandWritten[] =
-    "\xEF\xBB\xBF; wording of the screens\n"
-    "top = outside any group\n"
+    "\xEF\xBB\xBFtop = outside any group\n"
+    "; wording of the screens\n"
     "  [ LANGUAGE ]  \n"
     "OPTIONS=Options\n"
     "   EXIT   =   Exit now   \n"
@@ -190,8 +213,8 @@ TEST(SettingsStoreFormat, WriteKeepsEverythingElseInPlace) {
     ASSERT_TRUE(store.writeEntry("HiSpeedMode", "Enabled", true));      // a new group at the end
     ASSERT_TRUE(store.writeEntry("FILESELECT", "LASTDIR", QString()));  // null stored as empty
     const std::string expected =
-        "\xEF\xBB\xBF; wording of the screens\n"
-        "top = outside any group\n"
+        "\xEF\xBB\xBFtop = outside any group\n"
+        "; wording of the screens\n"
         "  [ LANGUAGE ]  \n"
         "OPTIONS=Options\n"
         "EXIT = Quit\n"
