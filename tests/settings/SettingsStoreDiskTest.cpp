@@ -46,6 +46,10 @@ int runUnprivileged(Body body) {
     return WEXITSTATUS(status);
 }
 
+size_t openDescriptors() {
+    return TempDir::namesIn("/proc/self/fd").size();
+}
+
 TEST(SettingsStoreDisk, InterruptedWriteLeavesTheOldFileWhole) {
     const char* const stages[] = {"temp-created", "temp-synced"};
     const std::string before = "; mine\n[HiSpeedMode]\nEnabled = false\n[LANGUAGE]\nEXIT = Exit\n";
@@ -57,12 +61,14 @@ TEST(SettingsStoreDisk, InterruptedWriteLeavesTheOldFileWhole) {
         ZConfig store(q(file), true);
         ASSERT_FALSE(store.readBoolEntry("HiSpeedMode", "Enabled", true));
         std::vector<std::string> seen;
+        const size_t descriptors = openDescriptors();
         zconfigSetFaultHook([&](const char* s) {
             seen.push_back(s);
             return std::string(s) != stage;
         });
         EXPECT_FALSE(store.writeEntry("HiSpeedMode", "Enabled", true));
         zconfigSetFaultHook({});
+        EXPECT_EQ(openDescriptors(), descriptors);
         EXPECT_EQ(seen.back(), stage);
         EXPECT_EQ(readFile(file), before);
         EXPECT_EQ(tmp.names(), std::set<std::string>{"ombrivane.ini"});

@@ -42,7 +42,10 @@ TEST(SettingsStoreFormat, AwkwardTextsRoundTripAndPlainOnesStayBare) {
         {"line\nfeed\n", "\"line\\nfeed\\n\""},
         {"tab\tand\r\nCRLF", "\"tab\\tand\\r\\nCRLF\""},
         {"\\n stays\n", "\"\\\\n stays\\n\""},
-        {std::string("nul\0bell\x07" "esc\x1B", 13), "\"nul\\x00bell\\x07esc\\x1B\""},
+        {std::string("nul\0bell\x07"
+                     "esc\x1B",
+                     13),
+         "\"nul\\x00bell\\x07esc\\x1B\""},
         {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xB5",
          "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xB5"},
         {"bad \xFF\xFE bytes \xC3", "bad \xFF\xFE bytes \xC3"},
