@@ -127,6 +127,71 @@ bool lessIgnoringCase(const QString& a, const QString& b) {
     return a < b;
 }
 
+// Sorting by name, the common case, as a radix sort over chunks of four code units: the names
+// are ordered by an integer key made of their next four units (folded, for the
+// case-insensitive order), and each run of equal keys is ordered by the next chunk. Names of a
+// folder often share long beginnings ("track 01.mp3", "track 02.mp3"), which makes plain
+// comparison sorting reread those beginnings on every comparison, from scattered memory.
+struct NameSlot {
+    uint64_t key;
+    const char16_t* units;
+    uint32_t length;
+    uint32_t index;  // into the list as read
+};
+
+template <bool kFold>
+uint64_t chunkKey(const NameSlot& n, uint32_t depth) {
+    uint64_t key = 0;
+    for (uint32_t k = depth; k < depth + 4; ++k) {
+        char16_t u = k < n.length ? n.units[k] : 0;  // names never hold U+0000
+        key = key << 16 | codePointOrder(kFold ? fold(u) : u);
+    }
+    return key;
+}
+
+template <bool kFold>
+void sortSlots(NameSlot* begin, NameSlot* end, uint32_t depth, const QStringList& names) {
+    auto full = [&names](const NameSlot& a, const NameSlot& b) {
+        return kFold ? lessIgnoringCase(names[a.index], names[b.index])
+                     : names[a.index] < names[b.index];
+    };
+    for (NameSlot* p = begin; p != end; ++p) p->key = chunkKey<kFold>(*p, depth);
+    std::sort(begin, end, [](const NameSlot& a, const NameSlot& b) { return a.key < b.key; });
+    for (NameSlot* run = begin; run != end;) {
+        NameSlot* next = run + 1;
+        while (next != end && next->key == run->key) ++next;
+        if (next - run < 16) {
+            std::sort(run, next, full);
+        } else {
+            // Names that end within this chunk are beginnings of the others and come first;
+            // among themselves they differ at most in letter case.
+            NameSlot* rest = std::partition(
+                run, next, [depth](const NameSlot& n) { return n.length <= depth + 4; });
+            std::sort(run, rest, full);
+            if (rest != next) sortSlots<kFold>(rest, next, depth + 4, names);
+        }
+        run = next;
+    }
+}
+
+// Sorts names by code point, or case-insensitively with code point order between names that
+// differ only in case.
+void sortByName(QStringList& names, bool ignoreCase) {
+    std::vector<NameSlot> slots;
+    slots.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        slots.push_back({0, names[i].unicode(), static_cast<uint32_t>(names[i].length()),
+                         static_cast<uint32_t>(i)});
+    if (ignoreCase)
+        sortSlots<true>(slots.data(), slots.data() + slots.size(), 0, names);
+    else
+        sortSlots<false>(slots.data(), slots.data() + slots.size(), 0, names);
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const NameSlot& s : slots) sorted.push_back(std::move(names[s.index]));
+    names.swap(sorted);
+}
+
 // What a sort other than plain by name needs to know of each listed name.
 struct SortInfo {
     int64_t key;  // modification time or size, by sort kind
@@ -254,7 +319,7 @@ QStringList QDir::entryList(int filterSpec, int sortSpec) const {
         return ignoreCase ? lessIgnoringCase(a, b) : a < b;
     };
     if (!needInfo) {
-        std::sort(names.begin(), names.end(), byName);
+        sortByName(names, ignoreCase);
         if (sort & Reversed) std::reverse(names.begin(), names.end());
         return names;
     }

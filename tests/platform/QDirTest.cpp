@@ -306,6 +306,90 @@ TEST(QDirSortTest, SortSpecs) {
     EXPECT_EQ(sortedBytes(unsorted.entryList(-1, QDir::Unsorted)), Names({"B", "C", "a"}));
 }
 
+// An independent model of the name orders over code points: letters folded (ASCII and
+// Latin-1), ties between names that differ only in case broken by code point.
+std::u32string codePoints(const std::string& utf8) {
+    std::u32string out;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char b = static_cast<unsigned char>(utf8[i]);
+        int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) cp = cp << 6 | (utf8[i + k] & 0x3F);
+        out += cp;
+        i += 1 + extra;
+    }
+    return out;
+}
+
+char32_t folded(char32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+    return c;
+}
+
+bool modelLess(const std::string& a, const std::string& b, bool ignoreCase) {
+    std::u32string x = codePoints(a), y = codePoints(b);
+    if (ignoreCase) {
+        std::u32string fx = x, fy = y;
+        for (char32_t& c : fx) c = folded(c);
+        for (char32_t& c : fy) c = folded(c);
+        if (fx != fy) return fx < fy;
+    }
+    return x < y;
+}
+
+// Enough names, with long shared beginnings, names that end where others go on, names that
+// differ only in case and characters beyond U+FFFF, to take the sort past its short-run case.
+TEST(QDirSortTest, ManyNamesInBothNameOrders) {
+    TempDir dir;
+    const char* prefixes[] = {"", "track ", "TRACK ", "Folder ", "Folder 1"};
+    const char* pieces[] = {"a",
+                            "A",
+                            "b",
+                            "B",
+                            "0",
+                            "1",
+                            "01",
+                            " ",
+                            "-",
+                            "\xC3\xA9",
+                            "\xC3\x89",
+                            "\xC3\x9F",
+                            "\xE4\xB8\xAD",
+                            "\xF0\x9F\x8E\xB5",
+                            "\xEF\xBC\x81",
+                            "z",
+                            "Z",
+                            "_",
+                            ".mp3",
+                            ".MP3"};
+    std::set<std::string> unique;
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    while (unique.size() < 600) {
+        std::string name = prefixes[next(5)];
+        for (unsigned k = 0, n = 1 + next(5); k < n; ++k) name += pieces[next(20)];
+        if (name[0] != '.') unique.insert(name);
+    }
+    for (const std::string& name : unique) writeFile(dir.path + "/" + name);
+
+    for (bool ignoreCase : {false, true}) {
+        SCOPED_TRACE(ignoreCase);
+        Names expected(unique.begin(), unique.end());
+        std::sort(expected.begin(), expected.end(),
+                  [ignoreCase](const std::string& a, const std::string& b) {
+                      return modelLess(a, b, ignoreCase);
+                  });
+        const int sort = QDir::Name | (ignoreCase ? QDir::IgnoreCase : 0);
+        QDir d(text(dir.path), "", sort, QDir::Files);
+        EXPECT_EQ(bytesOf(d.entryList()), expected);
+        std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(bytesOf(d.entryList(-1, sort | QDir::Reversed)), expected);
+    }
+}
+
 // Runs the checks as an unprivileged user: permission bits stop no read for root.
 TEST(QDirPermissionTest, ReadabilityNeedsReadAndSearch) {
     TempDir dir;
