@@ -1,0 +1,209 @@
+// Playback control: starting the player on a file, turning keys and window focus into
+// slave commands while it plays, and the stop key that gives everything back.
+#include "ZFileSelectDialog.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+#include "LM.h"
+#include "QApplication.h"
+#include "QEvent.h"
+#include "ZListBox.h"
+#include "device/CpuBoost.h"
+#include "player/DuplexPipe.h"
+#include "player/MediaInfo.h"
+#include "player/ShellQuote.h"
+
+namespace {
+
+const char kProbePlayerTemplate[] = "%1/mplayer";
+const char kPlayerOptions[] =
+    "mplayer -af channels=2,resample=44100:0:0 -autosync 0 -mc 0 -slave -quiet -idle "
+    "-framedrop -font /usr/language/fonts/AMCSL.TTF ";
+const char kScaleOption[] = "-vf scale=320:240 ";
+// Frames larger than this (12-bit pixels, in bytes) are too big for the screen's decoder
+// budget and get scaled down.
+constexpr int32_t kScaleThreshold = 0x8F000;
+
+const char kPauseCommand[] = "pause\n";
+const char kQuitCommand[] = "quit\n";
+
+constexpr int kDisplay = 0;
+constexpr int kDisplayTimeoutOff = 0;
+constexpr int kPlaybackMorphMode = 4;
+constexpr int kBrowsingMorphMode = 2;
+
+// Bytes of the player's output thrown away per wake-up; a chatty player then takes
+// turns with the keys instead of holding the loop.
+constexpr size_t kDrainChunk = 64 * 1024;
+
+enum class KeyKind { Command, Pause, Stop };
+
+struct KeyBinding {
+    int code;
+    KeyKind kind;
+    const char* command;
+};
+
+const KeyBinding kKeyTable[] = {
+    {Qt::Key_Left, KeyKind::Command, "seek -30\n"},
+    {Qt::Key_Right, KeyKind::Command, "seek +30\n"},
+    {Qt::Key_Prior, KeyKind::Command, "volume 1\n"},
+    {Qt::Key_Next, KeyKind::Command, "volume 0\n"},
+    {Qt::Key_F1, KeyKind::Command, "osd\n"},
+    {Qt::Key_F2, KeyKind::Stop, kQuitCommand},
+    {Qt::Key_F26, KeyKind::Pause, kPauseCommand},
+    {Qt::Key_F28, KeyKind::Command, "seek -300\n"},
+    {Qt::Key_F29, KeyKind::Command, "seek +300\n"},
+};
+
+const KeyBinding* findBinding(int code) {
+    for (const KeyBinding& binding : kKeyTable)
+        if (binding.code == code) return &binding;
+    return nullptr;
+}
+
+// The bits of u read as a signed 32-bit number, without relying on how the compiler
+// converts an out-of-range value.
+int32_t asSigned(uint32_t u) {
+    return u <= INT32_MAX ? static_cast<int32_t>(u)
+                          : static_cast<int32_t>(u - 0x80000000u) - INT32_MAX - 1;
+}
+
+// A right shift by one that keeps the sign, spelled out for negative numbers.
+int32_t shiftRightKeepingSign(int32_t s) {
+    return s >= 0 ? s >> 1 : ~(~s >> 1);
+}
+
+// Bytes of one picture at 12 bits per pixel, with the sides rounded up to multiples of
+// 8 and the size to a multiple of 64. Signed 32-bit arithmetic whose products wrap, as
+// the decoder that sets the threshold computes it; unsigned steps keep the wrap defined.
+int32_t frameSize(int width, int height) {
+    uint32_t w = (static_cast<uint32_t>(width) + 7u) & ~7u;
+    uint32_t h = (static_cast<uint32_t>(height) + 7u) & ~7u;
+    int32_t s = shiftRightKeepingSign(asSigned(w * h * 3u));
+    return asSigned((static_cast<uint32_t>(s) + 63u) & ~63u);
+}
+
+}  // namespace
+
+void ZFileSelectDialog::playFile(QString path) {
+    QString dir = applicationDir();
+    // A non-empty directory ends in "/", so the probe's path has "//" before the name.
+    MediaInfo info(path, QString(kProbePlayerTemplate).arg(dir));
+
+    QString options(kPlayerOptions);
+    if (frameSize(info.width(), info.height()) > kScaleThreshold) options += QString(kScaleOption);
+
+    if (hiSpeedMode) setCpuBoost(true);
+    LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
+    setMorphMode(kPlaybackMorphMode);
+    listBox->hide();
+    setFullScreenMode(true, false);
+
+    // The directory comes from argv[0], so it is quoted like the file: the shell joins
+    // '/a b/'mplayer into one word. Without a directory the options begin the line and
+    // the shell looks "mplayer" up in its search path.
+    QString command = dir.isEmpty() ? options : shellQuote(dir) + options;
+    command += QString(" ");
+    command += shellQuote(path);
+    playerStream = openDuplexPipe(command.local8Bit().c_str());
+    // The player's output is never used, but left unread it would fill the socket and
+    // stall a chatty player before it reads its next command.
+    if (playerStream && qApp)
+        qApp->watchDescriptor(fileno(playerStream), [this] { drainPlayerOutput(); });
+
+    isPlaying = true;
+    isPaused = false;
+}
+
+void ZFileSelectDialog::sendCommand(const char* text) {
+    if (!playerStream) return;
+    // A player that has ended makes these fail (broken pipes are ignored process-wide).
+    std::fputs(text, playerStream);
+    std::fflush(playerStream);
+}
+
+void ZFileSelectDialog::keyPressEvent(QKeyEvent* e) {
+    if (!isPlaying) return;
+    const KeyBinding* binding = findBinding(e->key());
+    if (!binding) return;
+    switch (binding->kind) {
+        case KeyKind::Command:
+            sendCommand(binding->command);
+            // Any command but pause makes the player run again.
+            if (isPaused) {
+                LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
+                isPaused = false;
+            }
+            break;
+        case KeyKind::Pause:
+            sendCommand(binding->command);
+            if (isPaused) {
+                LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
+                isPaused = false;
+            } else {
+                LM_setDisplayTimer(kDisplay, displayTimeout);
+                isPaused = true;
+            }
+            break;
+        case KeyKind::Stop:
+            stopPlayback();
+            break;
+    }
+}
+
+bool ZFileSelectDialog::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) {
+        if (isPlaying && isPaused && playerStream) {
+            sendCommand(kPauseCommand);
+            isPaused = false;
+        }
+    } else if (e->type() == QEvent::WindowDeactivate) {
+        std::fputs("WindowDeactivate\n", stdout);
+        std::fflush(stdout);
+        if (isPlaying && !isPaused) {
+            sendCommand(kPauseCommand);
+            isPaused = true;
+        }
+    }
+    return ZKbMainWidget::event(e);
+}
+
+void ZFileSelectDialog::setCpuBoost(bool raise) {
+    if (raise)
+        savedCpuOp = device::raiseOperatingPoint();
+    else
+        device::restoreOperatingPoint(savedCpuOp);
+}
+
+void ZFileSelectDialog::stopPlayback() {
+    if (playerStream) {
+        sendCommand(kQuitCommand);
+        // The descriptor goes with the stream; the loop must not poll it once closed.
+        if (qApp) qApp->unwatchDescriptor(fileno(playerStream));
+    }
+    // Waits for the player's shell, and ends it if it does not end by itself.
+    closeDuplexPipe(playerStream);
+    listBox->show();
+    setFullScreenMode(false, false);
+    setMorphMode(kBrowsingMorphMode);
+    LM_setDisplayTimer(kDisplay, displayTimeout);
+    if (hiSpeedMode) setCpuBoost(false);
+    isPaused = false;
+    isPlaying = false;
+}
+
+void ZFileSelectDialog::drainPlayerOutput() {
+    if (!playerStream) return;
+    int fd = fileno(playerStream);
+    char buffer[kDrainChunk];
+    // MSG_DONTWAIT keeps the socket blocking for the commands written to it.
+    ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))) return;
+    // End of file or a broken socket: the player is gone, nothing more will come.
+    if (qApp) qApp->unwatchDescriptor(fd);
+}
