@@ -1,0 +1,396 @@
+// The browser through the headless backend: which rows a directory gives, in which order,
+// and where choosing a row leads.
+#include "app/ZFileSelectDialog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/BrowserFixture.h"
+
+namespace {
+
+using browsertest::AppDir;
+using browsertest::inChild;
+using browsertest::joined;
+using browsertest::Program;
+using browsertest::storedDirAfterQuit;
+using browsertest::Tree;
+using Rows = std::vector<std::string>;
+
+std::string realPath(const std::string& p) {
+    char buf[PATH_MAX];
+    return ::realpath(p.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+int indexOf(const Rows& rows, const std::string& row) {
+    auto it = std::find(rows.begin(), rows.end(), row);
+    return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
+}
+
+std::string iniWithFilter(const char* filter) {
+    return filter ? std::string("[FILESELECT]\nFILTER = ") + filter + "\n" : std::string();
+}
+
+// The usual music folder: ".", "..", two folders and two files.
+void music(const Tree& t, const std::string& d) {
+    t.folder(d + "/Rock");
+    t.folder(d + "/jazz");
+    t.file(d + "/Live.mp3");
+    t.file(d + "/a.avi");
+}
+
+TEST(BrowserTest, RowsOfADirectory) {
+    struct Case {
+        const char* what;
+        const char* filter;  // the FILTER setting; null: no such key
+        std::function<void(const Tree&, const std::string&)> make;
+        Rows want;
+    };
+    const Case cases[] = {
+        {"parent entry, folders, then files, each in code point order",
+         nullptr,
+         music,
+         {"back ..", "folder Rock", "folder jazz", "file Live.mp3", "file a.avi"}},
+        {"an empty filter lists every file",
+         "",
+         music,
+         {"back ..", "folder Rock", "folder jazz", "file Live.mp3", "file a.avi"}},
+        {"the filter applies to files only",
+         "*.mp3",
+         music,
+         {"back ..", "folder Rock", "folder jazz", "file Live.mp3"}},
+        {"letter case does not count in the filter",
+         "*.MP3",
+         music,
+         {"back ..", "folder Rock", "folder jazz", "file Live.mp3"}},
+        {"a first folder that sorts before \".\" brings a back row of its own",
+         nullptr,
+         [](const Tree& t, const std::string& d) {
+             t.folder(d + "/(old)");
+             t.folder(d + "/Rock");
+         },
+         {"back ..", "folder (old)", "back ..", "folder Rock"}},
+        {"only the first name can bring that row",
+         nullptr,
+         [](const Tree& t, const std::string& d) {
+             t.folder(d + "/ blank");
+             t.folder(d + "/-dash");
+             t.folder(d + "/#hash");
+         },
+         {"back ..", "folder  blank", "folder #hash", "folder -dash", "back .."}},
+        {"a file that sorts before \".\" brings no back row",
+         nullptr,
+         [](const Tree& t, const std::string& d) {
+             t.folder(d + "/Rock");
+             t.file(d + "/(intro).mp3");
+         },
+         {"back ..", "folder Rock", "file (intro).mp3"}},
+        {"digits, then capitals, then small letters; a prefix first",
+         nullptr,
+         [](const Tree& t, const std::string& d) {
+             t.folder(d + "/apple");
+             t.folder(d + "/Zoo");
+             t.folder(d + "/9lives");
+             t.folder(d + "/app");
+             t.file(d + "/b.mp3");
+             t.file(d + "/B.mp3");
+             t.file(d + "/10.mp3");
+         },
+         {"back ..", "folder 9lives", "folder Zoo", "folder app", "folder apple", "file 10.mp3",
+          "file B.mp3", "file b.mp3"}},
+        {"names beginning with \".\" are listed and pass the filter",
+         "*.mp3",
+         [](const Tree& t, const std::string& d) {
+             t.folder(d + "/.config");
+             t.file(d + "/.hidden.mp3");
+             t.file(d + "/.hidden.ogg");
+         },
+         {"back ..", "folder .config", "file .hidden.mp3"}},
+        {"links by their target's type; dangling links, FIFOs and sockets not at all",
+         nullptr,
+         [](const Tree& t, const std::string& d) {
+             t.folder(d + "/Rock");
+             t.file(d + "/song.mp3");
+             t.link("Rock", d + "/to folder");
+             t.link("to folder", d + "/to link to folder");
+             t.link("song.mp3", d + "/to file.mp3");
+             t.link("missing", d + "/dangling");
+             t.link("missing.mp3", d + "/dangling.mp3");
+             t.fifo(d + "/pipe");
+             t.fifo(d + "/pipe.mp3");
+             t.socket(d + "/sock");
+         },
+         {"back ..", "folder Rock", "folder to folder", "folder to link to folder", "file song.mp3",
+          "file to file.mp3"}},
+        {"a folder of nothing but its parent entry",
+         nullptr,
+         [](const Tree&, const std::string&) {},
+         {"back .."}},
+        {"a filter nothing passes still lists the folders",
+         "*.ogg",
+         music,
+         {"back ..", "folder Rock", "folder jazz"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree tree;
+        std::string dir = tree.folder("Music");
+        c.make(tree, "Music");
+        AppDir app(iniWithFilter(c.filter));
+        Program prog(app.program());
+        prog.list(dir);
+        EXPECT_EQ(prog.rows(), c.want);
+        EXPECT_EQ(prog.list().currentItem(), 0);
+        EXPECT_EQ(storedDirAfterQuit(prog, app), realPath(dir));
+    }
+}
+
+TEST(BrowserTest, ListingIsRecordedAsClearInsertsAndOnePositioning) {
+    Tree tree;
+    std::string dir = tree.folder("Music");
+    tree.folder("Music/(old)");
+    tree.file("Music/x.mp3");
+    AppDir app;
+    Program prog(app.program());
+    prog.backend().clearTranscript();
+    prog.list(dir);
+    EXPECT_EQ(prog.backend().transcript(),
+              "list clear\n"
+              "list insert -1 gen_back_to_arrw_small.bmp ..\n"
+              "list insert -1 fm_folder_small.bmp (old)\n"
+              "list insert -1 gen_back_to_arrw_small.bmp ..\n"
+              "list insert -1 msg_unsupport_file_type_small.bmp x.mp3\n"
+              "list current 0\n");
+
+    // A directory that cannot be read: the list is cleared and nothing else happens.
+    prog.backend().clearTranscript();
+    prog.list(tree.path("missing"));
+    EXPECT_EQ(prog.backend().transcript(), "list clear\n");
+    EXPECT_TRUE(prog.rows().empty());
+    EXPECT_EQ(storedDirAfterQuit(prog, app), realPath(dir));
+}
+
+TEST(BrowserTest, NavigatesIntoFoldersAndBack) {
+    Tree tree;
+    std::string dir = tree.folder("Music");
+    tree.folder("Music/Rock");
+    tree.file("Music/Rock/song.mp3");
+    tree.folder("Elsewhere");
+    tree.folder("Elsewhere/Live");
+    tree.file("Elsewhere/Live/set.mp3");
+    tree.link("../Elsewhere/Live", "Music/to live");
+    AppDir app;
+    Program prog(app.program());
+    prog.list(dir);
+    const Rows musicRows = {"back ..", "folder Rock", "folder to live"};
+    ASSERT_EQ(prog.rows(), musicRows);
+
+    prog.choose(indexOf(prog.rows(), "folder Rock"));
+    EXPECT_EQ(prog.rows(), (Rows{"back ..", "file song.mp3"}));
+    prog.choose(0);
+    EXPECT_EQ(prog.rows(), musicRows);
+
+    // Through a link the directory on show is the link's target, so its back row leads to
+    // the target's parent, not to the folder that held the link.
+    prog.choose(indexOf(prog.rows(), "folder to live"));
+    EXPECT_EQ(prog.rows(), (Rows{"back ..", "file set.mp3"}));
+    prog.choose(0);
+    EXPECT_EQ(prog.rows(), (Rows{"back ..", "folder Live"}));
+    EXPECT_EQ(storedDirAfterQuit(prog, app), realPath(tree.path("Elsewhere")));
+}
+
+TEST(BrowserTest, ChosenFolderThatVanishedGoesToThePlayerAsAFile) {
+    Tree tree;
+    std::string dir = tree.folder("Music");
+    tree.folder("Music/gone");
+    AppDir app;
+    Program prog(app.program());
+    prog.list(dir);
+    ASSERT_EQ(prog.rows(), (Rows{"back ..", "folder gone"}));
+    ASSERT_EQ(::rmdir(tree.path("Music/gone").c_str()), 0);
+    prog.backend().key(Qt::Key_F2);
+    playertest::CapturedOutput trace(1, app.tree().path("stdout"));
+    prog.choose(1);
+    EXPECT_EQ(prog.run(), 0);
+    trace.stop();
+    EXPECT_EQ(prog.rows(), (Rows{"back ..", "folder gone"}));
+    EXPECT_NE(app.playerLog().find("probe " + realPath(dir) + "/gone\n"), std::string::npos)
+        << app.playerLog();
+}
+
+TEST(BrowserTest, ChosenFileIsPlayedByThePathAsBuilt) {
+    const char* const names[] = {"real.mp3", "alias.mp3", "it's a \"$(x)\" `y`; z.mp3",
+                                 "bad \xff\xfe bytes.mp3"};
+    Tree tree;
+    std::string dir = tree.folder("Music");
+    tree.file("Music/real.mp3");
+    tree.link("real.mp3", "Music/alias.mp3");
+    tree.file(std::string("Music/") + names[2]);
+    tree.file(std::string("Music/") + names[3]);
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        AppDir app;
+        Program prog(app.program());
+        prog.list(dir);
+        int row = indexOf(prog.rows(), std::string("file ") + name);
+        ASSERT_GE(row, 0) << joined(prog.rows());
+        prog.backend().key(Qt::Key_F2);
+        playertest::CapturedOutput trace(1, app.tree().path("stdout"));
+        prog.choose(row);
+        EXPECT_EQ(prog.run(), 0);
+        trace.stop();
+        // A link is played under its own name: the path is never made canonical.
+        std::string path = realPath(dir) + "/" + name;
+        EXPECT_EQ(app.playerLog(), "probe " + path + "\nplay " + path + "\ncommand quit\n");
+        EXPECT_EQ(app.stored("FILESELECT", "LASTDIR"), realPath(dir));
+    }
+}
+
+TEST(BrowserTest, EmptyPathListsTheWorkingDirectory) {
+    Tree tree;
+    std::string dir = tree.folder("Work");
+    tree.file("Work/here.mp3");
+    tree.link("Work", "to work");
+    int saved = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(::chdir(tree.path("to work").c_str()), 0);
+    AppDir app;
+    Program prog(app.program());
+    prog.list("");
+    Rows rows = prog.rows();
+    std::string stored = storedDirAfterQuit(prog, app);
+    ASSERT_EQ(::fchdir(saved), 0);
+    ::close(saved);
+    EXPECT_EQ(rows, (Rows{"back ..", "file here.mp3"}));
+    EXPECT_EQ(stored, realPath(dir));
+}
+
+// A working directory that was removed reads as empty (not even "." and ".."), and its
+// canonical path cannot be found: one back row, an empty directory on show, and the back
+// row then leads to "/" followed by "..", the root.
+TEST(BrowserTest, RemovedWorkingDirectoryGivesOneBackRowLeadingToTheRoot) {
+    Tree tree;
+    std::string dir = tree.folder("Doomed");
+    int saved = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(::chdir(dir.c_str()), 0);
+    ASSERT_EQ(::rmdir(dir.c_str()), 0);
+    AppDir app;
+    Program prog(app.program());
+    prog.list("");
+    Rows rows = prog.rows();
+    std::string storedEmpty = storedDirAfterQuit(prog, app);
+    prog.choose(0);
+    std::string storedAfter = storedDirAfterQuit(prog, app);
+    ASSERT_EQ(::fchdir(saved), 0);
+    ::close(saved);
+    EXPECT_EQ(rows, (Rows{"back .."}));
+    EXPECT_EQ(storedEmpty, "");
+    EXPECT_EQ(storedAfter, "/");
+}
+
+// Permission bits stop nothing for root, so this runs as an unprivileged user in a child.
+TEST(BrowserTest, UnreadableFolderIsListedButOpensEmpty) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+    };
+    const Case cases[] = {{"no access", 0000}, {"read only", 0444}, {"search only", 0111}};
+    Tree tree;
+    tree.openToAll();
+    std::string dir = tree.folder("Music");
+    for (const Case& c : cases) tree.folder(std::string("Music/") + c.name, 0755);
+    for (const Case& c : cases) tree.file(std::string("Music/") + c.name + "/inside.mp3");
+    for (const Case& c : cases)
+        ASSERT_EQ(::chmod(tree.path(std::string("Music/") + c.name).c_str(), c.mode), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppDir app;
+        app.tree().openToAll();
+        if (::geteuid() == 0) {
+            ASSERT_EQ(
+                ::chown(app.tree().root().c_str(), browsertest::kNobody, browsertest::kNoGroup), 0);
+            ASSERT_EQ(::chown(app.ini().c_str(), browsertest::kNobody, browsertest::kNoGroup), 0);
+        }
+        std::string out = inChild(browsertest::dropPrivileges, [&] {
+            std::string text = "uid " + std::to_string(::geteuid()) + "\n";
+            Program prog(app.program());
+            prog.list(dir);
+            text += joined(prog.rows()) + "--\n";
+            prog.choose(indexOf(prog.rows(), std::string("folder ") + c.name));
+            text += joined(prog.rows()) + "--\n";
+            prog.quit();
+            return text;
+        });
+        EXPECT_EQ(out, "uid " + std::to_string(browsertest::kNobody) +
+                           "\nback ..\nfolder no access\nfolder read only\n"
+                           "folder search only\n--\n--\n");
+        EXPECT_EQ(app.stored("FILESELECT", "LASTDIR"), realPath(dir));
+    }
+    for (const Case& c : cases) ::chmod(tree.path(std::string("Music/") + c.name).c_str(), 0755);
+}
+
+// The rules at "/", with a fixture tree as the root: a child process chroots into it.
+TEST(BrowserTest, RootRulesInsideAChrootedTree) {
+    Tree tree;
+    tree.folder("(old)");
+    tree.folder("Rock");
+    tree.folder("data");
+    tree.file("data/x.mp3");
+    tree.file("a.mp3");
+    std::string root = tree.root();
+    auto enterRoot = [&root] { return ::chroot(root.c_str()) == 0 && ::chdir("/") == 0; };
+    std::string out = inChild(enterRoot, [] {
+        std::string text;
+        Program prog("ombrivane");  // no "/": no application directory inside the tree
+        text += joined(prog.rows()) + "--\n";
+        prog.list("/");
+        Rows top = prog.rows();
+        text += joined(top) + "--\n";
+        prog.choose(indexOf(top, "back .."));  // "//.."
+        text += joined(prog.rows()) + "--\n";
+        prog.choose(indexOf(top, "folder data"));  // "//data"
+        text += joined(prog.rows()) + "--\n";
+        prog.choose(0);  // "/data/.."
+        text += joined(prog.rows()) + "--\n";
+        prog.choose(indexOf(top, "folder data"));
+        prog.quit();
+        ZConfig stored(QString("ombrivane.ini"), false);
+        return text + stored.readEntry(QString("FILESELECT"), QString("LASTDIR")).local8Bit();
+    });
+    const std::string rootRows =
+        "folder (old)\nback ..\nfolder Rock\nfolder data\nfile a.mp3\n--\n";
+    EXPECT_EQ(out,
+              rootRows + rootRows + rootRows + "back ..\nfile x.mp3\n--\n" + rootRows + "/data");
+}
+
+// The real root, whatever it holds: no back row before the first name, one back row (the
+// root's own ".." in its sorted place), no back row at the top, and that row leads to "/".
+TEST(BrowserTest, RealRootHasOnlyItsParentEntry) {
+    AppDir app;
+    Program prog(app.program());
+    prog.list("/");
+    Rows rows = prog.rows();
+    ASSERT_EQ(std::count(rows.begin(), rows.end(), "back .."), 1) << joined(rows);
+    int back = indexOf(rows, "back ..");
+    for (int i = 0; i < back; ++i) {
+        const std::string& row = rows[static_cast<size_t>(i)];
+        EXPECT_EQ(row.rfind("folder ", 0), 0u) << row;
+        EXPECT_LT(row.substr(7), std::string("..")) << row;
+    }
+    prog.choose(back);
+    EXPECT_EQ(prog.rows(), rows);
+    EXPECT_EQ(storedDirAfterQuit(prog, app), "/");
+}
+
+}  // namespace
