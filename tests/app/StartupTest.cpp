@@ -1,0 +1,282 @@
+// Start-up, the menu commands and quitting, through the headless backend.
+#include "app/ZFileSelectDialog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/BrowserFixture.h"
+#include "device/CpuBoost.h"
+
+namespace {
+
+using browsertest::AppDir;
+using browsertest::joined;
+using browsertest::Program;
+using browsertest::readFile;
+using browsertest::Tree;
+using Rows = std::vector<std::string>;
+
+std::string realPath(const std::string& p) {
+    char buf[PATH_MAX];
+    return ::realpath(p.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+std::string shippedIni() {
+    return readFile(OMBRIVANE_SOURCE_DIR "/data/ombrivane.ini");
+}
+
+// Every occurrence of from in text replaced by to.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+bool hasLine(const std::string& transcript, const std::string& line) {
+    return ("\n" + transcript).find("\n" + line + "\n") != std::string::npos;
+}
+
+// Compares text with a file under tests/app/golden/; OMBRIVANE_UPDATE_GOLDEN=1 rewrites it.
+void expectGolden(const std::string& text, const std::string& name) {
+    std::string file = std::string(OMBRIVANE_SOURCE_DIR "/tests/app/golden/") + name;
+    if (const char* update = std::getenv("OMBRIVANE_UPDATE_GOLDEN"); update && *update == '1') {
+        FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << file;
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(text, readFile(file)) << "golden file " << file;
+}
+
+// The music folder of these tests; returns its path.
+std::string makeMusic(const Tree& tree) {
+    std::string dir = tree.folder("Music");
+    tree.folder("Music/Rock");
+    tree.file("Music/Rock/song.mp3");
+    tree.file("Music/Live.mp3");
+    tree.file("Music/notes.txt");
+    return dir;
+}
+
+TEST(StartupTest, GoldenTranscriptOfAStartUpAndTheMenu) {
+    Tree tree;
+    std::string dir = makeMusic(tree);
+    AppDir app(shippedIni() + "FILTER = *.mp3\nLASTDIR = " + dir + "\n");
+    Program prog(app.program());
+    prog.backend().key(Qt::Key_F9);  // the options menu
+    prog.backend().answer(1);        // its About entry
+    prog.backend().answer(0);        // closes the box
+    prog.backend().key(Qt::Key_F10);
+    EXPECT_EQ(prog.run(), 0);
+    expectGolden(replaced(prog.backend().transcript(), dir, "<MUSIC>"), "startup.txt");
+}
+
+TEST(StartupTest, LabelsComeFromTheSettingsFileAndAreEmptyWithoutIt) {
+    struct Case {
+        const char* what;
+        bool withIni;
+        bool relativeProgram;  // argv[0] without "/", run from the application directory
+        const char* options;
+        const char* exit;
+        const char* cpuSpeed;
+        const char* about;
+        const char* enable;
+        const char* disable;
+    };
+    const Case cases[] = {
+        {"shipped settings", true, false, "Options", "Exit", "CPU speed", "About", "Enable",
+         "Disable"},
+        {"program named without a directory", true, true, "Options", "Exit", "CPU speed", "About",
+         "Enable", "Disable"},
+        {"no settings file", false, false, "", "", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppDir app(shippedIni(), c.withIni);
+        int saved = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(saved, 0);
+        if (c.relativeProgram) {
+            ASSERT_EQ(::chdir(app.path().c_str()), 0);
+        }
+        std::string transcript;
+        {
+            Program prog(c.relativeProgram ? "ombrivane" : app.program());
+            prog.backend().key(Qt::Key_F9);
+            prog.backend().answer(0);  // menu entry 0: the speed dialog
+            prog.backend().answer(-1);
+            prog.backend().key(Qt::Key_F9);
+            prog.backend().answer(1);  // menu entry 1: the About box
+            prog.backend().answer(0);
+            EXPECT_EQ(prog.run(), 0);
+            transcript = prog.backend().transcript();
+        }
+        ASSERT_EQ(::fchdir(saved), 0);
+        ::close(saved);
+        auto q = [](const char* s) { return "\"" + std::string(s) + "\""; };
+        const std::string want[] = {
+            "title Ombrivane",
+            std::string("soft-key 0 text ") + q(c.options),
+            std::string("soft-key 1 text ") + q(c.exit),
+            std::string("menu entry 0 ") + q(c.cpuSpeed) + " slotCPUSpeed()",
+            std::string("menu entry 1 ") + q(c.about) + " slotAbout()",
+            "dialog ZSingleSelectDlg " + q(c.cpuSpeed) + " " + q(c.enable) + " " + q(c.disable),
+            "dialog ZMessageDlg \"About\" \"Ombrivane v1.01 \\n",
+        };
+        for (const std::string& line : want)
+            EXPECT_NE(replaced(transcript, "\n", "\\n").find(replaced(line, "\n", "\\n")),
+                      std::string::npos)
+                << line << "\n"
+                << transcript;
+    }
+}
+
+TEST(StartupTest, AboutBoxIsTheSameWhateverTheSettingsHold) {
+    std::string texts[2];
+    const std::string inis[2] = {"", "[LANGUAGE]\nABOUT = Info\nCPUSPEED = Speed\n"};
+    for (int i = 0; i < 2; ++i) {
+        AppDir app(inis[i]);
+        Program prog(app.program());
+        prog.backend().key(Qt::Key_F9);
+        prog.backend().answer(1);
+        prog.backend().answer(0);
+        EXPECT_EQ(prog.run(), 0);
+        for (const std::string& line : prog.backend().effects())
+            if (line.rfind("dialog ZMessageDlg", 0) == 0) texts[i] += line + "\n";
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+    ASSERT_EQ(texts[0].rfind("dialog ZMessageDlg \"About\" \"Ombrivane v1.01 \n", 0), 0u)
+        << texts[0];
+    // Three lines: two line feeds inside the text, none at its end.
+    std::string body = texts[0].substr(texts[0].find("\" \"") + 3);
+    EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 3) << body;
+    ASSERT_GE(body.size(), 3u);
+    EXPECT_NE(body[body.size() - 3], '\n');
+}
+
+// The speed answer reaches the settings file at once, and the member: the next playback
+// raises the operating point exactly when the member is set.
+TEST(StartupTest, SpeedDialogAnswers) {
+    struct Case {
+        const char* initial;  // as the file holds it before; the program itself never writes it so
+        int answer;
+        const char* stored;  // what the file holds after
+        bool boosted;
+    };
+    const Case cases[] = {
+        {"0", 0, "true", true}, {"1", 1, "false", false}, {"1", -1, "1", true},
+        {"0", -1, "0", false},  {"1", 5, "1", true},      {"0", 5, "0", false},
+        {"1", 0, "true", true}, {"0", 1, "false", false},
+    };
+    device::DeviceIo saved = device::deviceIo();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("initially ") + c.initial + ", answer " +
+                     std::to_string(c.answer));
+        std::vector<std::string> commands;
+        device::deviceIo().run = [&commands](const char* command) { commands.push_back(command); };
+        device::deviceIo().open = [](const char*) -> FILE* { return nullptr; };
+        Tree tree;
+        std::string dir = makeMusic(tree);
+        AppDir app(std::string("[HiSpeedMode]\nEnabled = ") + c.initial +
+                   "\n[FILESELECT]\nLASTDIR = " + dir + "\n");
+        std::string afterAnswer;
+        {
+            Program prog(app.program());
+            prog.backend().key(Qt::Key_F9);
+            prog.backend().answer(0);
+            prog.backend().answer(c.answer);
+            prog.backend().key(Qt::Key_F9);
+            prog.backend().answer(0);
+            prog.backend().answer(-1);  // a second look: same choices, nothing changes
+            prog.backend().choose(2);   // Live.mp3
+            prog.backend().key(Qt::Key_F2);
+            playertest::CapturedOutput trace(1, app.tree().path("stdout"));
+            EXPECT_EQ(prog.run(), 0);
+            trace.stop();
+            std::vector<std::string> dialogs;
+            for (const std::string& line : prog.backend().effects())
+                if (line.rfind("dialog ZSingleSelectDlg", 0) == 0) dialogs.push_back(line);
+            EXPECT_EQ(dialogs,
+                      (std::vector<std::string>(2, "dialog ZSingleSelectDlg \"\" \"\" \"\"")));
+        }
+        EXPECT_EQ(app.stored("HiSpeedMode", "Enabled"), c.stored);
+        bool raised = false;
+        for (const std::string& command : commands)
+            raised = raised || command == device::kRaiseCommand;
+        EXPECT_EQ(raised, c.boosted) << joined(commands);
+        EXPECT_NE(app.playerLog().find("play " + realPath(dir) + "/Live.mp3"), std::string::npos)
+            << app.playerLog();
+    }
+    device::deviceIo() = saved;
+}
+
+TEST(StartupTest, QuittingStoresTheDirectoryOnShowAndExecReturnsZero) {
+    Tree tree;
+    std::string dir = makeMusic(tree);
+    tree.link("Music", "via link");
+    struct Case {
+        const char* what;
+        std::string lastDir;  // null text when empty and absent is set
+        bool absent;
+        int choose;  // a row to choose before quitting, -1 for none
+        std::string want;
+    };
+    const Case cases[] = {
+        {"nothing ever listed: the null text", tree.path("missing"), false, -1, ""},
+        {"the canonical path of the directory listed", tree.path("via link"), false, -1,
+         realPath(dir)},
+        {"the directory on show, not the one read at start", dir, false, 1,
+         realPath(dir + "/Rock")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppDir app("[FILESELECT]\nLASTDIR = " + c.lastDir + "\n");
+        Program prog(app.program());
+        if (c.choose >= 0) prog.backend().choose(c.choose);
+        prog.backend().key(Qt::Key_F10);
+        prog.backend().choose(0);  // after the quit: never handled
+        EXPECT_EQ(prog.run(), 0);
+        EXPECT_EQ(app.stored("FILESELECT", "LASTDIR"), c.want);
+        EXPECT_FALSE(hasLine(prog.backend().transcript(), "> choose 0"));
+    }
+}
+
+TEST(StartupTest, EndOfInputQuitsInOrderAndARestartListsTheStoredDirectory) {
+    Tree tree;
+    std::string dir = makeMusic(tree);
+    AppDir app("[FILESELECT]\nLASTDIR = " + dir + "\n");
+    Rows rockRows;
+    {
+        Program first(app.program());
+        first.backend().choose(1);  // Rock
+        EXPECT_EQ(first.run(), 0);  // the script's end quits through the right soft key
+        rockRows = first.rows();
+    }
+    ASSERT_EQ(rockRows, (Rows{"back ..", "file song.mp3"}));
+    EXPECT_EQ(app.stored("FILESELECT", "LASTDIR"), realPath(dir + "/Rock"));
+    Program second(app.program());
+    EXPECT_EQ(second.rows(), rockRows);
+
+    // With nothing stored the first listing is the working directory.
+    AppDir fresh;
+    int saved = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(::chdir((dir + "/Rock").c_str()), 0);
+    Rows rows;
+    {
+        Program prog(fresh.program());
+        rows = prog.rows();
+    }
+    ASSERT_EQ(::fchdir(saved), 0);
+    ::close(saved);
+    EXPECT_EQ(rows, rockRows);
+}
+
+}  // namespace
