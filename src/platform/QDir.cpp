@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -199,6 +198,40 @@ struct SortInfo {
     uint32_t index;  // position in the list as read
 };
 
+// Puts the names in the order the sort spec asks; info holds what the order needs beyond the
+// names themselves (empty for a plain order by name).
+void sortListed(QStringList& names, std::vector<SortInfo>& info, int sort) {
+    const int sortKind = sort & 0x03;
+    const bool ignoreCase = sort & QDir::IgnoreCase;
+    auto byName = [ignoreCase](const QString& a, const QString& b) {
+        return ignoreCase ? lessIgnoringCase(a, b) : a < b;
+    };
+    if (info.empty()) {
+        sortByName(names, ignoreCase);
+        if (sort & QDir::Reversed) std::reverse(names.begin(), names.end());
+        return;
+    }
+
+    const bool dirsFirst = sort & QDir::DirsFirst;
+    std::sort(info.begin(), info.end(), [&](const SortInfo& a, const SortInfo& b) {
+        if (dirsFirst && a.dir != b.dir) return a.dir;
+        if (sortKind != QDir::Name && a.key != b.key) return a.key > b.key;
+        return byName(names[a.index], names[b.index]);
+    });
+    if (sort & QDir::Reversed) {
+        // Reversal keeps directories in front when they were asked for first.
+        auto split = dirsFirst ? std::partition_point(info.begin(), info.end(),
+                                                      [](const SortInfo& s) { return s.dir; })
+                               : info.begin();
+        std::reverse(info.begin(), split);
+        std::reverse(split, info.end());
+    }
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const SortInfo& s : info) sorted.push_back(std::move(names[s.index]));
+    names.swap(sorted);
+}
+
 }  // namespace
 
 QDir::QDir(const QString& path, const QString& nameFilter, int sortSpec, int filterSpec)
@@ -240,7 +273,11 @@ QStringList QDir::entryList(int filterSpec, int sortSpec) const {
     DIR* dir = ::opendir(p.c_str());
     if (!dir) return names;
     const int fd = ::dirfd(dir);
-    names.reserve(64);
+    // A directory's size grows with its entries (some 20 to 40 bytes each on common file
+    // systems), which gives a cheap first guess of the list's length.
+    struct stat dirStat;
+    size_t guess = ::fstat(fd, &dirStat) == 0 ? static_cast<size_t>(dirStat.st_size) / 32 : 0;
+    names.reserve(std::min<size_t>(std::max<size_t>(guess, 16), 1 << 17));
 
     while (struct dirent* e = ::readdir(dir)) {
         const char* name = e->d_name;
@@ -265,14 +302,18 @@ QStringList QDir::entryList(int filterSpec, int sortSpec) const {
                 break;
         }
         if (noLinks && isLink) continue;
+        auto excluded = [&](Kind k) {
+            return k == Kind::Dir ? !wantDirs : k == Kind::File ? !wantFiles : !wantOther;
+        };
+        if (known && excluded(kind)) continue;  // before the cost of matching the name
 
         const size_t len = std::strlen(name);
-        bool ascii = true;
-        for (size_t i = 0; i < len && ascii; ++i)
-            ascii = static_cast<unsigned char>(name[i]) < 0x80;
         QString decoded;
         bool nameMatches = patterns.empty();
         if (!nameMatches) {
+            bool ascii = true;
+            for (size_t i = 0; i < len && ascii; ++i)
+                ascii = static_cast<unsigned char>(name[i]) < 0x80;
             if (ascii) {
                 nameMatches =
                     matchesAny(patterns, reinterpret_cast<const unsigned char*>(name), len);
@@ -296,7 +337,7 @@ QStringList QDir::entryList(int filterSpec, int sortSpec) const {
             // A link whose target is missing is a system entry, like a device or a FIFO.
             kind = haveStat ? kindOfMode(st.st_mode) : Kind::Other;
         }
-        if (kind == Kind::Dir ? !wantDirs : kind == Kind::File ? !wantFiles : !wantOther) continue;
+        if (!known && excluded(kind)) continue;
         if (!nameMatches && kind != Kind::Dir) continue;
         if (accessMode && ::faccessat(fd, name, accessMode, 0) != 0) continue;
 
@@ -313,33 +354,6 @@ QStringList QDir::entryList(int filterSpec, int sortSpec) const {
     }
     ::closedir(dir);
 
-    if (sortKind == Unsorted) return names;
-    const bool ignoreCase = sort & IgnoreCase;
-    auto byName = [ignoreCase](const QString& a, const QString& b) {
-        return ignoreCase ? lessIgnoringCase(a, b) : a < b;
-    };
-    if (!needInfo) {
-        sortByName(names, ignoreCase);
-        if (sort & Reversed) std::reverse(names.begin(), names.end());
-        return names;
-    }
-
-    const bool dirsFirst = sort & DirsFirst;
-    std::sort(info.begin(), info.end(), [&](const SortInfo& a, const SortInfo& b) {
-        if (dirsFirst && a.dir != b.dir) return a.dir;
-        if (sortKind != Name && a.key != b.key) return a.key > b.key;
-        return byName(names[a.index], names[b.index]);
-    });
-    if (sort & Reversed) {
-        // Reversal keeps directories in front when they were asked for first.
-        auto split = dirsFirst ? std::partition_point(info.begin(), info.end(),
-                                                      [](const SortInfo& s) { return s.dir; })
-                               : info.begin();
-        std::reverse(info.begin(), split);
-        std::reverse(split, info.end());
-    }
-    QStringList sorted;
-    sorted.reserve(names.size());
-    for (const SortInfo& s : info) sorted.push_back(std::move(names[s.index]));
-    return sorted;
+    if (sortKind != Unsorted) sortListed(names, info, sort);
+    return names;
 }
