@@ -1,4 +1,274 @@
 #include "TerminalBackend.h"
 
-// Replaced by the ncurses backend; until then the program falls back to headless.
-std::unique_ptr<Backend> makeTerminalBackend() { return nullptr; }
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "terminal/InputDecoder.h"
+#include "terminal/KeyMap.h"
+#include "terminal/TerminalDraw.h"
+#include "terminal/TerminalLog.h"
+
+namespace {
+
+using terminal::DecodedKey;
+using terminal::TermKey;
+
+const char kFocusOn[] = "\033[?1004h";
+const char kFocusOff[] = "\033[?1004l";
+
+// How long the rest of an escape sequence may take to arrive before what came is taken
+// as it stands (a lone ESC then is the Escape key).
+constexpr int kSequenceWaitMs = 30;
+
+const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+constexpr size_t kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+struct sigaction previousActions[kFatalCount];
+
+// Focus reports drive activation unless a display server runs: there the player's own
+// video window takes the focus, and the player would pause the moment it starts.
+bool focusReportsWanted() {
+    if (const char* choice = std::getenv("OMBRIVANE_FOCUS_EVENTS"))
+        if (*choice) return std::strcmp(choice, "0") != 0;
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+}
+
+// A terminfo string without its padding ("$<5>"), which only a slow terminal needs.
+std::string withoutPadding(const char* cap) {
+    std::string out;
+    if (!cap || cap == reinterpret_cast<const char*>(-1)) return out;
+    for (const char* p = cap; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end) {
+                p = end;
+                continue;
+            }
+        }
+        out.push_back(*p);
+    }
+    return out;
+}
+
+std::string capability(const char* name) {
+    return withoutPadding(tigetstr(name));
+}
+
+// Terminfo names of the keys the map uses.
+struct KeyCap {
+    const char* name;
+    TermKey key;
+};
+const KeyCap kKeyCaps[] = {
+    {"kcuu1", TermKey::Up},    {"kcud1", TermKey::Down},     {"kcub1", TermKey::Left},
+    {"kcuf1", TermKey::Right}, {"kLFT", TermKey::ShiftLeft}, {"kRIT", TermKey::ShiftRight},
+    {"kpp", TermKey::PageUp},  {"knp", TermKey::PageDown},   {"khome", TermKey::Home},
+    {"kend", TermKey::End},    {"kent", TermKey::Enter},     {"kf1", TermKey::F1},
+    {"kf2", TermKey::F2},      {"kf3", TermKey::F3},         {"kf4", TermKey::F4},
+    {"kf5", TermKey::F5},      {"kf6", TermKey::F6},         {"kf7", TermKey::F7},
+    {"kf8", TermKey::F8},      {"kf9", TermKey::F9},         {"kf10", TermKey::F10},
+    {"kf11", TermKey::F11},    {"kf12", TermKey::F12},
+};
+
+class TerminalBackend;
+TerminalBackend* active = nullptr;  // the backend whose screen is up, for exit and crashes
+
+class TerminalBackend : public Backend {
+  public:
+    ~TerminalBackend() override {
+        stop();
+        if (screen) delscreen(screen);
+        if (tty) std::fclose(tty);
+    }
+
+    // Opens the controlling terminal and its description; false when either fails.
+    bool open() {
+        ttyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (ttyFd < 0) return false;
+        tty = fdopen(ttyFd, "r+");
+        if (!tty) {
+            close(ttyFd);
+            ttyFd = -1;
+            return false;
+        }
+        tcgetattr(ttyFd, &shellModes);
+        // Nothing may reach the screen from here on: the log takes standard error before
+        // ncurses can complain there.
+        logs.begin(terminal::logFilePath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
+                   ttyFd);
+        screen = newterm(nullptr, tty, tty);
+        if (!screen) {
+            logs.end();
+            return false;
+        }
+        crashRestore =
+            capability("rmkx") + capability("sgr0") + capability("cnorm") + capability("rmcup");
+        up = true;
+        active = this;
+        installCrashHandlers();
+        return true;
+    }
+
+    void start() override {
+        if (started || !up) return;
+        started = true;
+        set_term(screen);
+        cbreak();
+        noecho();
+        nonl();
+        intrflush(stdscr, FALSE);
+        keypad(stdscr, TRUE);
+        curs_set(0);
+        for (const KeyCap& k : kKeyCaps) decoder.addSequence(capability(k.name), k.key);
+        focusReports = focusReportsWanted();
+        if (focusReports) {
+            crashRestore.insert(0, kFocusOff);
+            writeTty(kFocusOn);
+        }
+        resize();
+    }
+
+    void stop() override {
+        if (!up) return;
+        up = false;
+        if (active == this) active = nullptr;
+        if (focusReports) writeTty(kFocusOff);
+        set_term(screen);
+        endwin();
+        logs.end();
+    }
+
+    int inputFd() const override { return ttyFd; }
+
+    bool readInput(std::vector<InputEvent>& out) override {
+        std::vector<DecodedKey> keys;
+        if (!readBytes(keys)) return false;
+        // The rest of a sequence the terminal sent in two pieces comes at once.
+        for (int tries = 0; decoder.waiting() && tries < 4; ++tries) {
+            pollfd p{ttyFd, POLLIN, 0};
+            if (poll(&p, 1, kSequenceWaitMs) <= 0) break;
+            if (!readBytes(keys)) return false;
+        }
+        if (decoder.waiting()) decoder.flush(keys);
+        for (const DecodedKey& k : keys) {
+            if (k.key == TermKey::FocusIn || k.key == TermKey::FocusOut) {
+                if (focusReports)
+                    out.push_back({k.key == TermKey::FocusIn ? InputEvent::Activate
+                                                             : InputEvent::Deactivate});
+                continue;
+            }
+            int code = terminal::keyCode(k);
+            if (code < 0) continue;
+            out.push_back({InputEvent::Key, code, characterOf(k)});
+        }
+        return true;
+    }
+
+    void draw(const Scene& scene) override {
+        if (!up) return;
+        set_term(screen);
+        terminal::drawScene(scene);
+    }
+
+    void resize() override {
+        if (!up) return;
+        winsize size{};
+        if (ioctl(ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+            resizeterm(size.ws_row, size.ws_col);
+        clearok(curscr, TRUE);
+    }
+
+    // Puts the terminal back without ncurses, from a fatal-signal handler or exit.
+    void restoreFromSignal() const {
+        (void)!write(ttyFd, crashRestore.data(), crashRestore.size());
+        tcsetattr(ttyFd, TCSANOW, &shellModes);
+        logs.endFromSignal();
+    }
+
+  private:
+    // Reads what is waiting; false at end of file or when the terminal has gone.
+    bool readBytes(std::vector<DecodedKey>& keys) {
+        char buf[1024];
+        ssize_t n = read(ttyFd, buf, sizeof buf);
+        if (n == 0) return false;
+        if (n < 0) return errno == EINTR || errno == EAGAIN;
+        decoder.feed(buf, static_cast<size_t>(n), keys);
+        return true;
+    }
+
+    static int characterOf(const DecodedKey& k) {
+        if (k.key == TermKey::Char) return static_cast<int>(k.ch);
+        if (k.key == TermKey::Enter) return '\r';
+        if (k.key == TermKey::Escape) return 27;
+        return 0;
+    }
+
+    void writeTty(const std::string& s) const { (void)!write(ttyFd, s.data(), s.size()); }
+
+    // Puts the terminal back, then lets the signal do what it did before: the default
+    // (a core dump) unless someone, a sanitizer say, had installed a handler.
+    static void onFatalSignal(int signo, siginfo_t* info, void*) {
+        if (active) active->restoreFromSignal();
+        for (size_t i = 0; i < kFatalCount; ++i)
+            if (kFatalSignals[i] == signo) sigaction(signo, &previousActions[i], nullptr);
+        // A fault comes back by itself when the faulting instruction runs again; a signal
+        // that was sent (kill, raise, abort) has to be sent once more.
+        if (!info || info->si_code <= 0) raise(signo);
+    }
+
+    static void onExit() {
+        if (active) active->stop();
+    }
+
+    static void installCrashHandlers() {
+        static bool installed = false;
+        if (installed) return;
+        installed = true;
+        std::atexit(onExit);
+        struct sigaction action = {};
+        action.sa_sigaction = onFatalSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        for (size_t i = 0; i < kFatalCount; ++i) {
+            sigaction(kFatalSignals[i], nullptr, &previousActions[i]);
+            // A signal the parent chose to ignore stays ignored.
+            if (previousActions[i].sa_handler != SIG_IGN)
+                sigaction(kFatalSignals[i], &action, nullptr);
+        }
+    }
+
+    int ttyFd = -1;
+    FILE* tty = nullptr;
+    SCREEN* screen = nullptr;
+    termios shellModes{};
+    bool up = false;  // ncurses has the terminal
+    bool started = false;
+    bool focusReports = false;
+    std::string crashRestore;
+    terminal::InputDecoder decoder;
+    terminal::OutputRedirect logs;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeTerminalBackend() {
+    auto backend = std::make_unique<TerminalBackend>();
+    if (!backend->open()) return nullptr;
+    return backend;
+}

@@ -1,0 +1,81 @@
+// The terminal's key map: which key on the keyboard gives which key code. One table
+// serves the input decoder, the help shown while playing and the README's key list.
+#ifndef OMBRIVANE_PLATFORM_TERMINAL_KEYMAP_H
+#define OMBRIVANE_PLATFORM_TERMINAL_KEYMAP_H
+
+#include <string>
+#include <vector>
+
+namespace terminal {
+
+// A key as the terminal sends it, before it is given a key code.
+enum class TermKey {
+    None,
+    Char,  // a character, in DecodedKey::ch
+    Enter,
+    Escape,
+    Up,
+    Down,
+    Left,
+    Right,
+    ShiftLeft,
+    ShiftRight,
+    PageUp,
+    PageDown,
+    Home,
+    End,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    FocusIn,   // the terminal gained the focus (focus reporting)
+    FocusOut,  // and lost it
+};
+
+struct DecodedKey {
+    TermKey key = TermKey::None;
+    char32_t ch = 0;  // the character, for TermKey::Char
+    friend bool operator==(const DecodedKey& a, const DecodedKey& b) {
+        return a.key == b.key && a.ch == b.ch;
+    }
+};
+
+// One row of the key map.
+struct KeyBinding {
+    const char* name;  // the key as the user reads it: "Shift-Left", "q"
+    TermKey key;
+    char32_t ch;           // for TermKey::Char
+    int code;              // the Qt key code it gives
+    const char* browsing;  // what it does while the list is shown, or nullptr
+    const char* playing;   // what it does while a file plays, or nullptr
+};
+
+// The whole key map, in the order it is documented.
+const std::vector<KeyBinding>& keyBindings();
+
+// The Qt key code of a decoded key, or -1 when the map has none for it.
+int keyCode(const DecodedKey& key);
+
+// Bindings with the same code and uses, joined: "PgUp, +, *".
+struct KeyGroup {
+    std::string names;
+    int code;
+    const char* browsing;
+    const char* playing;
+};
+std::vector<KeyGroup> keyGroups();
+
+// The key map as the Markdown table that README.md carries.
+std::string keyMapText();
+
+}  // namespace terminal
+
+#endif

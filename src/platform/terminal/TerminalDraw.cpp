@@ -1,0 +1,222 @@
+#include "terminal/TerminalDraw.h"
+
+#include <curses.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ZKbMainWidget.h"
+#include "ZListBox.h"
+#include "ZOptionsMenu.h"
+#include "ZPopup.h"
+#include "ZSoftKey.h"
+#include "terminal/KeyMap.h"
+#include "terminal/TerminalText.h"
+
+namespace terminal {
+
+namespace {
+
+struct Glyphs {
+    const wchar_t* folder;
+    const wchar_t* back;
+    const wchar_t* file;
+};
+
+bool narrow(const wchar_t* glyph) {
+    return wcwidth(glyph[0]) == 1;
+}
+
+// The icon column: drawn glyphs where the locale has them, letters otherwise.
+const Glyphs& glyphs() {
+    static const Glyphs unicode{L"\u25B8", L"\u21B0", L"\u00B7"};
+    static const Glyphs ascii{L"+", L"<", L"-"};
+    static const bool useUnicode =
+        narrow(unicode.folder) && narrow(unicode.back) && narrow(unicode.file);
+    return useUnicode ? unicode : ascii;
+}
+
+const wchar_t* iconGlyph(const QPixmap& icon) {
+    const std::string name = icon.iconName().utf8();
+    if (name == "fm_folder_small.bmp") return glyphs().folder;
+    if (name == "gen_back_to_arrw_small.bmp") return glyphs().back;
+    if (name == "msg_unsupport_file_type_small.bmp") return glyphs().file;
+    return L" ";
+}
+
+// Writes text at (y, x), cut to width columns; returns the columns written.
+int put(int y, int x, const std::wstring& text, int width) {
+    std::wstring fitted = fitColumns(text, width);
+    if (!fitted.empty()) mvaddnwstr(y, x, fitted.c_str(), static_cast<int>(fitted.size()));
+    return columns(fitted);
+}
+
+void fillRow(int y, int x, int width, attr_t attr) {
+    if (width > 0) mvhline(y, x, ' ' | attr, width);
+}
+
+void drawHeader(const ZKbMainWidget& window, int cols) {
+    attrset(A_REVERSE | A_BOLD);
+    fillRow(0, 0, cols, A_REVERSE | A_BOLD);
+    std::wstring title = fitColumns(displayText(window.mainWidgetTitle()), cols - 2);
+    put(0, std::max(1, (cols - columns(title)) / 2), title, cols - 1);
+    attrset(A_NORMAL);
+}
+
+void drawSoftKeys(const ZSoftKey& keys, int y, int cols) {
+    attrset(A_REVERSE);
+    fillRow(y, 0, cols, A_REVERSE);
+    std::wstring left = L"F9 " + displayText(keys.text(ZSoftKey::LEFT));
+    std::wstring right = displayText(keys.text(ZSoftKey::RIGHT)) + L" F10";
+    int half = cols / 2;
+    put(y, 1, left, half - 1);
+    std::wstring fitted = fitColumns(right, cols - half - 1);
+    put(y, cols - 1 - columns(fitted), fitted, cols - half - 1);
+    attrset(A_NORMAL);
+}
+
+// Only the rows on screen are visited, so a long list costs no more than a short one.
+void drawList(ZListBox& list, int y0, int rows, int cols) {
+    list.setVisibleRows(rows);
+    int top = list.topItem();
+    int current = list.currentItem();
+    for (int r = 0; r < rows; ++r) {
+        ZListBoxItem* item = list.item(top + r);
+        if (!item) break;
+        attr_t attr = top + r == current ? A_REVERSE : A_NORMAL;
+        attrset(attr);
+        fillRow(y0 + r, 0, cols, attr);
+        put(y0 + r, 1, iconGlyph(item->pixmap()), 1);
+        put(y0 + r, 3, displayText(item->getSubItemText(1, 0, false)), cols - 4);
+        attrset(A_NORMAL);
+    }
+}
+
+// While a file plays the body is empty: it shows what the keys do.
+void drawPlaybackKeys(int y0, int rows, int cols) {
+    std::vector<std::pair<std::wstring, std::wstring>> lines;
+    int nameWidth = 0;
+    for (const KeyGroup& g : keyGroups()) {
+        if (!g.playing) continue;
+        lines.emplace_back(displayText(g.names), displayText(std::string(g.playing)));
+        nameWidth = std::max(nameWidth, columns(lines.back().first));
+    }
+    int height = static_cast<int>(lines.size());
+    int y = y0 + std::max(0, (rows - height) / 2);
+    int x = std::max(1, (cols - nameWidth - 24) / 2);
+    for (const auto& line : lines) {
+        if (y >= y0 + rows) break;
+        attrset(A_BOLD);
+        put(y, x, line.first, cols - x);
+        attrset(A_NORMAL);
+        int at = x + nameWidth + 2;
+        if (at < cols) put(y, at, line.second, cols - at);
+        ++y;
+    }
+}
+
+// A framed box with title in its top edge; returns nothing, the caller fills the inside.
+void drawFrame(int y, int x, int height, int width, const std::wstring& title) {
+    for (int r = 0; r < height; ++r) fillRow(y + r, x, width, A_NORMAL);
+    mvaddch(y, x, ACS_ULCORNER);
+    mvaddch(y, x + width - 1, ACS_URCORNER);
+    mvaddch(y + height - 1, x, ACS_LLCORNER);
+    mvaddch(y + height - 1, x + width - 1, ACS_LRCORNER);
+    mvhline(y, x + 1, ACS_HLINE, width - 2);
+    mvhline(y + height - 1, x + 1, ACS_HLINE, width - 2);
+    mvvline(y + 1, x, ACS_VLINE, height - 2);
+    mvvline(y + 1, x + width - 1, ACS_VLINE, height - 2);
+    if (!title.empty() && width > 6) {
+        attrset(A_BOLD);
+        put(y, x + 2, L" " + fitColumns(title, width - 6) + L" ", width - 4);
+        attrset(A_NORMAL);
+    }
+}
+
+// Lines of a pop-up; the highlighted one is drawn reversed.
+struct PopupLines {
+    std::wstring title;
+    std::vector<std::wstring> lines;
+    int highlighted = -1;
+};
+
+void drawPopup(const PopupLines& p, int y0, int rows, int cols, bool atBottomLeft) {
+    int inner = columns(p.title) + 2;
+    for (const std::wstring& line : p.lines) inner = std::max(inner, columns(line));
+    inner = std::min(inner + 2, cols - 2);
+    int width = inner + 2;
+    int height = std::min(static_cast<int>(p.lines.size()) + 2, rows);
+    if (width < 4 || height < 2) return;
+    int y = atBottomLeft ? y0 + rows - height : y0 + (rows - height) / 2;
+    int x = atBottomLeft ? 0 : (cols - width) / 2;
+    drawFrame(y, x, height, width, p.title);
+    // Keep the highlighted line on screen when the pop-up is taller than the screen.
+    int visible = height - 2;
+    int first = p.highlighted >= visible ? p.highlighted - visible + 1 : 0;
+    for (int r = 0; r < visible; ++r) {
+        int i = first + r;
+        if (i >= static_cast<int>(p.lines.size())) break;
+        attr_t attr = i == p.highlighted ? A_REVERSE : A_NORMAL;
+        attrset(attr);
+        fillRow(y + 1 + r, x + 1, inner, attr);
+        put(y + 1 + r, x + 2, p.lines[static_cast<size_t>(i)], inner - 2);
+        attrset(A_NORMAL);
+    }
+}
+
+PopupLines menuLines(const ZOptionsMenu& menu) {
+    PopupLines p;
+    for (const ZOptionsMenu::Entry& e : menu.entries()) p.lines.push_back(displayText(e.text));
+    p.highlighted = menu.highlighted();
+    return p;
+}
+
+PopupLines dialogLines(const ZPopup& popup, int cols) {
+    PopupLines p;
+    p.title = displayText(popup.title());
+    int wrapAt = std::max(10, cols - 8);
+    if (!popup.text().isEmpty()) p.lines = wrapColumns(displayText(popup.text()), wrapAt);
+    if (auto* select = dynamic_cast<const ZSingleSelectDlg*>(&popup)) {
+        if (!p.lines.empty()) p.lines.emplace_back();
+        int offset = static_cast<int>(p.lines.size());
+        for (const QString& choice : select->items()) p.lines.push_back(displayText(choice));
+        if (!select->items().empty()) p.highlighted = offset + select->highlighted();
+    }
+    return p;
+}
+
+}  // namespace
+
+void drawScene(const Scene& scene) {
+    erase();
+    int rows = LINES;
+    int cols = COLS;
+    ZKbMainWidget* window = scene.main;
+    if (!window || rows < 1 || cols < 4) {
+        refresh();
+        return;
+    }
+    bool full = window->isFullScreenMode();
+    bool header = !full && rows >= 3;
+    bool bar = header && window->cstWidget();
+    int y0 = header ? 1 : 0;
+    int bodyRows = rows - y0 - (bar ? 1 : 0);
+
+    if (header) drawHeader(*window, cols);
+    auto* list = dynamic_cast<ZListBox*>(window->contentWidget());
+    if (list && list->isVisible())
+        drawList(*list, y0, bodyRows, cols);
+    else if (full)
+        drawPlaybackKeys(y0, bodyRows, cols);
+    if (bar) drawSoftKeys(*window->cstWidget(), rows - 1, cols);
+
+    if (scene.menu && scene.menu->isOpen())
+        drawPopup(menuLines(*scene.menu), y0, bodyRows, cols, true);
+    if (scene.popups)
+        for (const ZPopup* popup : *scene.popups)
+            drawPopup(dialogLines(*popup, cols), y0, bodyRows, cols, false);
+    refresh();
+}
+
+}  // namespace terminal

@@ -1,0 +1,102 @@
+#include "terminal/TerminalText.h"
+
+#include <cwchar>
+
+namespace terminal {
+
+namespace {
+
+wchar_t replacement() {
+    return wcwidth(L'\uFFFD') == 1 ? L'\uFFFD' : L'?';
+}
+
+wchar_t ellipsis() {
+    return wcwidth(L'\u2026') == 1 ? L'\u2026' : L'~';
+}
+
+// A code point as it may be shown: printable, or the replacement.
+wchar_t shown(char32_t cp) {
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return replacement();
+    auto c = static_cast<wchar_t>(cp);
+    return wcwidth(c) < 0 ? replacement() : c;
+}
+
+int width(wchar_t c) {
+    int w = wcwidth(c);
+    return w < 0 ? 1 : w;
+}
+
+}  // namespace
+
+std::wstring displayText(const QString& text) {
+    std::wstring out;
+    const char16_t* u = text.unicode();
+    int n = text.length();
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        char32_t cp = u[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+            ++i;
+        }
+        // A lone surrogate (among them U+DC80..U+DCFF, a byte that was not UTF-8) stays
+        // in the surrogate range and is replaced by shown().
+        out.push_back(shown(cp));
+    }
+    return out;
+}
+
+std::wstring displayText(const std::string& utf8) {
+    return displayText(QString::fromUtf8(utf8.c_str(), static_cast<int>(utf8.size())));
+}
+
+int columns(const std::wstring& text) {
+    int total = 0;
+    for (wchar_t c : text) total += width(c);
+    return total;
+}
+
+std::wstring fitColumns(const std::wstring& text, int limit) {
+    if (limit <= 0) return std::wstring();
+    if (columns(text) <= limit) return text;
+    std::wstring out;
+    int used = 0;
+    for (wchar_t c : text) {
+        int w = width(c);
+        if (used + w > limit - 1) break;
+        out.push_back(c);
+        used += w;
+    }
+    out.push_back(ellipsis());
+    return out;
+}
+
+std::vector<std::wstring> wrapColumns(const std::wstring& text, int limit) {
+    std::vector<std::wstring> lines;
+    if (limit <= 0) return lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(L'\n', start);
+        std::wstring para = text.substr(start, end == std::wstring::npos ? end : end - start);
+        // Cut the paragraph into pieces of at most limit columns.
+        size_t before = lines.size();
+        while (columns(para) > limit) {
+            size_t cut = 0;
+            int used = 0;
+            while (cut < para.size() && used + width(para[cut]) <= limit)
+                used += width(para[cut++]);
+            if (cut == 0) cut = 1;  // a character wider than the line still goes somewhere
+            size_t blank = para.rfind(L' ', cut);
+            size_t take = blank != std::wstring::npos && blank > 0 ? blank : cut;
+            lines.push_back(para.substr(0, take));
+            para.erase(0, take < para.size() && para[take] == L' ' ? take + 1 : take);
+        }
+        if (!para.empty() || lines.size() == before) lines.push_back(para);
+        if (end == std::wstring::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace terminal

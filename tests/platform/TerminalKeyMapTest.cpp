@@ -1,0 +1,224 @@
+#include "terminal/KeyMap.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QEvent.h"
+#include "terminal/InputDecoder.h"
+
+namespace terminal {
+
+// Readable failure messages.
+void PrintTo(const DecodedKey& key, std::ostream* os) {
+    *os << "key " << static_cast<int>(key.key) << " char " << static_cast<int>(key.ch);
+}
+
+}  // namespace terminal
+
+namespace {
+
+using terminal::DecodedKey;
+using terminal::InputDecoder;
+using terminal::TermKey;
+
+DecodedKey k(TermKey key) {
+    return {key, 0};
+}
+DecodedKey ch(char32_t c) {
+    return {TermKey::Char, c};
+}
+
+std::vector<DecodedKey> decodeAll(InputDecoder& decoder, const std::string& bytes) {
+    std::vector<DecodedKey> out;
+    decoder.feed(bytes.data(), bytes.size(), out);
+    decoder.flush(out);
+    return out;
+}
+
+struct DecodeCase {
+    const char* what;
+    std::string bytes;
+    std::vector<DecodedKey> keys;
+};
+
+// What the common terminals send, including forms their descriptions may not name.
+const DecodeCase kDecodeCases[] = {
+    {"cursor keys, both modes",
+     "\033[A\033OB\033[C\033OD",
+     {k(TermKey::Up), k(TermKey::Down), k(TermKey::Right), k(TermKey::Left)}},
+    {"xterm Shift-arrows (missing from screen's description)",
+     "\033[1;2D\033[1;2C",
+     {k(TermKey::ShiftLeft), k(TermKey::ShiftRight)}},
+    {"rxvt Shift-arrows", "\033[d\033[c", {k(TermKey::ShiftLeft), k(TermKey::ShiftRight)}},
+    {"page keys", "\033[5~\033[6~", {k(TermKey::PageUp), k(TermKey::PageDown)}},
+    {"Home and End, four spellings each",
+     "\033[H\033OH\033[1~\033[7~\033[F\033OF\033[4~\033[8~",
+     {k(TermKey::Home), k(TermKey::Home), k(TermKey::Home), k(TermKey::Home), k(TermKey::End),
+      k(TermKey::End), k(TermKey::End), k(TermKey::End)}},
+    {"F1 and F2: xterm, vt220, Linux console",
+     "\033OP\033[11~\033[[A\033OQ\033[12~\033[[B",
+     {k(TermKey::F1), k(TermKey::F1), k(TermKey::F1), k(TermKey::F2), k(TermKey::F2),
+      k(TermKey::F2)}},
+    {"soft keys", "\033[20~\033[21~", {k(TermKey::F9), k(TermKey::F10)}},
+    {"focus reports", "\033[I\033[O", {k(TermKey::FocusIn), k(TermKey::FocusOut)}},
+    {"Enter as CR, LF and keypad Enter",
+     "\r\n\033OM",
+     {k(TermKey::Enter), k(TermKey::Enter), k(TermKey::Enter)}},
+    {"characters, UTF-8 of every length",
+     "q \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+     {ch(U'q'), ch(U' '), ch(U'\u00E9'), ch(U'\u20AC'), ch(U'\U0001F600')}},
+    {"unknown control sequences are dropped whole",
+     "\033[1;5Dx\033[200~y\033Ox",
+     {ch(U'x'), ch(U'y')}},
+    {"invalid UTF-8 is dropped, the next byte is read anew",
+     "\xFF"
+     "a\xC3(\xE2\x82q",
+     {ch(U'a'), ch(U'('), ch(U'q')}},
+    {"overlong and surrogate encodings are not characters", "\xC0\xAF\xED\xB2\x80z", {ch(U'z')}},
+    {"ESC before a character is Escape, then the character",
+     "\033q",
+     {k(TermKey::Escape), ch(U'q')}},
+    {"ESC ESC is two Escapes", "\033\033", {k(TermKey::Escape), k(TermKey::Escape)}},
+    {"a lone ESC is Escape once nothing more comes", "\033", {k(TermKey::Escape)}},
+    {"a cut-off sequence that nothing completes is dropped", "a\033[1;", {ch(U'a')}},
+};
+
+TEST(TerminalInputDecoder, DecodesWhatTerminalsSend) {
+    for (const DecodeCase& c : kDecodeCases) {
+        InputDecoder decoder;
+        EXPECT_EQ(decodeAll(decoder, c.bytes), c.keys) << c.what;
+        EXPECT_FALSE(decoder.waiting()) << c.what;
+    }
+}
+
+// A terminal may deliver a sequence in pieces; a read never splits a key in two.
+TEST(TerminalInputDecoder, SameKeysWhenBytesComeOneByOne) {
+    for (const DecodeCase& c : kDecodeCases) {
+        InputDecoder decoder;
+        std::vector<DecodedKey> out;
+        for (char b : c.bytes) decoder.feed(&b, 1, out);
+        decoder.flush(out);
+        EXPECT_EQ(out, c.keys) << c.what;
+    }
+}
+
+TEST(TerminalInputDecoder, WaitsForTheRestOfASequence) {
+    InputDecoder decoder;
+    std::vector<DecodedKey> out;
+    decoder.feed("\033[1;", 4, out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(decoder.waiting());
+    decoder.feed("2D", 2, out);
+    EXPECT_EQ(out, std::vector<DecodedKey>{k(TermKey::ShiftLeft)});
+    EXPECT_FALSE(decoder.waiting());
+
+    decoder.feed("\033", 1, out);
+    EXPECT_TRUE(decoder.waiting()) << "a lone ESC may be the start of a sequence";
+    EXPECT_EQ(out.size(), 1u);
+}
+
+TEST(TerminalInputDecoder, TerminalDescriptionAddsAndOverridesSequences) {
+    InputDecoder decoder;
+    decoder.addSequence("\033[99~", TermKey::F9);
+    decoder.addSequence("\033[H", TermKey::End);  // the description's word wins
+    decoder.addSequence("", TermKey::F1);         // a key the description lacks
+    decoder.addSequence("x", TermKey::F2);        // not a sequence: characters stay characters
+    EXPECT_EQ(decodeAll(decoder, "\033[99~\033[Hx"),
+              (std::vector<DecodedKey>{k(TermKey::F9), k(TermKey::End), ch(U'x')}));
+}
+
+struct CodeCase {
+    DecodedKey key;
+    int code;
+};
+
+TEST(TerminalKeyMap, KeysGiveTheirCodes) {
+    const CodeCase cases[] = {
+        // Browsing.
+        {k(TermKey::Up), Qt::Key_Up},
+        {k(TermKey::Down), Qt::Key_Down},
+        {k(TermKey::PageUp), Qt::Key_Prior},
+        {k(TermKey::PageDown), Qt::Key_Next},
+        {k(TermKey::Home), Qt::Key_Home},
+        {k(TermKey::End), Qt::Key_End},
+        {k(TermKey::Enter), Qt::Key_Return},
+        {k(TermKey::F9), Qt::Key_F9},
+        {k(TermKey::F10), Qt::Key_F10},
+        {k(TermKey::Escape), Qt::Key_Escape},
+        // Playing.
+        {k(TermKey::Left), Qt::Key_Left},
+        {k(TermKey::Right), Qt::Key_Right},
+        {k(TermKey::F1), Qt::Key_F1},
+        {k(TermKey::F2), Qt::Key_F2},
+        {ch(U' '), Qt::Key_F26},
+        {k(TermKey::ShiftLeft), Qt::Key_F28},
+        {k(TermKey::ShiftRight), Qt::Key_F29},
+        // Aliases.
+        {ch(U'q'), Qt::Key_F2},
+        {ch(U'p'), Qt::Key_F26},
+        {ch(U'o'), Qt::Key_F1},
+        {ch(U'+'), Qt::Key_Prior},
+        {ch(U'*'), Qt::Key_Prior},
+        {ch(U'-'), Qt::Key_Next},
+        {ch(U'/'), Qt::Key_Next},
+        {ch(U'<'), Qt::Key_F28},
+        {ch(U'>'), Qt::Key_F29},
+        {ch(U'j'), Qt::Key_Down},
+        {ch(U'k'), Qt::Key_Up},
+        // Nothing else.
+        {ch(U'a'), -1},
+        {ch(U'Q'), -1},
+        {ch(U'\u00E9'), -1},
+        {k(TermKey::F3), -1},
+        {k(TermKey::FocusIn), -1},
+        {k(TermKey::None), -1},
+    };
+    for (const CodeCase& c : cases)
+        EXPECT_EQ(terminal::keyCode(c.key), c.code)
+            << "key " << static_cast<int>(c.key.key) << " char " << static_cast<int>(c.key.ch);
+}
+
+TEST(TerminalKeyMap, EveryKeyHasOneCode) {
+    const auto& map = terminal::keyBindings();
+    for (size_t i = 0; i < map.size(); ++i)
+        for (size_t j = i + 1; j < map.size(); ++j)
+            EXPECT_FALSE(map[i].key == map[j].key &&
+                         (map[i].key != TermKey::Char || map[i].ch == map[j].ch))
+                << map[i].name << " is bound twice";
+}
+
+TEST(TerminalKeyMap, TextJoinsAliasesAndNamesCodes) {
+    std::string text = terminal::keyMapText();
+    for (const char* row : {
+             "| PgUp, +, * | `Key_Prior` | page up | volume up |\n",
+             "| Shift-Left, < | `Key_F28` |  | seek back 300 s |\n",
+             "| F2, q | `Key_F2` |  | stop |\n",
+             "| F9 | `Key_F9` | left soft key (options menu) |  |\n",
+         })
+        EXPECT_NE(text.find(row), std::string::npos) << row << "in\n" << text;
+}
+
+// The README's key list is this table, word for word.
+TEST(TerminalKeyMap, ReadmeCarriesTheKeyMap) {
+    std::ifstream in(std::string(OMBRIVANE_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(in) << "README.md not found";
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string readme = all.str();
+    const std::string begin = "<!-- key map: begin -->\n";
+    const std::string end = "<!-- key map: end -->";
+    size_t from = readme.find(begin);
+    size_t to = readme.find(end);
+    ASSERT_NE(from, std::string::npos) << "README.md has no key map section";
+    ASSERT_NE(to, std::string::npos);
+    from += begin.size();
+    ASSERT_LE(from, to);
+    EXPECT_EQ(readme.substr(from, to - from), terminal::keyMapText());
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#!/bin/sh
+# The terminal screen under tmux, for each terminal type given (default: xterm-256color
+# screen tmux-256color linux): what shows, the soft keys and the menu, the playing keys, and
+# the terminal given back after quitting, after SIGTERM and after a crash.
+# Usage: TerminalTmuxTest.sh DEMO_PROGRAM DRIVER [TERM...]
+set -u
+demo=$1
+driver=$2
+shift 2
+[ $# -gt 0 ] || set -- xterm-256color screen tmux-256color linux
+. "$driver"
+
+work=$(mktemp -d)
+trap 'tmux_stop; rm -rf "$work"' EXIT INT TERM
+failures=0
+
+fail() {
+    echo "FAIL [$term]: $*" >&2
+    failures=$((failures + 1))
+}
+
+# A pane that records the terminal's modes, runs the demo and then shows its exit status.
+start_demo() {
+    rm -f "$work/keylog" "$work/pid" "$work/before" "$work/after"
+    cat >"$work/run.sh" <<RUN
+#!/bin/sh
+export TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME=$work/state
+export DEMO_PIDFILE=$work/pid DEMO_KEYLOG=$work/keylog DEMO_ROWS=100000
+unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_FOCUS_EVENTS
+stty -a >$work/before
+echo "shell before the demo"
+$demo
+echo "demo exited \$?"
+stty -a >$work/after
+exec sleep 600
+RUN
+    chmod +x "$work/run.sh"
+    tmux_start 80x24 "$work/run.sh" || return 1
+    tmux_wait_for "Terminal demo"
+}
+
+logged() {
+    grep -qx -- "$1" "$work/keylog" 2>/dev/null || fail "the window did not get \"$1\""
+}
+
+# The screen is gone and the terminal is as the shell had it.
+check_restored() {
+    tmux_wait_for "demo exited $1" || { fail "no exit status $1"; return; }
+    tmux_capture | grep -q "Options" && fail "the demo's screen is still shown"
+    tmux_capture | grep -q "shell before the demo" || fail "the shell's screen did not come back"
+    [ "$(tmux_pane '#{alternate_on}')" = 0 ] || fail "alternate screen left on"
+    [ "$(tmux_pane '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
+    [ "$(tmux_pane '#{keypad_cursor_flag}')" = 0 ] || fail "cursor keys left in application mode"
+    sleep 0.2
+    cmp -s "$work/before" "$work/after" || fail "terminal modes changed: $(diff "$work/before" "$work/after")"
+}
+
+for term in "$@"; do
+    echo "== $term"
+    start_demo || { fail "the demo did not start"; tmux_stop; continue; }
+    screen=$(tmux_capture)
+    for text in "Terminal demo" "F9 Options" "Quit F10" "Folder" "Zażółć gęślą jaźń ★.ogg"; do
+        echo "$screen" | grep -qF "$text" || fail "\"$text\" not on screen"
+    done
+    [ "$(tmux_pane '#{alternate_on}')" = 1 ] || fail "not on the alternate screen"
+
+    # A long list: End and PgUp move at once and by a screenful (22 rows of 24 lines).
+    tmux_send End
+    tmux_wait_for "row 99999" || fail "End did not reach the last row"
+    tmux_send PPage
+    tmux_wait_gone "row 99999" || fail "PgUp did not move a page"
+    tmux_capture | sed -n 2p | grep -q "row 99977" || fail "PgUp did not land a page up"
+    tmux_send Home
+    tmux_wait_for "Zażółć" || fail "Home did not go back"
+
+    # The left soft key opens the menu, whose entry runs a dialog.
+    tmux_send F9
+    tmux_wait_for "Ask a question" || fail "F9 did not open the menu"
+    tmux_send Escape
+    tmux_wait_gone "Ask a question" || fail "Esc did not close the menu"
+    tmux_send F9
+    tmux_wait_for "Ask a question" && tmux_send Enter
+    tmux_wait_for "Which one\?" || fail "the dialog did not open"
+    tmux_capture | grep -q "second" || fail "the dialog's choices are not shown"
+    tmux_send Down Enter
+    tmux_wait_for "Answer 1" || fail "the dialog's choice did not arrive"
+
+    # Playing: the list goes, the window gets the keys.
+    tmux_send Down Down Enter
+    tmux_wait_for "seek back 300 s" || fail "no playback keys in full screen"
+    tmux_capture | grep -q "Quit" && fail "the soft key bar shows in full screen"
+    tmux_send S-Left S-Right Left PPage Space '<' o q
+    tmux_wait_for "F9 Options" || fail "q did not stop playing"
+    for line in "play Zażółć gęślą jaźń ★.ogg" "key F28" "key F29" "key Left" "key Prior" \
+        "key F26" "key F1" "key F2"; do
+        logged "$line"
+    done
+    [ "$(grep -c '^key F28$' "$work/keylog")" = 2 ] || fail "'<' is not Shift-Left"
+
+    # The right soft key quits.
+    tmux_send F10
+    check_restored 0
+    logged quit
+    tmux_stop
+
+    # A termination request ends the program through the quit key.
+    start_demo || { fail "the demo did not start"; tmux_stop; continue; }
+    kill -TERM "$(cat "$work/pid")"
+    check_restored 0
+    logged quit
+    tmux_stop
+
+    # A crash gives the terminal back before the signal takes its course.
+    start_demo || { fail "the demo did not start"; tmux_stop; continue; }
+    tmux_send F9
+    tmux_wait_for "Ask a question"
+    kill -SEGV "$(cat "$work/pid")"
+    check_restored "[1-9][0-9]*"
+    tmux_stop
+done
+
+[ "$failures" = 0 ] && echo "all passed"
+[ "$failures" = 0 ]

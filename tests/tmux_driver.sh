@@ -1,0 +1,68 @@
+# Drives programs in a private tmux server, for tests of the terminal screen.
+# Source it:  . tests/tmux_driver.sh
+#
+#   tmux_start WIDTHxHEIGHT COMMAND   a new detached session running COMMAND (a shell line)
+#   tmux_send KEY...                  keys as tmux send-keys names them (F9, S-Left, Enter, q)
+#   tmux_capture                      the visible pane, as text
+#   tmux_wait_for REGEX [SECONDS]     waits until the pane shows REGEX (grep -E); fails after
+#                                     SECONDS (default 10), printing the pane
+#   tmux_wait_gone REGEX [SECONDS]    waits until the pane no longer shows REGEX
+#   tmux_pane FORMAT                  a pane variable (#{alternate_on}, #{cursor_flag}, ...)
+#   tmux_stop                         ends the server and every program in it
+#
+# Each test process gets its own server socket (TMUX_DRIVER_SOCKET, set on first use), so
+# tests run in parallel and never touch the user's tmux.
+
+TMUX_DRIVER_SOCKET=${TMUX_DRIVER_SOCKET:-ombrivane-test-$$}
+
+tmux_cmd() {
+    tmux -L "$TMUX_DRIVER_SOCKET" -f /dev/null "$@"
+}
+
+tmux_start() {
+    _size=$1
+    shift
+    tmux_cmd new-session -d -s test -x "${_size%x*}" -y "${_size#*x}" "$*" || return 1
+    # Focus reports reach the program only when the server passes them on.
+    tmux_cmd set-option -g focus-events on >/dev/null
+}
+
+tmux_send() {
+    tmux_cmd send-keys -t test "$@"
+}
+
+tmux_capture() {
+    tmux_cmd capture-pane -p -t test
+}
+
+tmux_pane() {
+    tmux_cmd display-message -p -t test "$1"
+}
+
+tmux_wait_for() {
+    _deadline=$(($(date +%s) + ${2:-10}))
+    while ! tmux_capture 2>/dev/null | grep -Eq -- "$1"; do
+        if [ "$(date +%s)" -ge "$_deadline" ]; then
+            echo "tmux_wait_for: no \"$1\" on the pane:" >&2
+            tmux_capture >&2
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
+tmux_wait_gone() {
+    _deadline=$(($(date +%s) + ${2:-10}))
+    while tmux_capture 2>/dev/null | grep -Eq -- "$1"; do
+        if [ "$(date +%s)" -ge "$_deadline" ]; then
+            echo "tmux_wait_gone: \"$1\" still on the pane:" >&2
+            tmux_capture >&2
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
+tmux_stop() {
+    tmux_cmd kill-server 2>/dev/null || true
+}
