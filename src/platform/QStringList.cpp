@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
-void QStringList::sort() { std::sort(begin(), end()); }
+void QStringList::sort() {
+    // Lists often arrive in order already (a directory read in name order): one pass to
+    // see that is far cheaper than sorting again.
+    if (!std::is_sorted(begin(), end())) std::sort(begin(), end());
+}
 
 QStringList QStringList::split(const QString& sep, const QString& s) {
     QStringList out;
