@@ -1,0 +1,129 @@
+// The operating point through the device seam: what is read, and the commands in order.
+#include "device/CpuBoost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Commands = std::vector<std::string>;
+
+// The operating-point file as the test gives it: its bytes, whether it is still open at
+// each command, and the path it was asked for.
+struct FakeDevice {
+    const char* content = nullptr;  // null: the file cannot be opened
+    bool readFails = false;         // opened, but every read fails
+    Commands commands;
+    std::vector<bool> openAtCommand;
+    std::string openedPath;
+    bool open = false;
+    size_t offset = 0;
+};
+
+ssize_t fakeRead(void* cookie, char* buf, size_t size) {
+    auto* d = static_cast<FakeDevice*>(cookie);
+    if (d->readFails) {
+        errno = EIO;
+        return -1;
+    }
+    size_t left = std::strlen(d->content) - d->offset;
+    size_t n = size < left ? size : left;
+    std::memcpy(buf, d->content + d->offset, n);
+    d->offset += n;
+    return static_cast<ssize_t>(n);
+}
+
+int fakeClose(void* cookie) {
+    static_cast<FakeDevice*>(cookie)->open = false;
+    return 0;
+}
+
+class CpuBoostTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved = device::deviceIo();
+        device::deviceIo().run = [this](const char* command) {
+            fake.commands.push_back(command);
+            fake.openAtCommand.push_back(fake.open);
+        };
+        device::deviceIo().open = [this](const char* path) -> FILE* {
+            fake.openedPath = path;
+            if (!fake.content) return nullptr;
+            cookie_io_functions_t io = {fakeRead, nullptr, nullptr, fakeClose};
+            FILE* f = fopencookie(&fake, "r", io);
+            fake.open = f != nullptr;
+            return f;
+        };
+    }
+    void TearDown() override { device::deviceIo() = saved; }
+
+    FakeDevice fake;
+    device::DeviceIo saved;
+};
+
+TEST_F(CpuBoostTest, RaiseSavesTheFirstThreeCharactersAndRestoreWritesThemBack) {
+    struct Case {
+        const char* content;  // null: cannot be opened
+        bool readFails;
+        int saved;
+        const char* restore;
+    };
+    const Case cases[] = {
+        {"416\n", false, 416, "echo 416 >/sys/mpm/op"},
+        {"5320\n", false, 532, "echo 532 >/sys/mpm/op"},  // only three characters count
+        {"52\n", false, 52, "echo 52 >/sys/mpm/op"},      // the line feed is white space
+        {" 7\n", false, 7, "echo 7 >/sys/mpm/op"},
+        {"-12", false, -12, "echo -12 >/sys/mpm/op"},
+        {"+4\n", false, 4, "echo 4 >/sys/mpm/op"},
+        {"098", false, 98, "echo 98 >/sys/mpm/op"},  // just the two digits
+        {"abc\n", false, 0, "echo 0 >/sys/mpm/op"},
+        {"4a1", false, 0, "echo 0 >/sys/mpm/op"},
+        {"1 2", false, 0, "echo 0 >/sys/mpm/op"},
+        {"--1", false, 0, "echo 0 >/sys/mpm/op"},
+        {"\n416", false, 0, "echo 0 >/sys/mpm/op"},  // only the first line counts
+        {"", false, 0, "echo 0 >/sys/mpm/op"},
+        {"416\n", true, 0, "echo 0 >/sys/mpm/op"},   // opened but unreadable
+        {nullptr, false, 0, "echo 0 >/sys/mpm/op"},  // cannot be opened
+    };
+    for (const Case& c : cases) {
+        std::string name = c.content ? "\"" + std::string(c.content) + "\"" : "unopenable";
+        fake = FakeDevice();
+        fake.content = c.content;
+        fake.readFails = c.readFails;
+
+        int saved = device::raiseOperatingPoint();
+        EXPECT_EQ(saved, c.saved) << name;
+        EXPECT_EQ(fake.openedPath, "/sys/mpm/op") << name;
+        EXPECT_EQ(fake.commands, (Commands{"pmtool -d 0", "echo 532 >/sys/mpm/op"})) << name;
+        // The file stays open while both commands run, and is closed afterwards.
+        bool opened = c.content != nullptr;
+        EXPECT_EQ(fake.openAtCommand, (std::vector<bool>{opened, opened})) << name;
+        EXPECT_FALSE(fake.open) << name;
+
+        fake.commands.clear();
+        device::restoreOperatingPoint(saved);
+        EXPECT_EQ(fake.commands, (Commands{"pmtool -d 0", c.restore})) << name;
+    }
+}
+
+TEST_F(CpuBoostTest, RestoreWritesAnySavedValueInPlainDecimal) {
+    const std::pair<int, const char*> cases[] = {
+        {98, "echo 98 >/sys/mpm/op"},
+        {0, "echo 0 >/sys/mpm/op"},
+        {-5, "echo -5 >/sys/mpm/op"},
+        {2147483647, "echo 2147483647 >/sys/mpm/op"},
+        {-2147483647 - 1, "echo -2147483648 >/sys/mpm/op"},
+    };
+    for (const auto& c : cases) {
+        fake.commands.clear();
+        device::restoreOperatingPoint(c.first);
+        EXPECT_EQ(fake.commands, (Commands{"pmtool -d 0", c.second})) << c.first;
+        EXPECT_TRUE(fake.openedPath.empty()) << "restoring reads nothing";
+    }
+}
+
+}  // namespace
