@@ -1,0 +1,138 @@
+// The real program, run twice from a copy of its application directory with a fake player:
+// browse, play and control a file, change the speed mode and quit; then start again in the
+// remembered folder. What it records, prints and makes the player do is compared with a
+// golden transcript.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/BrowserFixture.h"
+
+namespace {
+
+using browsertest::AppDir;
+using browsertest::readFile;
+using browsertest::Tree;
+
+std::string realPath(const std::string& p) {
+    char buf[PATH_MAX];
+    return ::realpath(p.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+bool copyFile(const std::string& from, const std::string& to, mode_t mode) {
+    std::string bytes = readFile(from);
+    if (bytes.empty()) return false;
+    FILE* f = std::fopen(to.c_str(), "wb");
+    if (!f) return false;
+    bool good = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    good = std::fclose(f) == 0 && good;
+    return good && ::chmod(to.c_str(), mode) == 0;
+}
+
+// Runs program headless with the script, its recording going to record and its standard
+// output to out; returns the exit status, or -1 when it had to be killed.
+int runHeadless(const std::string& program, const std::string& script, const std::string& record,
+                const std::string& out) {
+    pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(127);
+        ::setenv("OMBRIVANE_BACKEND", "headless", 1);
+        ::setenv("OMBRIVANE_SCRIPT", script.c_str(), 1);
+        ::setenv("OMBRIVANE_RECORD", record.c_str(), 1);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const char kFirstScript[] =
+    "# enter Rock, come back, play Live.mp3\n"
+    "choose 2\n"
+    "choose 0\n"
+    "choose 3\n"
+    "key Right\n"
+    "key Left\n"
+    "key F29\n"
+    "key F26\n"
+    "key F26\n"
+    "deactivate\n"
+    "activate\n"
+    "key F2\n"
+    "# the speed dialog: enable\n"
+    "key F9\n"
+    "answer 0\n"
+    "answer 0\n"
+    "# into Rock, then quit with the right soft key\n"
+    "choose 2\n"
+    "key F10\n";
+
+TEST(EndToEndTest, BrowsePlayQuitAndStartAgainInTheRememberedFolder) {
+    const std::string built = OMBRIVANE_APP_DIR "/ombrivane";
+    ASSERT_EQ(::access(built.c_str(), X_OK), 0) << "build the program first: " << built;
+    Tree tree;
+    std::string music = tree.folder("Music");
+    tree.folder("Music/Rock");
+    tree.file("Music/Rock/song.mp3");
+    tree.file("Music/Live.mp3");
+    tree.file("Music/cover.jpg");
+    tree.folder("Music/.cache");
+    AppDir app(readFile(OMBRIVANE_SOURCE_DIR "/data/ombrivane.ini") +
+               "FILTER = *.mp3\nLASTDIR = " + music + "\n");
+    ASSERT_TRUE(copyFile(built, app.path() + "ombrivane", 0755));
+    std::string script1 = tree.file("first.script", kFirstScript);
+    std::string script2 = tree.file("second.script", "");
+
+    std::string record1 = tree.path("first.record"), out1 = tree.path("first.out");
+    std::string record2 = tree.path("second.record"), out2 = tree.path("second.out");
+    EXPECT_EQ(runHeadless(app.program(), script1, record1, out1), 0);
+    EXPECT_EQ(runHeadless(app.program(), script2, record2, out2), 0);
+
+    std::string all =
+        "== first run: recording\n" + readFile(record1) + "== first run: standard output\n" +
+        readFile(out1) + "\n== second run: recording\n" + readFile(record2) +
+        "== second run: standard output\n" + readFile(out2) + "== player\n" + app.playerLog() +
+        "== settings\nHiSpeedMode/Enabled " + app.stored("HiSpeedMode", "Enabled") +
+        "\nFILESELECT/LASTDIR " + app.stored("FILESELECT", "LASTDIR") + "\n";
+    all = replaced(all, realPath(tree.root()), "<TREE>");
+    all = replaced(all, app.path(), "<APP>/");
+
+    std::string golden = OMBRIVANE_SOURCE_DIR "/tests/app/golden/end_to_end.txt";
+    if (const char* update = std::getenv("OMBRIVANE_UPDATE_GOLDEN"); update && *update == '1') {
+        FILE* f = std::fopen(golden.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << golden;
+        std::fwrite(all.data(), 1, all.size(), f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(all, readFile(golden)) << "golden file " << golden;
+}
+
+}  // namespace
