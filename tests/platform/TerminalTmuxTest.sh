@@ -43,11 +43,16 @@ logged() {
     grep -qx -- "$1" "$work/keylog" 2>/dev/null || fail "the window did not get \"$1\""
 }
 
-# The screen is gone and the terminal is as the shell had it.
+# The screen is gone and the terminal is as the shell had it. After a crash the crash
+# report (a sanitizer's, say) may have scrolled the shell's lines away: "crash" as $2.
 check_restored() {
     tmux_wait_for "demo exited $1" || { fail "no exit status $1"; return; }
-    tmux_capture | grep -q "Options" && fail "the demo's screen is still shown"
-    tmux_capture | grep -q "shell before the demo" || fail "the shell's screen did not come back"
+    if [ "$alternate" = yes ]; then
+        tmux_capture | grep -q "Options" && fail "the demo's screen is still shown"
+        if [ "${2:-}" != crash ] && ! tmux_capture | grep -q "shell before the demo"; then
+            fail "the shell's screen did not come back"
+        fi
+    fi
     [ "$(tmux_pane '#{alternate_on}')" = 0 ] || fail "alternate screen left on"
     [ "$(tmux_pane '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
     [ "$(tmux_pane '#{keypad_cursor_flag}')" = 0 ] || fail "cursor keys left in application mode"
@@ -57,12 +62,17 @@ check_restored() {
 
 for term in "$@"; do
     echo "== $term"
+    # The Linux console has no alternate screen: the last picture stays after the end.
+    alternate=no
+    infocmp -1 "$term" 2>/dev/null | grep -q 'smcup=' && alternate=yes
     start_demo || { fail "the demo did not start"; tmux_stop; continue; }
     screen=$(tmux_capture)
     for text in "Terminal demo" "F9 Options" "Quit F10" "Folder" "Zażółć gęślą jaźń ★.ogg"; do
         echo "$screen" | grep -qF "$text" || fail "\"$text\" not on screen"
     done
-    [ "$(tmux_pane '#{alternate_on}')" = 1 ] || fail "not on the alternate screen"
+    if [ "$alternate" = yes ] && [ "$(tmux_pane '#{alternate_on}')" != 1 ]; then
+        fail "not on the alternate screen"
+    fi
 
     # A long list: End and PgUp move at once and by a screenful (22 rows of 24 lines).
     tmux_send End
@@ -115,7 +125,7 @@ for term in "$@"; do
     tmux_send F9
     tmux_wait_for "Ask a question"
     kill -SEGV "$(cat "$work/pid")"
-    check_restored "[1-9][0-9]*"
+    check_restored "[1-9][0-9]*" crash
     tmux_stop
 done
 
