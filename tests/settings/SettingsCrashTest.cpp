@@ -1,0 +1,176 @@
+// The settings store killed at random moments: a writer process stores "FILESELECT"/"LASTDIR"
+// and "HiSpeedMode"/"Enabled" by turns and is killed with SIGKILL again and again, restarted
+// each time from where the file says it got to, until 1,000 writes have been made. After every
+// kill the file must be, byte for byte, what it is after either the writes the writer had
+// reported done or one more: the two values old or new, every other line as it was.
+#include "ZConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <string>
+
+#include "QString.h"
+#include "settings/SettingsFiles.h"
+
+using settings_test::readFile;
+using settings_test::TempDir;
+using settings_test::writeFile;
+
+namespace {
+
+const int kWrites = 1000;
+
+// Write i stores LASTDIR when i is even and Enabled when it is odd, each time a value that
+// differs from the one before.
+std::string lastDirAfter(int writes) {
+    int last = writes % 2 == 0 ? writes - 2 : writes - 1;  // the last even index below writes
+    return last < 0 ? "/media/card/start" : "/media/card/folder " + std::to_string(last);
+}
+bool enabledAfter(int writes) {
+    int last = writes % 2 == 0 ? writes - 1 : writes - 2;  // the last odd index below writes
+    return last >= 0 && (last / 2) % 2 == 0;
+}
+
+// The whole file after the first `writes` writes.
+std::string fileAfter(int writes) {
+    return "; Ombrivane settings, kept by hand\n"
+           "# a comment of the other kind\n"
+           "[LANGUAGE]\n"
+           "OPTIONS = Options\n"
+           "EXIT = Exit\n"
+           "; a comment between keys\n"
+           "CPUSPEED = CPU speed\n"
+           "ABOUT = About\n"
+           "\n"
+           "[FILESELECT]\n"
+           "LASTDIR = " +
+           lastDirAfter(writes) +
+           "\n"
+           "FILTER = *.mp3;*.avi\n"
+           "\n"
+           "[HiSpeedMode]\n"
+           "Enabled = " +
+           (enabledAfter(writes) ? "true" : "false") + "\n";
+}
+
+// The writer: makes writes from..kWrites-1 and reports each one done with a byte on report.
+[[noreturn]] void writer(const std::string& file, int from, int report) {
+    ZConfig store(QString(file.c_str()), true);
+    for (int i = from; i < kWrites; ++i) {
+        bool ok = i % 2 == 0 ? store.writeEntry("FILESELECT", "LASTDIR",
+                                                QString(lastDirAfter(i + 2).c_str()))
+                             : store.writeEntry("HiSpeedMode", "Enabled", enabledAfter(i + 2));
+        if (!ok) _exit(3);
+        char done = 1;
+        if (write(report, &done, 1) != 1) _exit(4);
+    }
+    _exit(0);
+}
+
+// How long one write takes here, to spread the kills over the writes rather than between them.
+std::chrono::microseconds timeOfOneWrite(const TempDir& tmp) {
+    const std::string file = tmp.path("timing.ini");
+    writeFile(file, fileAfter(0));
+    ZConfig store(QString(file.c_str()), true);
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) store.writeEntry("FILESELECT", "LASTDIR", i);
+    auto spent = std::chrono::steady_clock::now() - start;
+    unlink(file.c_str());
+    return std::chrono::duration_cast<std::chrono::microseconds>(spent / 20);
+}
+
+TEST(SettingsCrash, KilledWritersLeaveTheOldOrTheNewFileWhole) {
+    TempDir tmp;
+    const std::string file = tmp.path("ombrivane.ini");
+    const long perWrite = std::max<long>(50, timeOfOneWrite(tmp).count());
+    writeFile(file, fileAfter(0));
+
+    std::mt19937 rng(7);
+    // About three writes per life of a writer, killed anywhere in one of them.
+    std::uniform_int_distribution<long> delay(0, 6 * perWrite);
+    int done = 0, lives = 0, kills = 0, killedMidWrite = 0;
+    while (done < kWrites) {
+        ASSERT_LT(lives, 20 * kWrites) << "the writers make no progress";
+        ++lives;
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(report[0]);
+            writer(file, done, report[1]);
+        }
+        close(report[1]);
+        ASSERT_GT(pid, 0);
+        const long wait = delay(rng);
+        timespec pause{wait / 1000000, (wait % 1000000) * 1000};
+        while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+        }
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        int reported = 0;
+        char buf[256];
+        for (ssize_t n; (n = read(report[0], buf, sizeof buf)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            ASSERT_GT(n, 0);
+            reported += static_cast<int>(n);
+        }
+        close(report[0]);
+        if (WIFSIGNALED(status)) {
+            ASSERT_EQ(WTERMSIG(status), SIGKILL);
+            ++kills;
+        } else {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "a writer failed on its own, status " << status;
+            ASSERT_EQ(done + reported, kWrites);
+        }
+
+        // The write in flight at the kill is either wholly there or not at all.
+        const std::string text = readFile(file);
+        const int reportedDone = done + reported;
+        if (text == fileAfter(reportedDone)) {
+            done = reportedDone;
+        } else if (reportedDone < kWrites && text == fileAfter(reportedDone + 1)) {
+            done = reportedDone + 1;
+            ++killedMidWrite;
+        } else {
+            FAIL() << "after " << reportedDone << " reported writes the file holds:\n" << text;
+        }
+        ZConfig reader(QString(file.c_str()), false);
+        ASSERT_EQ(reader.readEntry("FILESELECT", "LASTDIR").utf8(), lastDirAfter(done));
+        ASSERT_EQ(reader.readBoolEntry("HiSpeedMode", "Enabled", !enabledAfter(done)),
+                  enabledAfter(done));
+        ASSERT_EQ(reader.readEntry("LANGUAGE", "CPUSPEED").utf8(), "CPU speed");
+    }
+
+    // What a killed writer leaves beside the file is only its own temporary files, and a
+    // writer started afterwards is not hindered by them.
+    int leftovers = 0;
+    for (const std::string& name : tmp.names()) {
+        if (name == "ombrivane.ini") continue;
+        EXPECT_EQ(name.rfind(".ombrivane.ini.tmp-", 0), 0u) << name;
+        ++leftovers;
+    }
+    ZConfig after(QString(file.c_str()), true);
+    EXPECT_TRUE(after.writeEntry("FILESELECT", "LASTDIR", "/media/card/after"));
+    EXPECT_EQ(ZConfig(QString(file.c_str()), false).readEntry("FILESELECT", "LASTDIR").utf8(),
+              "/media/card/after");
+    EXPECT_GE(kills, 100) << "too few kills to show anything";
+    std::printf(
+        "settings crash: %d writes, %d writers, %d killed (%d after the file was "
+        "replaced but before reporting), %d temporary files left, one write %ld us\n",
+        kWrites, lives, kills, killedMidWrite, leftovers, perWrite);
+}
+
+}  // namespace
