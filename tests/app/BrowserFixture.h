@@ -124,8 +124,8 @@ class AppDir {
 // Windows are never deleted, as in the program; they are kept reachable here so that the
 // settings store that each of them keeps for good is not reported as a leak.
 inline std::vector<ZFileSelectDialog*>& keptWindows() {
-    static std::vector<ZFileSelectDialog*> windows;
-    return windows;
+    static auto* windows = new std::vector<ZFileSelectDialog*>;  // never destroyed
+    return *windows;
 }
 
 // The program as main builds it, on the headless backend, with argv[0] naming a program in
