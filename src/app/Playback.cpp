@@ -107,7 +107,10 @@ void ZFileSelectDialog::playFile(QString path) {
     // The directory comes from argv[0], so it is quoted like the file: the shell joins
     // '/a b/'mplayer into one word. Without a directory the options begin the line and
     // the shell looks "mplayer" up in its search path.
-    QString command = dir.isEmpty() ? options : shellQuote(dir) + options;
+    // "exec" makes the shell become the player, so that the stop key's bounded close,
+    // which signals the process it started, reaches the player and not only its shell.
+    QString command("exec ");
+    command += dir.isEmpty() ? options : shellQuote(dir) + options;
     command += QString(" ");
     command += shellQuote(path);
     playerStream = openDuplexPipe(command.local8Bit().c_str());

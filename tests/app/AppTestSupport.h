@@ -5,11 +5,13 @@
 #define OMBRIVANE_TESTS_APP_APPTESTSUPPORT_H
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -71,10 +73,11 @@ class ScopedEnv {
 // FAKE_PLAYER_SIZE ("WxH"; nothing when unset, as for a sound-only file). Slave mode: ends
 // on "quit" and, like the real player with -idle, not at the end of its input.
 // Under $OMBRIVANE_FAKE_PLAYER_LOG it writes "probe-argv" and "play-argv" ($0 and every
-// argument, each ended by a zero byte), "stdin" (every line read) and "runs" (one word a
-// line: probe, play, chatted, quit, eof). FAKE_PLAYER_MODE: "ignore-quit" never ends by
-// itself and ignores SIGTERM; "chatty" first writes FAKE_PLAYER_CHATTER bytes (100 MB by
-// default) to its output. FAKE_PLAYER_ECHO names a FIFO that gets every line read, too.
+// argument, each ended by a zero byte), "play-pid" (its process id), "stdin" (every line read) and
+// "runs" (one word a line: probe, play, chatted, quit, eof). FAKE_PLAYER_MODE: "ignore-quit" never
+// ends by itself and, once its input has ended, ignores SIGTERM; "chatty" first writes
+// FAKE_PLAYER_CHATTER bytes (100 MB by default) to its output. FAKE_PLAYER_ECHO names a FIFO that
+// gets every line read, too.
 inline std::string fakePlayerScript() {
     return R"(#!/bin/sh
 log=${OMBRIVANE_FAKE_PLAYER_LOG:?}
@@ -90,9 +93,9 @@ for a in "$@"; do
     fi
 done
 printf '%s\0' "$0" "$@" > "$log/play-argv"
+echo $$ > "$log/play-pid"
 echo play >> "$log/runs"
 mode=${FAKE_PLAYER_MODE-}
-[ "$mode" = ignore-quit ] && trap '' TERM
 if [ "$mode" = chatty ]; then
     head -c "${FAKE_PLAYER_CHATTER:-104857600}" /dev/zero
     echo chatted >> "$log/runs"
@@ -107,6 +110,8 @@ while IFS= read -r line; do
     fi
 done
 echo eof >> "$log/runs"
+# A shell's trap does not survive exec, so the ignoring one stays deaf to SIGTERM in perl.
+[ "$mode" = ignore-quit ] && exec perl -e '$SIG{TERM} = "IGNORE"; sleep 600'
 exec sleep 600
 )";
 }
@@ -121,6 +126,11 @@ class FakePlayerLog {
     std::vector<std::string> playArgv() const { return splitAt(read("play-argv"), '\0'); }
     std::vector<std::string> stdinLines() const { return splitAt(read("stdin"), '\n'); }
     std::vector<std::string> runs() const { return splitAt(read("runs"), '\n'); }
+    // Whether the last slave-mode player still exists (running or not yet reaped).
+    bool playerExists() const {
+        int pid = std::atoi(read("play-pid").c_str());
+        return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH);
+    }
     std::string read(const std::string& name) const { return readFile(dir_.path() + "/" + name); }
 
   private:

@@ -1,0 +1,536 @@
+// Playback control through the real window on the headless backend, with a fake player
+// that records its arguments and every command line it is sent.
+#include "app/ZFileSelectDialog.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "LM.h"
+#include "QEvent.h"
+#include "device/CpuBoost.h"
+
+namespace {
+
+using apptest::AppDir;
+using apptest::CapturedOutput;
+using apptest::FakePlayerLog;
+using apptest::HeadlessApp;
+using apptest::ProcessHygieneTest;
+using apptest::readFile;
+using apptest::ScopedEnv;
+using apptest::splitAt;
+using Lines = std::vector<std::string>;
+using TimerCalls = std::vector<std::pair<int, int>>;
+
+// The options of the playback command line as the player receives them, without the scale.
+const Lines kOptions = {"-af",       "channels=2,resample=44100:0:0",
+                        "-autosync", "0",
+                        "-mc",       "0",
+                        "-slave",    "-quiet",
+                        "-idle",     "-framedrop",
+                        "-font",     "/usr/language/fonts/AMCSL.TTF"};
+
+// What the window does at the stop key, as the recording shows it (no operating point).
+const char kStopEffects[] =
+    "show ZListBox\n"
+    "full-screen false false\n"
+    "morph-mode 2\n"
+    "display-timer 0 -1\n";
+
+// What playFile does to the window once the probe has ended.
+const char kStartEffects[] =
+    "display-timer 0 0\n"
+    "morph-mode 4\n"
+    "hide ZListBox\n"
+    "full-screen true false\n";
+
+std::string workingDirectory() {
+    char* p = get_current_dir_name();
+    std::string dir = p ? p : "";
+    std::free(p);
+    return dir;
+}
+
+int countOf(const Lines& lines, const std::string& word) {
+    int n = 0;
+    for (const std::string& line : lines) n += line == word;
+    return n;
+}
+
+class PlaybackTest : public ProcessHygieneTest {
+  protected:
+    void SetUp() override {
+        ProcessHygieneTest::SetUp();
+        savedIo = device::deviceIo();
+        // The device is not touched unless a test says so: every call is noted.
+        device::deviceIo().run = [](const char* command) {
+            platform::note(std::string("device run ") + command);
+        };
+        device::deviceIo().open = [](const char* path) -> FILE* {
+            platform::note(std::string("device open ") + path);
+            return nullptr;
+        };
+    }
+    void TearDown() override {
+        app.reset();
+        device::deviceIo() = savedIo;
+        ProcessHygieneTest::TearDown();
+    }
+
+    // Builds the window in an application directory named subdir (none: the temporary
+    // folder itself) with the fake player and the given extra settings.
+    void startApp(const std::string& subdir = "", const std::string& settings = "") {
+        appDir = std::make_unique<AppDir>(subdir);
+        appDir->installFakePlayer();
+        mediaDir = appDir->scratch() + "/media";
+        mkdir(mediaDir.c_str(), 0755);
+        appDir->writeSettings("[FILESELECT]\nLASTDIR = " + mediaDir + "\n" + settings);
+        app = std::make_unique<HeadlessApp>(appDir->program());
+        app->backend().clearTranscript();
+        platform::displayTimerCalls().clear();
+    }
+
+    std::string mediaFile(const std::string& name = "clip.avi") const {
+        std::string path = mediaDir + "/" + name;
+        if (FILE* f = std::fopen(path.c_str(), "wb")) std::fclose(f);
+        return path;
+    }
+
+    // Plays a file and waits until the fake player has started reading its commands.
+    void play(const std::string& path) {
+        int started = countOf(log.runs(), "play");
+        app->window().playFile(QString::fromLocal8Bit(path.c_str()));
+        ASSERT_TRUE(app->serveUntil([&] { return countOf(log.runs(), "play") > started; }, 10000));
+    }
+
+    // A key event straight to the window's handlers, whatever the layout.
+    void sendKey(int code) {
+        QKeyEvent e(QEvent::KeyPress, code, 0, 0);
+        QApplication::sendEvent(&app->window(), &e);
+    }
+
+    // The recording without the waits the test itself put in.
+    std::string transcript() const {
+        std::string out;
+        for (const std::string& line : app->backend().effects())
+            if (line.rfind("> wait ", 0) != 0) out += line + "\n";
+        return out;
+    }
+
+    FakePlayerLog log;
+    std::unique_ptr<AppDir> appDir;
+    std::string mediaDir;
+    std::unique_ptr<HeadlessApp> app;
+    device::DeviceIo savedIo;
+};
+
+// --- The command line ---------------------------------------------------------------
+
+TEST_F(PlaybackTest, CommandLineHoldsTheScaleOptionOnlyForFramesAboveTheThreshold) {
+    struct Case {
+        const char* size;  // what the probe reports; "" reports nothing (sound only)
+        bool scaled;
+    };
+    const Case cases[] = {
+        {"720x576", true},      {"640x480", false},     {"", false},
+        {"8x48808", false},                              // exactly 585728
+        {"8x48816", true},                               // 585792
+        {"720x540", true},                               // counts as 720x544
+        {"800x480", false},     {"30000x30000", false},  // the product wraps negative
+        {"65536x65536", false},                          // ... and to 0
+        {"40000x40000", true},                           // ... and to a large positive
+    };
+    startApp();
+    std::string path = mediaFile();
+    for (const Case& c : cases) {
+        ScopedEnv size("FAKE_PLAYER_SIZE", c.size);
+        play(path);
+        app->key(Qt::Key_F2);
+
+        Lines want = {appDir->path() + "mplayer"};
+        want.insert(want.end(), kOptions.begin(), kOptions.end());
+        if (c.scaled) {
+            want.push_back("-vf");
+            want.push_back("scale=320:240");
+        }
+        want.push_back(path);
+        EXPECT_EQ(log.playArgv(), want) << c.size;
+        EXPECT_EQ(log.probeArgv(), (Lines{appDir->path() + "/mplayer", "-identify", path,
+                                          "-nosound", "-vc", "null", "-vo", "null"}))
+            << c.size;
+    }
+}
+
+TEST_F(PlaybackTest, PathsWithShellCharactersReachThePlayerByteForByteAndRunNothingElse) {
+    // Commands hidden in names: each one would leave a file in the working directory.
+    const std::string nasty = "it's \"q\" $HOME `touch bq` $(touch dollar) ;touch semi; x";
+    struct Case {
+        std::string appSubdir;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {nasty, "plain.avi"},
+        {"plain", nasty + ".avi"},
+        {nasty, nasty + "\xe9\n.avi"},
+    };
+    for (const Case& c : cases) {
+        apptest::TempDir work;
+        std::string before = workingDirectory();
+        ASSERT_EQ(chdir(work.path().c_str()), 0);
+        startApp(c.appSubdir);
+        std::string path = mediaFile(c.fileName);
+        play(path);
+        app->key(Qt::Key_F2);
+        app.reset();
+
+        Lines argv = log.playArgv();
+        ASSERT_FALSE(argv.empty()) << c.fileName;
+        EXPECT_EQ(argv.front(), appDir->path() + "mplayer");
+        EXPECT_EQ(argv.back(), path);
+        Lines probe = log.probeArgv();
+        ASSERT_EQ(probe.size(), 8u);
+        EXPECT_EQ(probe[0], appDir->path() + "/mplayer");
+        EXPECT_EQ(probe[2], path);
+        EXPECT_EQ(log.runs(), (Lines{"probe", "play", "quit"}));
+        DIR* dir = opendir(work.path().c_str());
+        int entries = 0;
+        while (dirent* e = readdir(dir)) entries += e->d_name[0] != '.';
+        closedir(dir);
+        EXPECT_EQ(entries, 0) << "the shell ran a command hidden in a name";
+        ASSERT_EQ(chdir(before.c_str()), 0);
+        std::remove((log.path() + "/runs").c_str());
+    }
+}
+
+TEST_F(PlaybackTest, WithoutAnApplicationDirectoryTheShellLooksThePlayerUp) {
+    AppDir bin;
+    bin.installFakePlayer();
+    ScopedEnv path("PATH", bin.scratch() + ":" + std::getenv("PATH"));
+    apptest::TempDir work;
+    std::string before = workingDirectory();
+    ASSERT_EQ(chdir(work.path().c_str()), 0);
+    app = std::make_unique<HeadlessApp>("ombrivane");
+    std::string file = work.path() + "/song.mp3";
+    play(file);
+    app->key(Qt::Key_F2);
+    // The probe asked for "/mplayer", which does not exist; the player came from PATH.
+    EXPECT_EQ(log.runs(), (Lines{"play", "quit"}));
+    Lines argv = log.playArgv();
+    ASSERT_FALSE(argv.empty());
+    EXPECT_EQ(argv.front(), bin.scratch() + "/mplayer");
+    EXPECT_EQ(argv.back(), file);
+    app.reset();
+    ASSERT_EQ(chdir(before.c_str()), 0);
+}
+
+// --- Keys -----------------------------------------------------------------------------
+
+struct KeyCase {
+    int code;
+    const char* command;  // null: the key does nothing while playing
+};
+
+const KeyCase kKeys[] = {
+    {Qt::Key_Left, "seek -30"}, {Qt::Key_Right, "seek +30"}, {Qt::Key_Prior, "volume 1"},
+    {Qt::Key_Next, "volume 0"}, {Qt::Key_F1, "osd"},         {Qt::Key_F28, "seek -300"},
+    {Qt::Key_F29, "seek +300"}, {Qt::Key_Up, nullptr},       {Qt::Key_Down, nullptr},
+    {Qt::Key_Return, nullptr},  {Qt::Key_Escape, nullptr},   {Qt::Key_F3, nullptr},
+    {Qt::Key_F9, nullptr},  // the soft keys are hidden in full screen: no menu, no quit
+    {Qt::Key_F10, nullptr},     {Qt::Key_Space, nullptr},    {'5', nullptr},
+};
+
+TEST_F(PlaybackTest, EachKeyOfTheTableSendsItsCommandWhilePlaying) {
+    startApp();
+    play(mediaFile());
+    Lines want;
+    for (const KeyCase& k : kKeys) {
+        app->key(k.code);
+        if (k.command) want.push_back(k.command);
+    }
+    app->key(Qt::Key_F2);
+    want.push_back("quit");
+    EXPECT_EQ(log.stdinLines(), want);
+    EXPECT_EQ(log.runs(), (Lines{"probe", "play", "quit"}));
+    // Not paused, so no command key touched the display timer.
+    EXPECT_EQ(platform::displayTimerCalls(), (TimerCalls{{0, 0}, {0, -1}}));
+}
+
+TEST_F(PlaybackTest, KeysWhileIdleDoNothingBeforeTheFirstFileAndAfterAStop) {
+    startApp();
+    std::vector<int> codes = {Qt::Key_F2, Qt::Key_F26};
+    for (const KeyCase& k : kKeys) codes.push_back(k.code);
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            play(mediaFile());
+            app->key(Qt::Key_F2);
+        }
+        std::string transcriptBefore = transcript();
+        size_t timerBefore = platform::displayTimerCalls().size();
+        for (int code : codes) sendKey(code);
+        EXPECT_EQ(transcript(), transcriptBefore) << "round " << round;
+        EXPECT_EQ(platform::displayTimerCalls().size(), timerBefore) << "round " << round;
+        EXPECT_TRUE(app->window().contentWidget()->isVisible());
+        EXPECT_FALSE(app->window().isFullScreenMode());
+    }
+    EXPECT_EQ(log.stdinLines(), (Lines{"quit"}));
+    // Nothing was left half-set: the next file starts as the first did.
+    app->backend().clearTranscript();
+    play(mediaFile());
+    app->key(Qt::Key_F26);
+    EXPECT_EQ(transcript(), std::string(kStartEffects) + "> key F26\ndisplay-timer 0 -1\n");
+    app->key(Qt::Key_F2);
+}
+
+// --- Pause and focus ------------------------------------------------------------------
+
+TEST_F(PlaybackTest, PauseAndFocusSequences) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* recording;  // after the start effects, up to the stop key
+        Lines sent;             // the quit of the stop key follows
+        int traces;             // "WindowDeactivate" lines
+    };
+    const Case cases[] = {
+        {"pause, pause",
+         "key F26\nkey F26\n",
+         "> key F26\ndisplay-timer 0 -1\n> key F26\ndisplay-timer 0 0\n",
+         {"pause", "pause"},
+         0},
+        {"pause, seek",
+         "key F26\nkey Left\n",
+         "> key F26\ndisplay-timer 0 -1\n> key Left\ndisplay-timer 0 0\n",
+         {"pause", "seek -30"},
+         0},
+        {"deactivate, activate",
+         "deactivate\nactivate\n",
+         "> deactivate\n> activate\n",
+         {"pause", "pause"},
+         1},
+        {"pause, deactivate, activate",
+         "key F26\ndeactivate\nactivate\n",
+         "> key F26\ndisplay-timer 0 -1\n> deactivate\n> activate\n",
+         {"pause", "pause"},
+         1},
+        {"deactivate twice, activate twice",
+         "deactivate\ndeactivate\nactivate\nactivate\n",
+         "> deactivate\n> deactivate\n> activate\n> activate\n",
+         {"pause", "pause"},
+         2},
+        {"deactivate, pause key",
+         "deactivate\nkey F26\n",
+         "> deactivate\n> key F26\ndisplay-timer 0 0\n",
+         {"pause", "pause"},
+         1},
+        {"activate while playing", "activate\nkey F1\n", "> activate\n> key F1\n", {"osd"}, 0},
+    };
+    startApp();
+    for (const Case& c : cases) {
+        std::remove((log.path() + "/stdin").c_str());
+        app->backend().clearTranscript();
+        play(mediaFile());
+        CapturedOutput out(1, log.path() + "/stdout");
+        app->feedScript(c.script);
+        app->key(Qt::Key_F2);
+        out.stop();
+
+        EXPECT_EQ(transcript(),
+                  std::string(kStartEffects) + c.recording + "> key F2\n" + kStopEffects)
+            << c.name;
+        Lines sent = c.sent;
+        sent.push_back("quit");
+        EXPECT_EQ(log.stdinLines(), sent) << c.name;
+        std::string expectedTrace;
+        for (int i = 0; i < c.traces; ++i) expectedTrace += "WindowDeactivate\n";
+        EXPECT_EQ(out.text(), expectedTrace) << c.name;
+    }
+}
+
+TEST_F(PlaybackTest, DeactivationWhileIdleOnlyPrintsTheTrace) {
+    startApp();
+    CapturedOutput out(1, log.path() + "/stdout");
+    app->feedScript("deactivate\nactivate\n");
+    out.stop();
+    EXPECT_EQ(out.text(), "WindowDeactivate\n");
+    EXPECT_EQ(transcript(), "> deactivate\n> activate\n");
+    EXPECT_TRUE(platform::displayTimerCalls().empty());
+}
+
+// --- Failed starts --------------------------------------------------------------------
+
+TEST_F(PlaybackTest, WithoutAPipeTheFlagsStillFollowTheKeysAndStopRestoresTheWindow) {
+    startApp();
+    std::string path = mediaFile();
+    // No descriptor left to give: the probe and the pipe both fail.
+    rlimit saved;
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> filler;
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
+    app->window().playFile(QString::fromLocal8Bit(path.c_str()));
+    for (int fd : filler) close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    // Deactivation pauses without a stream; activation cannot resume without one, so the
+    // pause key then counts as resuming.
+    app->feedScript("key F26\nkey F26\ndeactivate\nactivate\nkey F26\nkey Left\nkey F2\n");
+    EXPECT_EQ(transcript(), std::string(kStartEffects) +
+                                "> key F26\ndisplay-timer 0 -1\n"
+                                "> key F26\ndisplay-timer 0 0\n"
+                                "> deactivate\n> activate\n"
+                                "> key F26\ndisplay-timer 0 0\n"
+                                "> key Left\n"
+                                "> key F2\n" +
+                                kStopEffects);
+    EXPECT_EQ(log.read("runs"), "");
+    // Idle again: keys do nothing.
+    size_t calls = platform::displayTimerCalls().size();
+    sendKey(Qt::Key_F26);
+    EXPECT_EQ(platform::displayTimerCalls().size(), calls);
+}
+
+TEST_F(PlaybackTest, AMissingPlayerIsWrittenToWithoutHarmAndStopRestoresTheWindow) {
+    startApp();
+    std::remove((appDir->path() + "mplayer").c_str());
+    app->window().playFile(QString::fromLocal8Bit(mediaFile().c_str()));
+    // Let the shell find nothing and end; commands then meet a closed socket.
+    app->serveFor(300);
+    app->backend().clearTranscript();
+    app->feedScript("key Left\nkey F26\ndeactivate\nactivate\nkey F1\nkey F2\n");
+    EXPECT_EQ(transcript(), std::string("> key Left\n"
+                                        "> key F26\ndisplay-timer 0 -1\n"
+                                        "> deactivate\n> activate\n"
+                                        "> key F1\n"
+                                        "> key F2\n") +
+                                kStopEffects);
+}
+
+// --- The operating point --------------------------------------------------------------
+
+TEST_F(PlaybackTest, HighSpeedModeRaisesAfterTheProbeAndRestoresAfterTheDisplay) {
+    startApp("", "[HiSpeedMode]\nEnabled = true\n");
+    std::string runs = log.path() + "/runs";
+    std::string opFile = log.path() + "/op";
+    {
+        FILE* f = std::fopen(opFile.c_str(), "w");
+        std::fputs("416\n", f);
+        std::fclose(f);
+    }
+    // Each device call says which player runs had happened by then.
+    auto runsSoFar = [runs] {
+        std::string text;
+        for (const std::string& run : splitAt(readFile(runs), '\n'))
+            text += (text.empty() ? "" : ",") + run;
+        return text;
+    };
+    device::deviceIo().run = [runsSoFar](const char* command) {
+        platform::note(std::string("device run ") + command + " | " + runsSoFar());
+    };
+    device::deviceIo().open = [runsSoFar, opFile](const char* path) {
+        platform::note(std::string("device open ") + path + " | " + runsSoFar());
+        return std::fopen(opFile.c_str(), "r");
+    };
+    play(mediaFile());
+    app->key(Qt::Key_F2);
+    EXPECT_EQ(transcript(),
+              "device open /sys/mpm/op | probe\n"
+              "device run pmtool -d 0 | probe\n"
+              "device run echo 532 >/sys/mpm/op | probe\n" +
+                  std::string(kStartEffects) + "> key F2\n" + kStopEffects +
+                  "device run pmtool -d 0 | probe,play,quit\n"
+                  "device run echo 416 >/sys/mpm/op | probe,play,quit\n");
+}
+
+TEST_F(PlaybackTest, WithoutHighSpeedModeTheDeviceIsNotTouched) {
+    startApp("", "[HiSpeedMode]\nEnabled = false\n");
+    play(mediaFile());
+    app->key(Qt::Key_F26);
+    app->key(Qt::Key_F2);
+    EXPECT_EQ(transcript().find("device"), std::string::npos) << transcript();
+}
+
+// --- Players that misbehave -----------------------------------------------------------
+
+TEST_F(PlaybackTest, APlayerThatIgnoresQuitIsEndedWithinTheBound) {
+    ScopedEnv mode("FAKE_PLAYER_MODE", "ignore-quit");
+    startApp();
+    play(mediaFile());
+    auto start = std::chrono::steady_clock::now();
+    app->key(Qt::Key_F2);
+    auto took = std::chrono::steady_clock::now() - start;
+    // The close waits 3 s for the player, then 1 s after SIGTERM (ignored), then kills it.
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_GE(took, std::chrono::seconds(4)) << "it was not the kill that ended it";
+    EXPECT_FALSE(log.playerExists()) << "the player outlived its shell";
+    EXPECT_EQ(log.stdinLines(), (Lines{"quit"}));
+    EXPECT_EQ(log.runs(), (Lines{"probe", "play", "eof"}));
+    EXPECT_TRUE(app->window().contentWidget()->isVisible());
+}
+
+TEST_F(PlaybackTest, AChattyPlayerKeepsReadingCommands) {
+    ScopedEnv mode("FAKE_PLAYER_MODE", "chatty");
+    startApp();
+    play(mediaFile());
+    // Undrained, the player would block on its full socket long before 100 MB.
+    ASSERT_TRUE(app->serveUntil(
+        [&] { return log.read("runs").find("chatted") != std::string::npos; }, 120000));
+    app->key(Qt::Key_Left);
+    app->key(Qt::Key_F1);
+    app->key(Qt::Key_F2);
+    EXPECT_EQ(log.stdinLines(), (Lines{"seek -30", "osd", "quit"}));
+    EXPECT_EQ(log.runs(), (Lines{"probe", "play", "chatted", "quit"}));
+}
+
+// --- Ending the program during playback -----------------------------------------------
+
+TEST_F(PlaybackTest, EndingTheProgramWhilePlayingStopsThePlayerFirst) {
+    struct Case {
+        const char* name;
+        const char* script;  // then the script runs out
+        int signo;           // raised before the loop runs, 0 for none
+    };
+    const Case cases[] = {
+        {"scripted terminate", "key F26\nterminate\n", 0},
+        {"end of input", "key F26\n", 0},
+        {"SIGTERM", "", SIGTERM},
+        {"SIGHUP", "", SIGHUP},
+        {"SIGINT", "", SIGINT},
+    };
+    for (const Case& c : cases) {
+        std::remove((log.path() + "/runs").c_str());
+        std::remove((log.path() + "/stdin").c_str());
+        startApp();
+        play(mediaFile());
+        // Forget the directory the settings named, so that only the quit can store it.
+        appDir->writeSettings("[FILESELECT]\n");
+        app->backend().clearTranscript();
+        ASSERT_TRUE(app->backend().loadScript(c.script));
+        if (c.signo) raise(c.signo);
+        EXPECT_EQ(app->app().exec(), 0) << c.name;
+        EXPECT_EQ(log.runs(), (Lines{"probe", "play", "quit"})) << c.name;
+        EXPECT_FALSE(log.playerExists()) << c.name;
+        std::string recorded = transcript();
+        EXPECT_NE(recorded.find(kStopEffects), std::string::npos) << c.name << "\n" << recorded;
+        EXPECT_NE(readFile(appDir->settingsFile()).find("LASTDIR = " + mediaDir), std::string::npos)
+            << c.name;
+        app.reset();
+    }
+}
+
+}  // namespace
