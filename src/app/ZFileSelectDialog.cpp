@@ -43,7 +43,10 @@ constexpr int kAboutEntry = 1;
 Q_META_IMPLEMENT(ZFileSelectDialog, ZKbMainWidget, kSlots, 4, nullptr, 0)
 
 QString applicationDir() {
-    QString program = QString::fromLatin1(qApp && qApp->argc() > 0 ? qApp->argv()[0] : nullptr);
+    // Read in the locale's encoding, the one every path is turned back into bytes with, so
+    // that a directory such as /home/josé/ names the same settings file and player.
+    QString program =
+        QString::fromLocal8Bit(qApp && qApp->argc() > 0 ? qApp->argv()[0] : nullptr);
     int slash = program.findRev(QChar('/'));
     return slash < 0 ? QString("") : program.left(slash + 1);
 }

@@ -52,3 +52,9 @@ TEST(WindowStateTest, SlotTableHasTheFourSlotsInOrder) {
 }
 
 }  // namespace
+
+TEST(WindowStateTest, ApplicationDirKeepsTheBytesOfArgvZero) {
+    const std::string program = "/home/jos\xC3\xA9/bad\xFF/prog";
+    AppOn on(program.c_str());
+    EXPECT_EQ(applicationDir().local8Bit(), "/home/jos\xC3\xA9/bad\xFF/");
+}
