@@ -1,0 +1,244 @@
+// The settings store when the file system refuses a write part-way: a full disk (no blocks, no
+// inodes, a value larger than the disk), a file system remounted read-only, and a writable
+// file in a directory the user may not write. Each write must fail, leave the old file byte for
+// byte with its "LANGUAGE" group, leave nothing beside it, and succeed once the fault is gone.
+// The small disks are tmpfs mounts in a private mount namespace of a child process.
+#include "ZConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "QString.h"
+#include "settings/SettingsFiles.h"
+
+using settings_test::readFile;
+using settings_test::TempDir;
+using settings_test::writeFile;
+
+namespace {
+
+const uid_t kNobody = 65534;
+
+const char kSettings[] =
+    "; Ombrivane settings\n"
+    "[LANGUAGE]\n"
+    "OPTIONS = Options\n"
+    "EXIT = Exit\n"
+    "\n"
+    "[FILESELECT]\n"
+    "LASTDIR = /media/card/old\n";
+
+QString q(const std::string& s) {
+    return QString(s.c_str());
+}
+
+// Runs body in a child process and returns what it found wrong (empty: nothing). The child
+// sends its findings through a pipe, so that the failure reads in the parent's report.
+std::string inChild(const std::function<std::string()>& body) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return "no pipe";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        std::string found = body();
+        if (!found.empty() && write(pipeFds[1], found.data(), found.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string found;
+    char buf[512];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        found.append(buf, static_cast<size_t>(n));
+    }
+    close(pipeFds[0]);
+    int status = -1;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return "no child";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        found += " (the child ended with status " + std::to_string(status) + ")";
+    return found;
+}
+
+std::string errnoText(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+// Makes this process's mounts its own (as a user namespace's root when not root already) and
+// mounts a tmpfs with the given options on dir.
+std::string mountPrivateTmpfs(const std::string& dir, const std::string& options) {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (uid == 0) {
+        if (unshare(CLONE_NEWNS) != 0) return errnoText("unshare");
+    } else {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return errnoText("unshare");
+        writeFile("/proc/self/setgroups", "deny");
+        writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+        writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    }
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return errnoText("making the mounts private");
+    if (mount("ombrivane-test", dir.c_str(), "tmpfs", 0, options.c_str()) != 0)
+        return errnoText("mount");
+    return {};
+}
+
+// Fills the file system with files of filler until neither a block nor an inode is left.
+void fillUp(const std::string& dir) {
+    const std::string big(4096, 'f');
+    for (int i = 0;; ++i) {
+        int fd = open((dir + "/filler-" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0644);
+        if (fd < 0) return;  // no inode left
+        bool room = true;
+        while (room) room = write(fd, big.data(), big.size()) > 0;
+        close(fd);
+    }
+}
+
+// Takes every inode left with empty files, so that blocks remain but no file can be made.
+void fillInodes(const std::string& dir) {
+    for (int i = 0;; ++i) {
+        int fd = open((dir + "/filler-" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0644);
+        if (fd < 0) return;
+        close(fd);
+    }
+}
+
+void removeFillers(const std::string& dir) {
+    for (const std::string& name : TempDir::namesIn(dir))
+        if (name.rfind("filler-", 0) == 0) unlink((dir + "/" + name).c_str());
+}
+
+std::set<std::string> namesBesideFillers(const std::string& dir) {
+    std::set<std::string> out;
+    for (const std::string& name : TempDir::namesIn(dir))
+        if (name.rfind("filler-", 0) != 0) out.insert(name);
+    return out;
+}
+
+// What must hold of the file and the store after the write that the fault broke.
+std::string checkUntouched(const std::string& file, const std::string& dir, ZConfig* store) {
+    if (readFile(file) != kSettings) return "the file changed: " + readFile(file);
+    if (namesBesideFillers(dir) != std::set<std::string>{"ombrivane.ini"})
+        return "something was left beside the file";
+    ZConfig fresh(q(file), false);
+    for (ZConfig* reader : {store, &fresh}) {
+        if (reader->readEntry("LANGUAGE", "EXIT").utf8() != "Exit") return "LANGUAGE was lost";
+        if (reader->readEntry("FILESELECT", "LASTDIR").utf8() != "/media/card/old")
+            return "the old value does not read back";
+    }
+    return {};
+}
+
+size_t openDescriptors() {
+    return TempDir::namesIn("/proc/self/fd").size();
+}
+
+TEST(SettingsFault, FullOrReadOnlyDiskKeepsTheOldFileWhole) {
+    enum class Fault { NoBlocks, NoInodes, ValueLargerThanDisk, ReadOnly };
+    struct Case {
+        const char* name;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"no free block", Fault::NoBlocks},
+        {"no free inode", Fault::NoInodes},
+        {"a value larger than the disk", Fault::ValueLargerThanDisk},
+        {"the file system remounted read-only", Fault::ReadOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const std::string dir = tmp.dir;
+        const std::string file = tmp.path("ombrivane.ini");
+        const std::string found = inChild([&]() -> std::string {
+            std::string why = mountPrivateTmpfs(dir, "size=64k,nr_inodes=64,mode=0755");
+            if (!why.empty()) return why;
+            writeFile(file, kSettings);
+            ZConfig store(q(file), true);
+            if (store.readEntry("LANGUAGE", "EXIT").utf8() != "Exit") return "no wording at start";
+            QString value("/media/card/new");
+            switch (c.fault) {
+                case Fault::NoBlocks:
+                    fillUp(dir);
+                    break;
+                case Fault::NoInodes:
+                    fillInodes(dir);
+                    break;
+                case Fault::ValueLargerThanDisk:
+                    value = q("/media/card/" + std::string(100000, 'v'));
+                    break;
+                case Fault::ReadOnly:
+                    if (mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                        return errnoText("remount read-only");
+                    break;
+            }
+            const size_t descriptors = openDescriptors();
+            if (store.writeEntry("FILESELECT", "LASTDIR", value)) return "the write succeeded";
+            if (openDescriptors() != descriptors) return "the failed write kept a descriptor";
+            why = checkUntouched(file, dir, &store);
+            if (!why.empty()) return why;
+
+            // Once there is room again the same store writes, and the wording stays.
+            removeFillers(dir);
+            if (c.fault == Fault::ValueLargerThanDisk) value = QString("/media/card/new");
+            if (c.fault == Fault::ReadOnly &&
+                mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT, nullptr) != 0)
+                return errnoText("remount read-write");
+            if (!store.writeEntry("FILESELECT", "LASTDIR", value))
+                return "no write after the fault";
+            ZConfig fresh(q(file), false);
+            if (fresh.readEntry("FILESELECT", "LASTDIR") != value) return "the new value is lost";
+            if (fresh.readEntry("LANGUAGE", "OPTIONS").utf8() != "Options")
+                return "LANGUAGE was lost after the fault";
+            return {};
+        });
+        EXPECT_EQ(found, "");
+    }
+}
+
+// A file the user may write in a directory the user may not: the store cannot replace the file
+// whole, so it does not touch it at all. Run as an unprivileged user, since root writes anywhere.
+TEST(SettingsFault, WritableFileInAnUnwritableDirectoryIsLeftAlone) {
+    TempDir tmp;
+    const std::string locked = tmp.path("locked");
+    const std::string file = locked + "/ombrivane.ini";
+    ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+    writeFile(file, kSettings);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
+    } else {
+        ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    }
+    const std::string found = inChild([&]() -> std::string {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+             setresuid(kNobody, kNobody, kNobody) != 0))
+            return errnoText("dropping to nobody");
+        if (access(file.c_str(), W_OK) != 0) return "the file itself is not writable";
+        ZConfig store(q(file), true);
+        if (store.readEntry("LANGUAGE", "EXIT").utf8() != "Exit") return "no wording at start";
+        if (store.writeEntry("FILESELECT", "LASTDIR", "/media/card/new"))
+            return "the write succeeded";
+        if (store.writeEntry("HiSpeedMode", "Enabled", true)) return "the new key was written";
+        return checkUntouched(file, locked, &store);
+    });
+    EXPECT_EQ(found, "");
+    chmod(locked.c_str(), 0755);
+}
+
+}  // namespace
