@@ -2,9 +2,11 @@
 // slave commands while it plays, and the stop key that gives everything back.
 #include "ZFileSelectDialog.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 
@@ -59,6 +61,30 @@ const KeyBinding kKeyTable[] = {
     {Qt::Key_F28, KeyKind::Command, "seek -300\n"},
     {Qt::Key_F29, KeyKind::Command, "seek +300\n"},
 };
+
+// How long the stop key lets the player end by itself after "quit" before it closes the
+// pipe; the close then allows its own grace period before it ends the player by force.
+constexpr int kQuitGraceMs = 2000;
+
+// Reads and throws away the player's output until the player closes it by ending, or
+// until timeoutMs have passed.
+void drainUntilEnd(int fd, int timeoutMs) {
+    static char buffer[kDrainChunk];
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
+        if (left <= 0) return;
+        pollfd ready = {fd, POLLIN, 0};
+        int n = poll(&ready, 1, static_cast<int>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got == 0) return;
+        if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
+    }
+}
 
 const KeyBinding* findBinding(int code) {
     for (const KeyBinding& binding : kKeyTable)
@@ -188,6 +214,9 @@ void ZFileSelectDialog::stopPlayback() {
         sendCommand(kQuitCommand);
         // The descriptor goes with the stream; the loop must not poll it once closed.
         if (qApp) qApp->unwatchDescriptor(fileno(playerStream));
+        // The player says goodbye on its output as it quits: closing the socket before it
+        // has ended would kill it with SIGPIPE instead of letting it exit cleanly.
+        drainUntilEnd(fileno(playerStream), kQuitGraceMs);
     }
     // Waits for the player's shell, and ends it if it does not end by itself.
     closeDuplexPipe(playerStream);

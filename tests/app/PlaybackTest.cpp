@@ -474,9 +474,10 @@ TEST_F(PlaybackTest, APlayerThatIgnoresQuitIsEndedWithinTheBound) {
     auto start = std::chrono::steady_clock::now();
     app->key(Qt::Key_F2);
     auto took = std::chrono::steady_clock::now() - start;
-    // The close waits 3 s for the player, then 1 s after SIGTERM (ignored), then kills it.
-    EXPECT_LT(took, std::chrono::seconds(10));
-    EXPECT_GE(took, std::chrono::seconds(4)) << "it was not the kill that ended it";
+    // 2 s for the player to end after "quit", 3 s after the close, 1 s after SIGTERM
+    // (ignored), then the kill.
+    EXPECT_LT(took, std::chrono::seconds(12));
+    EXPECT_GE(took, std::chrono::seconds(6)) << "it was not the kill that ended it";
     EXPECT_FALSE(log.playerExists()) << "the player outlived its shell";
     EXPECT_EQ(log.stdinLines(), (Lines{"quit"}));
     EXPECT_EQ(log.runs(), (Lines{"probe", "play", "eof"}));
