@@ -8,7 +8,11 @@
 #                                     SECONDS (default 10), printing the pane
 #   tmux_wait_gone REGEX [SECONDS]    waits until the pane no longer shows REGEX
 #   tmux_pane FORMAT                  a pane variable (#{alternate_on}, #{cursor_flag}, ...)
-#   tmux_stop                         ends the server and every program in it
+#   tmux_attach                       attaches a client (on a terminal of script(1)), so that
+#                                     panes get and lose the focus (focus reports); call it
+#                                     in the test's own shell, not in $(...), so that
+#                                     tmux_stop can reap the client
+#   tmux_stop                         ends the server, its clients and every program in it
 #
 # Each test process gets its own server socket (TMUX_DRIVER_SOCKET, set on first use), so
 # tests run in parallel and never touch the user's tmux.
@@ -63,6 +67,26 @@ tmux_wait_gone() {
     done
 }
 
+tmux_attach() {
+    TERM=xterm script -qfc "tmux -L '$TMUX_DRIVER_SOCKET' -f /dev/null attach -t test" \
+        /dev/null >/dev/null 2>&1 </dev/null &
+    _tmux_client=$!
+    _deadline=$(($(date +%s) + 10))
+    while [ "$(tmux_cmd list-clients 2>/dev/null | wc -l)" -eq 0 ]; do
+        [ "$(date +%s)" -ge "$_deadline" ] && return 1
+        sleep 0.05
+    done
+}
+
 tmux_stop() {
     tmux_cmd kill-server 2>/dev/null || true
+    if [ -n "${_tmux_client:-}" ]; then
+        wait "$_tmux_client" 2>/dev/null
+        _tmux_client=
+    fi
+    # The next tmux_start must not meet a server that is still going away.
+    _deadline=$(($(date +%s) + 10))
+    while tmux_cmd list-sessions >/dev/null 2>&1 && [ "$(date +%s)" -lt "$_deadline" ]; do
+        sleep 0.05
+    done
 }

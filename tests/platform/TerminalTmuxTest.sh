@@ -1,7 +1,8 @@
 #!/bin/sh
 # The terminal screen under tmux, for each terminal type given (default: xterm-256color
 # screen tmux-256color linux): what shows, the soft keys and the menu, the playing keys, and
-# the terminal given back after quitting, after SIGTERM and after a crash.
+# the terminal given back after quitting, after SIGTERM and after a crash; focus reports
+# where no display server runs, or where the user asks for them.
 # Usage: TerminalTmuxTest.sh DEMO_PROGRAM DRIVER [TERM...]
 set -u
 demo=$1
@@ -27,16 +28,27 @@ start_demo() {
 export TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME=$work/state
 export DEMO_PIDFILE=$work/pid DEMO_KEYLOG=$work/keylog DEMO_ROWS=100000
 unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_FOCUS_EVENTS
-stty -a >$work/before
+export ${extra_env:-NOTHING=}
+stty -a | sed 1d >$work/before
 echo "shell before the demo"
 $demo
 echo "demo exited \$?"
-stty -a >$work/after
+stty -a | sed 1d >$work/after
 exec sleep 600
 RUN
     chmod +x "$work/run.sh"
     tmux_start 80x24 "$work/run.sh" || return 1
     tmux_wait_for "Terminal demo"
+}
+
+# Focus moves to a new pane and back (a client is attached); prints the focus lines the
+# window got.
+focus_round() {
+    tmux_cmd split-window -t test "exec sleep 600"
+    sleep 0.3
+    tmux_cmd select-pane -t test:0.0
+    sleep 0.3
+    grep -E '^(activate|deactivate)$' "$work/keylog" 2>/dev/null | tr '\n' ' '
 }
 
 logged() {
@@ -127,6 +139,23 @@ for term in "$@"; do
     kill -SEGV "$(cat "$work/pid")"
     check_restored "[1-9][0-9]*" crash
     tmux_stop
+
+    # Focus: a client attaches (focus in), a new pane takes the focus, and it comes back.
+    for case in "none:activate deactivate activate " "DISPLAY=:99:" \
+        "WAYLAND_DISPLAY=wayland-0 OMBRIVANE_FOCUS_EVENTS=1:activate deactivate activate " \
+        "OMBRIVANE_FOCUS_EVENTS=0:"; do
+        extra_env=${case%:*}
+        [ "$extra_env" = none ] && extra_env=
+        start_demo || { fail "the demo did not start"; tmux_stop; continue; }
+        # Detached, the pane has no focus: a first report says so where reports are used.
+        tmux_attach || fail "no client attached"
+        got=$(focus_round | sed 's/^deactivate //')
+        [ "$got" = "${case##*:}" ] || fail "with [$extra_env] focus gave [$got], not [${case##*:}]"
+        tmux_send F10
+        check_restored 0
+        tmux_stop
+    done
+    extra_env=
 done
 
 [ "$failures" = 0 ] && echo "all passed"

@@ -119,14 +119,16 @@ void drawPlaybackKeys(int y0, int rows, int cols) {
 // A framed box with title in its top edge; returns nothing, the caller fills the inside.
 void drawFrame(int y, int x, int height, int width, const std::wstring& title) {
     for (int r = 0; r < height; ++r) fillRow(y + r, x, width, A_NORMAL);
-    mvaddch(y, x, ACS_ULCORNER);
-    mvaddch(y, x + width - 1, ACS_URCORNER);
-    mvaddch(y + height - 1, x, ACS_LLCORNER);
-    mvaddch(y + height - 1, x + width - 1, ACS_LRCORNER);
-    mvhline(y, x + 1, ACS_HLINE, width - 2);
-    mvhline(y + height - 1, x + 1, ACS_HLINE, width - 2);
-    mvvline(y + 1, x, ACS_VLINE, height - 2);
-    mvvline(y + 1, x + width - 1, ACS_VLINE, height - 2);
+    // The wide forms come out as Unicode in a UTF-8 locale, with no switch of character
+    // set that a terminal (or tmux) could miss.
+    mvadd_wch(y, x, WACS_ULCORNER);
+    mvadd_wch(y, x + width - 1, WACS_URCORNER);
+    mvadd_wch(y + height - 1, x, WACS_LLCORNER);
+    mvadd_wch(y + height - 1, x + width - 1, WACS_LRCORNER);
+    mvhline_set(y, x + 1, WACS_HLINE, width - 2);
+    mvhline_set(y + height - 1, x + 1, WACS_HLINE, width - 2);
+    mvvline_set(y + 1, x, WACS_VLINE, height - 2);
+    mvvline_set(y + 1, x + width - 1, WACS_VLINE, height - 2);
     if (!title.empty() && width > 6) {
         attrset(A_BOLD);
         put(y, x + 2, L" " + fitColumns(title, width - 6) + L" ", width - 4);
@@ -176,7 +178,17 @@ PopupLines dialogLines(const ZPopup& popup, int cols) {
     PopupLines p;
     p.title = displayText(popup.title());
     int wrapAt = std::max(10, cols - 8);
-    if (!popup.text().isEmpty()) p.lines = wrapColumns(displayText(popup.text()), wrapAt);
+    if (!popup.text().isEmpty()) {
+        // Line feeds end lines; every other control character is shown replaced.
+        std::string text = popup.text().utf8();
+        for (size_t start = 0; start <= text.size();) {
+            size_t end = std::min(text.find('\n', start), text.size());
+            for (std::wstring& line :
+                 wrapColumns(displayText(text.substr(start, end - start)), wrapAt))
+                p.lines.push_back(std::move(line));
+            start = end + 1;
+        }
+    }
     if (auto* select = dynamic_cast<const ZSingleSelectDlg*>(&popup)) {
         if (!p.lines.empty()) p.lines.emplace_back();
         int offset = static_cast<int>(p.lines.size());

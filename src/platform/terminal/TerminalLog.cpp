@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,10 +21,13 @@ void makeDirectories(const std::string& path) {
     mkdir(path.c_str(), 0700);
 }
 
+// /dev/tty is a device of its own that stands for the controlling terminal, so the
+// device numbers of fd and ttyFd differ even when both are that terminal: ask whether fd
+// is a controlling terminal, and ours, instead.
 bool sameTerminal(int fd, int ttyFd) {
-    struct stat a, b;
-    if (!isatty(fd) || fstat(fd, &a) != 0 || fstat(ttyFd, &b) != 0) return false;
-    return a.st_rdev == b.st_rdev;
+    if (!isatty(fd)) return false;
+    pid_t session = tcgetsid(fd);
+    return session != -1 && session == tcgetsid(ttyFd);
 }
 
 }  // namespace
