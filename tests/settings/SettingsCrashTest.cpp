@@ -12,7 +12,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -93,12 +92,15 @@ std::chrono::microseconds timeOfOneWrite(const TempDir& tmp) {
 TEST(SettingsCrash, KilledWritersLeaveTheOldOrTheNewFileWhole) {
     TempDir tmp;
     const std::string file = tmp.path("ombrivane.ini");
-    const long perWrite = std::max<long>(50, timeOfOneWrite(tmp).count());
     writeFile(file, fileAfter(0));
 
+    // Each writer is let make a few writes, counted as it reports them, and is then killed at a
+    // random moment of the next one: the kills are spread over every stage of a write and their
+    // number does not depend on how fast the disk is.
     std::mt19937 rng(7);
-    // About three writes per life of a writer, killed anywhere in one of them.
-    std::uniform_int_distribution<long> delay(0, 6 * perWrite);
+    std::uniform_int_distribution<int> writesBeforeKill(0, 3);
+    std::uniform_real_distribution<double> intoTheWrite(0.0, 1.5);
+    double perWriteUs = static_cast<double>(timeOfOneWrite(tmp).count());
     int done = 0, lives = 0, kills = 0, killedMidWrite = 0;
     while (done < kWrites) {
         ASSERT_LT(lives, 20 * kWrites) << "the writers make no progress";
@@ -112,14 +114,24 @@ TEST(SettingsCrash, KilledWritersLeaveTheOldOrTheNewFileWhole) {
         }
         close(report[1]);
         ASSERT_GT(pid, 0);
-        const long wait = delay(rng);
+        const int target = writesBeforeKill(rng);
+        int reported = 0;
+        char byte;
+        auto last = std::chrono::steady_clock::now();
+        while (reported < target && read(report[0], &byte, 1) == 1) {
+            ++reported;
+            auto now = std::chrono::steady_clock::now();
+            double us = std::chrono::duration<double, std::micro>(now - last).count();
+            perWriteUs = 0.8 * perWriteUs + 0.2 * us;
+            last = now;
+        }
+        const long wait = static_cast<long>(intoTheWrite(rng) * perWriteUs);
         timespec pause{wait / 1000000, (wait % 1000000) * 1000};
         while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
         }
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        int reported = 0;
         char buf[256];
         for (ssize_t n; (n = read(report[0], buf, sizeof buf)) != 0;) {
             if (n < 0 && errno == EINTR) continue;
@@ -169,8 +181,8 @@ TEST(SettingsCrash, KilledWritersLeaveTheOldOrTheNewFileWhole) {
     EXPECT_GE(kills, 100) << "too few kills to show anything";
     std::printf(
         "settings crash: %d writes, %d writers, %d killed (%d after the file was "
-        "replaced but before reporting), %d temporary files left, one write %ld us\n",
-        kWrites, lives, kills, killedMidWrite, leftovers, perWrite);
+        "replaced but before reporting), %d temporary files left, one write %.0f us\n",
+        kWrites, lives, kills, killedMidWrite, leftovers, perWriteUs);
 }
 
 }  // namespace
