@@ -179,6 +179,12 @@ class AppDir {
     std::string path_;
 };
 
+// Every window a HeadlessApp made, never destroyed.
+inline std::vector<ZFileSelectDialog*>& keptWindows() {
+    static auto* windows = new std::vector<ZFileSelectDialog*>;
+    return *windows;
+}
+
 // The real window on the headless backend with a given argv[0]. Inputs are handled one
 // at a time: each takes exactly one turn to read it and one to handle it, so a test never
 // runs the script dry (which would end the program).
@@ -193,8 +199,10 @@ class HeadlessApp {
         window_ = new ZFileSelectDialog(nullptr);
         app_->showMainWidget(window_);
     }
+    // The window is not deleted, as in the program: it keeps its settings store for good,
+    // and holding it reachable keeps the leak checker quiet about that store.
     ~HeadlessApp() {
-        delete window_;
+        keptWindows().push_back(window_);
         app_.reset();
     }
     HeadlessApp(const HeadlessApp&) = delete;
