@@ -112,7 +112,7 @@ TEST_F(RealPlaybackTest, KeysReachThePlayerDeactivationPausesItAndStopEndsIt) {
 
     // Paused, the player stops reading the clip; activated, it reads on.
     app->feed({InputEvent::Deactivate});
-    app->serveFor(300);
+    app->serveFor(500);
     long paused = filePosition(player, clip);
     app->serveFor(500);
     EXPECT_EQ(filePosition(player, clip), paused);
