@@ -188,8 +188,10 @@ std::string QString::utf8() const {
     out.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         char32_t u = d->chars[i];
+        // The decoder makes high surrogates only as the first half of a pair, so the low
+        // half that follows is never a kept byte, even where it falls in U+DC80..U+DCFF.
         if (isHighSurrogate(static_cast<char16_t>(u)) && i + 1 < n &&
-            isLowSurrogate(d->chars[i + 1]) && !isEscape(d->chars[i + 1])) {
+            isLowSurrogate(d->chars[i + 1])) {
             u = 0x10000 + ((u - 0xD800) << 10) + (d->chars[++i] - 0xDC00);
         } else if (isEscape(static_cast<char16_t>(u))) {
             out += static_cast<char>(u & 0xFF);
