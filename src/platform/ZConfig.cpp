@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/file.h>
@@ -305,6 +307,25 @@ int createTemp(int dirFd, const std::string& base, std::string* name) {
     return -1;
 }
 
+// Removes the temporary files of writers that died before renaming them (killed, or the
+// power went). Safe under the directory lock: every live writer holds it from creating its
+// temporary file to renaming it.
+void removeStaleTemps(int dirFd, const std::string& base) {
+    int scan = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (scan < 0) return;
+    DIR* dir = fdopendir(scan);
+    if (!dir) {
+        close(scan);
+        return;
+    }
+    const std::string prefix = "." + base + ".tmp-";
+    while (dirent* e = readdir(dir)) {
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0)
+            unlinkat(dirFd, e->d_name, 0);
+    }
+    closedir(dir);
+}
+
 }  // namespace
 
 void zconfigSetFaultHook(std::function<bool(const char* stage)> hook) {
@@ -442,6 +463,7 @@ bool ZConfig::store(const QString& groupText, const QString& keyText, const std:
         return true;
     }
 
+    removeStaleTemps(dirFd.fd, base);
     TempFile temp{dirFd.fd, {}};
     Fd out(createTemp(dirFd.fd, base, &temp.name));
     if (out.fd < 0) return false;

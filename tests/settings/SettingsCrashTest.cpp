@@ -166,8 +166,8 @@ TEST(SettingsCrash, KilledWritersLeaveTheOldOrTheNewFileWhole) {
         ASSERT_EQ(reader.readEntry("LANGUAGE", "CPUSPEED").utf8(), "CPU speed");
     }
 
-    // What a killed writer leaves beside the file is only its own temporary files, and a
-    // writer started afterwards is not hindered by them.
+    // What a killed writer leaves beside the file is only its own temporary files; the next
+    // write is not hindered by them and clears them away.
     int leftovers = 0;
     for (const std::string& name : tmp.names()) {
         if (name == "ombrivane.ini") continue;
@@ -178,6 +178,7 @@ TEST(SettingsCrash, KilledWritersLeaveTheOldOrTheNewFileWhole) {
     EXPECT_TRUE(after.writeEntry("FILESELECT", "LASTDIR", "/media/card/after"));
     EXPECT_EQ(ZConfig(QString(file.c_str()), false).readEntry("FILESELECT", "LASTDIR").utf8(),
               "/media/card/after");
+    EXPECT_EQ(tmp.names(), std::set<std::string>{"ombrivane.ini"});
     EXPECT_GE(kills, 100) << "too few kills to show anything";
     std::printf(
         "settings crash: %d writes, %d writers, %d killed (%d after the file was "
