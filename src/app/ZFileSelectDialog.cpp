@@ -14,9 +14,7 @@ struct ZFileSelectDialogMeta {
         static_cast<ZFileSelectDialog*>(o)->slotSelected(*static_cast<int*>(a[0]));
     }
     static void about(QObject* o, void**) { static_cast<ZFileSelectDialog*>(o)->slotAbout(); }
-    static void cpuSpeed(QObject* o, void**) {
-        static_cast<ZFileSelectDialog*>(o)->slotCPUSpeed();
-    }
+    static void cpuSpeed(QObject* o, void**) { static_cast<ZFileSelectDialog*>(o)->slotCPUSpeed(); }
     static void quit(QObject* o, void**) { static_cast<ZFileSelectDialog*>(o)->slotQuit(); }
 };
 
@@ -45,8 +43,7 @@ Q_META_IMPLEMENT(ZFileSelectDialog, ZKbMainWidget, kSlots, 4, nullptr, 0)
 QString applicationDir() {
     // Read in the locale's encoding, the one every path is turned back into bytes with, so
     // that a directory such as /home/josé/ names the same settings file and player.
-    QString program =
-        QString::fromLocal8Bit(qApp && qApp->argc() > 0 ? qApp->argv()[0] : nullptr);
+    QString program = QString::fromLocal8Bit(qApp && qApp->argc() > 0 ? qApp->argv()[0] : nullptr);
     int slash = program.findRev(QChar('/'));
     return slash < 0 ? QString("") : program.left(slash + 1);
 }
@@ -83,7 +80,8 @@ ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
     softKey->setText(ZSoftKey::RIGHT, config->readEntry(kLanguageGroup, kExitKey, QString()), 0);
     setCSTWidget(softKey);
 
-    optionsMenu = new ZOptionsMenu(ZGlobal::getContentR(false), this, nullptr, 0, kOptionsMenuClass);
+    optionsMenu =
+        new ZOptionsMenu(ZGlobal::getContentR(false), this, nullptr, 0, kOptionsMenuClass);
     softKey->setOptMenu(ZSoftKey::LEFT, optionsMenu);
     optionsMenu->insertItem(config->readEntry(kLanguageGroup, kCpuSpeedKey, QString()), nullptr,
                             this, SLOT(slotCPUSpeed()), true, false, false, kCpuSpeedEntry, -1,

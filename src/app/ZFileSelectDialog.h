@@ -20,7 +20,7 @@ QString applicationDir();
 
 class ZFileSelectDialog : public ZKbMainWidget {
     Q_OBJECT
-public:
+  public:
     // Reads the settings, builds the list, soft keys and menu, and lists the last directory.
     explicit ZFileSelectDialog(QWidget* parent = nullptr);
     // Deletes the list and the soft key bar; the menu goes with the window as its child.
@@ -38,17 +38,17 @@ public:
     // Writes one command line to the player and flushes it; nothing without a player.
     void sendCommand(const char* text);
 
-protected:
+  protected:
     // While playing, turns keys into player commands; while idle, does nothing.
     void keyPressEvent(QKeyEvent* e) override;
 
-private slots:
+  private slots:
     void slotSelected(int row);
     void slotAbout();
     void slotCPUSpeed();
     void slotQuit();
 
-private:
+  private:
     // The stop key: ends the player, gives the screen, display and processor back.
     void stopPlayback();
     // Reads and throws away what the player writes, so that it never blocks on a full socket.

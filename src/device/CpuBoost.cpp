@@ -8,7 +8,7 @@ namespace device {
 
 namespace {
 
-constexpr int kReadLimit = 10;     // bytes of the first line read; more than is ever used
+constexpr int kReadLimit = 10;  // bytes of the first line read; more than is ever used
 constexpr size_t kDigitsThatCount = 3;
 
 }  // namespace

@@ -30,7 +30,9 @@ bool terminalAvailable() {
 
 }  // namespace
 
-void setNextBackend(std::unique_ptr<Backend> backend) { nextBackend() = std::move(backend); }
+void setNextBackend(std::unique_ptr<Backend> backend) {
+    nextBackend() = std::move(backend);
+}
 
 std::unique_ptr<Backend> takeNextBackend() {
     if (nextBackend()) return std::move(nextBackend());
@@ -42,10 +44,16 @@ std::unique_ptr<Backend> takeNextBackend() {
     return HeadlessBackend::fromEnvironment();
 }
 
-Backend* backend() { return current; }
-void setCurrentBackend(Backend* b) { current = b; }
+Backend* backend() {
+    return current;
+}
+void setCurrentBackend(Backend* b) {
+    current = b;
+}
 
-bool recording() { return current && current->recording(); }
+bool recording() {
+    return current && current->recording();
+}
 
 void note(const std::string& line) {
     if (current && current->recording()) current->note(line);

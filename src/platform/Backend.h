@@ -34,12 +34,12 @@ struct InputEvent {
 // What is on screen, from the bottom up.
 struct Scene {
     ZKbMainWidget* main = nullptr;
-    ZOptionsMenu* menu = nullptr;           // the options menu, when it is open
+    ZOptionsMenu* menu = nullptr;                  // the options menu, when it is open
     const std::vector<ZPopup*>* popups = nullptr;  // open dialogs, innermost last
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     // Takes over the screen; called once, when the application object is built.
     virtual void start() {}

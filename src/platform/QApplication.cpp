@@ -116,7 +116,9 @@ void QApplication::watchDescriptor(int fd, std::function<void()> onReadable) {
     if (fd >= 0) watched[fd] = std::move(onReadable);
 }
 
-void QApplication::unwatchDescriptor(int fd) { watched.erase(fd); }
+void QApplication::unwatchDescriptor(int fd) {
+    watched.erase(fd);
+}
 
 bool QApplication::sendEvent(QWidget* receiver, QEvent* e) {
     return receiver ? receiver->event(e) : false;

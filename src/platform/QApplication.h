@@ -21,7 +21,7 @@ class ZOptionsMenu;
 class ZPopup;
 
 class QApplication : public QObject {
-public:
+  public:
     // Keeps argc and argv (they must outlive the object) and takes the next backend.
     QApplication(int& argc, char** argv);
     ~QApplication() override;
@@ -64,7 +64,7 @@ public:
     void forget(QWidget* widget);
     void requestRedraw() { dirty = true; }
 
-private:
+  private:
     void turn(bool mayBlock);
     void handle(const InputEvent& e);
     void dispatchKey(int code, int ascii);

@@ -33,7 +33,7 @@ enum Key {
 }  // namespace Qt
 
 class QEvent {
-public:
+  public:
     enum Type {
         None = 0,
         KeyPress = 6,
@@ -47,12 +47,12 @@ public:
     virtual ~QEvent() = default;
     Type type() const { return t; }
 
-private:
+  private:
     Type t;
 };
 
 class QKeyEvent : public QEvent {
-public:
+  public:
     QKeyEvent(Type type, int key, int ascii, int state, bool autoRepeat = false)
         : QEvent(type), k(key), a(ascii), s(state), repeat(autoRepeat), accepted(true) {}
     int key() const { return k; }
@@ -63,7 +63,7 @@ public:
     void ignore() { accepted = false; }
     bool isAccepted() const { return accepted; }
 
-private:
+  private:
     int k;
     int a;
     int s;

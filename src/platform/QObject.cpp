@@ -41,7 +41,9 @@ QMetaObject::QMetaObject(const char* className, const QMetaObject* superClass,
       signalTable(signalSignatures),
       signalCount(signalCount) {}
 
-const char* QMetaObject::superClassName() const { return super ? super->className() : nullptr; }
+const char* QMetaObject::superClassName() const {
+    return super ? super->className() : nullptr;
+}
 
 const QMetaData* QMetaObject::slot(int index) const {
     return index >= 0 && index < slotCount ? &slotTable[index] : nullptr;
@@ -73,10 +75,9 @@ QObject::~QObject() {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     auto& list = connections();
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [this](const Connection& c) {
-                                  return c.sender == this || c.receiver == this;
-                              }),
+    list.erase(std::remove_if(
+                   list.begin(), list.end(),
+                   [this](const Connection& c) { return c.sender == this || c.receiver == this; }),
                list.end());
 }
 
@@ -85,9 +86,15 @@ const QMetaObject* QObject::staticMetaObject() {
     return &meta;
 }
 
-const QMetaObject* QObject::metaObject() const { return staticMetaObject(); }
-const char* QObject::className() const { return "QObject"; }
-void QObject::initMetaObject() { (void)metaObject(); }
+const QMetaObject* QObject::metaObject() const {
+    return staticMetaObject();
+}
+const char* QObject::className() const {
+    return "QObject";
+}
+void QObject::initMetaObject() {
+    (void)metaObject();
+}
 
 bool QObject::inherits(const char* className) const {
     for (const QMetaObject* m = metaObject(); m; m = m->superClass())

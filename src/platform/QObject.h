@@ -18,7 +18,7 @@ struct QMetaData {
 };
 
 class QMetaObject {
-public:
+  public:
     QMetaObject(const char* className, const QMetaObject* superClass, const QMetaData* slotList,
                 int slotCount, const char* const* signalSignatures, int signalCount);
 
@@ -33,7 +33,7 @@ public:
     // True when this class or a base declares the signal.
     bool hasSignal(const char* signature) const;
 
-private:
+  private:
     const char* name;
     const QMetaObject* super;
     const QMetaData* slotTable;
@@ -43,14 +43,14 @@ private:
 };
 
 // Declares the meta-object accessor, className and the meta-object initialiser.
-#define Q_OBJECT                                            \
-public:                                                     \
-    const QMetaObject* metaObject() const override;        \
-    const char* className() const override;                \
-    void initMetaObject() override;                         \
-    static const QMetaObject* staticMetaObject();           \
-                                                            \
-private:
+#define Q_OBJECT                                    \
+  public:                                           \
+    const QMetaObject* metaObject() const override; \
+    const char* className() const override;         \
+    void initMetaObject() override;                 \
+    static const QMetaObject* staticMetaObject();   \
+                                                    \
+  private:
 
 #define slots
 #define signals protected
@@ -60,21 +60,27 @@ private:
 #define SIGNAL(a) "2" #a
 
 // Defines the Q_OBJECT functions of a class with the given slot table and signals.
-#define Q_META_IMPLEMENT(Class, Super, slotTable, slotCount, signalTable, signalCount)        \
-    const QMetaObject* Class::staticMetaObject() {                                           \
+#define Q_META_IMPLEMENT(Class, Super, slotTable, slotCount, signalTable, signalCount)         \
+    const QMetaObject* Class::staticMetaObject() {                                             \
         static const QMetaObject meta(#Class, Super::staticMetaObject(), slotTable, slotCount, \
-                                      signalTable, signalCount);                             \
-        return &meta;                                                                        \
-    }                                                                                        \
-    const QMetaObject* Class::metaObject() const { return staticMetaObject(); }              \
-    const char* Class::className() const { return #Class; }                                  \
-    void Class::initMetaObject() { (void)staticMetaObject(); }
+                                      signalTable, signalCount);                               \
+        return &meta;                                                                          \
+    }                                                                                          \
+    const QMetaObject* Class::metaObject() const {                                             \
+        return staticMetaObject();                                                             \
+    }                                                                                          \
+    const char* Class::className() const {                                                     \
+        return #Class;                                                                         \
+    }                                                                                          \
+    void Class::initMetaObject() {                                                             \
+        (void)staticMetaObject();                                                              \
+    }
 
 // The same for a class that adds no slots and no signals.
 #define Q_META_IMPLEMENT_PLAIN(Class, Super) Q_META_IMPLEMENT(Class, Super, nullptr, 0, nullptr, 0)
 
 class QObject {
-public:
+  public:
     // The object becomes a child of parent, which deletes it when it is deleted itself.
     explicit QObject(QObject* parent = nullptr, const char* name = nullptr);
     virtual ~QObject();
@@ -101,11 +107,11 @@ public:
     // Calls receiver's slot by signature with the given arguments; false when it has none.
     static bool invokeSlot(QObject* receiver, const char* member, void** args = nullptr);
 
-protected:
+  protected:
     // Calls every slot connected to this object's signal, in the order of connection.
     void activateSignal(const char* signal, void** args = nullptr);
 
-private:
+  private:
     QObject* parentObject;
     const char* objectName;
     std::vector<QObject*> childList;

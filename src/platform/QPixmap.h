@@ -6,13 +6,13 @@
 #include "QString.h"
 
 class QPixmap {
-public:
+  public:
     QPixmap() = default;
     explicit QPixmap(const QString& iconName) : icon(iconName) {}
     bool isNull() const { return icon.isNull(); }
     const QString& iconName() const { return icon; }
 
-private:
+  private:
     QString icon;
 };
 

@@ -3,7 +3,7 @@
 #define OMBRIVANE_PLATFORM_QRECT_H
 
 class QRect {
-public:
+  public:
     QRect() = default;
     QRect(int x, int y, int width, int height) : x_(x), y_(y), w(width), h(height) {}
     int x() const { return x_; }
@@ -12,7 +12,7 @@ public:
     int height() const { return h; }
     bool isEmpty() const { return w <= 0 || h <= 0; }
 
-private:
+  private:
     int x_ = 0;
     int y_ = 0;
     int w = 0;

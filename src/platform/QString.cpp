@@ -12,9 +12,15 @@ namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;  // an undecodable byte b is kept as U+DC00 + b
 
-bool isEscape(char16_t u) { return u >= 0xDC80 && u <= 0xDCFF; }
-bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isEscape(char16_t u) {
+    return u >= 0xDC80 && u <= 0xDCFF;
+}
+bool isHighSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 size_t lengthOf(const char* s, int len) {
     if (!s) return 0;
@@ -90,7 +96,9 @@ QString::QString(const char* latin1) : d(nullptr) {
     if (latin1) *this = fromLatin1(latin1);
 }
 
-QString::QString(QChar c) : d(allocate(1)) { d->chars[0] = c.unicode(); }
+QString::QString(QChar c) : d(allocate(1)) {
+    d->chars[0] = c.unicode();
+}
 
 QString::QString(const QString& other) noexcept : d(other.d) {
     if (d) ++d->ref;
@@ -112,7 +120,9 @@ QString& QString::operator=(QString&& other) noexcept {
     return *this;
 }
 
-QString::~QString() { release(d); }
+QString::~QString() {
+    release(d);
+}
 
 void QString::detach() {
     if (d && d->ref > 1) {
@@ -176,8 +186,9 @@ std::string QString::latin1() const {
     out.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         char16_t u = d->chars[i];
-        out[static_cast<size_t>(i)] =
-            u < 0x100 ? static_cast<char>(u) : isEscape(u) ? static_cast<char>(u & 0xFF) : '?';
+        out[static_cast<size_t>(i)] = u < 0x100     ? static_cast<char>(u)
+                                      : isEscape(u) ? static_cast<char>(u & 0xFF)
+                                                    : '?';
     }
     return out;
 }
@@ -218,7 +229,9 @@ std::string QString::utf8() const {
     return out;
 }
 
-std::string QString::local8Bit() const { return localeIsUtf8() ? utf8() : latin1(); }
+std::string QString::local8Bit() const {
+    return localeIsUtf8() ? utf8() : latin1();
+}
 
 QChar QString::at(int i) const {
     if (i < 0 || i >= length()) return QChar();
@@ -286,7 +299,9 @@ QString QString::mid(int index, int n) const {
     return fromUtf16(d->chars + index, static_cast<size_t>(n));
 }
 
-QString QString::left(int n) const { return mid(0, n < 0 ? length() : n); }
+QString QString::left(int n) const {
+    return mid(0, n < 0 ? length() : n);
+}
 
 QString QString::right(int n) const {
     int len = length();
@@ -353,7 +368,9 @@ QString QString::arg(const QString& a1, const QString& a2) const {
     return out.append(mid(start));
 }
 
-QString QString::arg(long a) const { return arg(number(a)); }
+QString QString::arg(long a) const {
+    return arg(number(a));
+}
 
 QString QString::number(long n) {
     char buf[32];

@@ -1,8 +1,8 @@
 // The toolkit's text type: an implicitly shared string of UTF-16 code units.
 //
-// The sharing is not thread-safe: text stays on the GUI thread. A copy shares the characters (no allocation); a change makes a private copy
-// first. The null text (default-constructed) is distinct from the empty text,
-// though both have length 0. File names that are not valid in the locale's
+// The sharing is not thread-safe: text stays on the GUI thread. A copy shares the characters (no
+// allocation); a change makes a private copy first. The null text (default-constructed) is distinct
+// from the empty text, though both have length 0. File names that are not valid in the locale's
 // encoding survive the round trip: each byte that does not decode is kept as
 // one code unit U+DC80..U+DCFF and turned back into that byte on encoding.
 #ifndef OMBRIVANE_PLATFORM_QSTRING_H
@@ -13,10 +13,10 @@
 #include <string>
 
 class QChar {
-public:
+  public:
     constexpr QChar() : uc(0) {}
-    constexpr QChar(char16_t c) : uc(c) {}   // NOLINT: a code unit converts implicitly
-    constexpr QChar(char c) : uc(static_cast<unsigned char>(c)) {}   // NOLINT: Latin-1
+    constexpr QChar(char16_t c) : uc(c) {}  // NOLINT: a code unit converts implicitly
+    constexpr QChar(char c) : uc(static_cast<unsigned char>(c)) {}  // NOLINT: Latin-1
     constexpr char16_t unicode() const { return uc; }
     // The Latin-1 byte of this character, or 0 when it has none.
     constexpr char latin1() const { return uc < 0x100 ? static_cast<char>(uc) : 0; }
@@ -25,17 +25,17 @@ public:
     friend constexpr bool operator==(QChar a, QChar b) { return a.uc == b.uc; }
     friend constexpr bool operator!=(QChar a, QChar b) { return a.uc != b.uc; }
 
-private:
+  private:
     char16_t uc;
 };
 
 class QString {
-public:
+  public:
     // The null text.
     QString() noexcept : d(nullptr) {}
     // Latin-1 text up to its first zero byte; a null pointer gives the null text.
-    QString(const char* latin1);   // NOLINT: literals convert implicitly, as in the toolkit
-    QString(QChar c);              // NOLINT
+    QString(const char* latin1);  // NOLINT: literals convert implicitly, as in the toolkit
+    QString(QChar c);             // NOLINT
     QString(const QString& other) noexcept;
     QString(QString&& other) noexcept : d(other.d) { other.d = nullptr; }
     QString& operator=(const QString& other) noexcept;
@@ -108,7 +108,7 @@ public:
 
     size_t hash() const;
 
-private:
+  private:
     // The shared block behind a non-null text: a reference count and the code units.
     struct Data {
         uint32_t ref;

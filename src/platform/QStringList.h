@@ -8,7 +8,7 @@
 #include "QString.h"
 
 class QStringList : public std::vector<QString> {
-public:
+  public:
     QStringList() = default;
     QStringList(std::initializer_list<QString> items) : std::vector<QString>(items) {}
 

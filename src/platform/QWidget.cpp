@@ -8,9 +8,13 @@ Q_META_IMPLEMENT_PLAIN(QWidget, QObject)
 
 QWidget::QWidget(QWidget* parent, const char* name, WFlags) : QObject(parent, name) {}
 
-QWidget::~QWidget() { platform::forgetWidget(this); }
+QWidget::~QWidget() {
+    platform::forgetWidget(this);
+}
 
-QWidget* QWidget::parentWidget() const { return static_cast<QWidget*>(parent()); }
+QWidget* QWidget::parentWidget() const {
+    return static_cast<QWidget*>(parent());
+}
 
 void QWidget::show() {
     visible = true;
@@ -43,7 +47,13 @@ bool QWidget::event(QEvent* e) {
     }
 }
 
-void QWidget::keyPressEvent(QKeyEvent* e) { e->ignore(); }
-void QWidget::keyReleaseEvent(QKeyEvent* e) { e->ignore(); }
+void QWidget::keyPressEvent(QKeyEvent* e) {
+    e->ignore();
+}
+void QWidget::keyReleaseEvent(QKeyEvent* e) {
+    e->ignore();
+}
 
-void QWidget::update() { platform::requestRedraw(); }
+void QWidget::update() {
+    platform::requestRedraw();
+}

@@ -9,7 +9,7 @@ typedef unsigned int WFlags;
 
 class QWidget : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit QWidget(QWidget* parent = nullptr, const char* name = nullptr, WFlags f = 0);
     ~QWidget() override;
 
@@ -31,7 +31,7 @@ public:
     // Asks the backend to redraw at the next turn of the event loop.
     void update();
 
-protected:
+  protected:
     // Framework widgets that open and close themselves (menus, dialogs) change their
     // visibility without recording a show or hide.
     void setVisibleQuietly(bool on) {
@@ -39,7 +39,7 @@ protected:
         update();
     }
 
-private:
+  private:
     bool visible = true;
     int morph = 0;
 };

@@ -5,7 +5,7 @@
 #include "QPixmap.h"
 
 class RES_ICON_Reader {
-public:
+  public:
     RES_ICON_Reader();
     ~RES_ICON_Reader();
     // The icon of that file name. Handles are shared, so asking again costs no allocation.

@@ -5,7 +5,7 @@
 #include "QApplication.h"
 
 class ZApplication : public QApplication {
-public:
+  public:
     enum Type { Tty = 0, GuiClient = 1, GuiServer = 2 };
     ZApplication(int& argc, char** argv, int type = GuiClient);
     // Makes widget the main window and shows it.

@@ -5,7 +5,7 @@
 #include "QRect.h"
 
 class ZGlobal {
-public:
+  public:
     // The content area of the screen (below the header, above the soft key bar);
     // with fullScreen, the whole screen.
     static QRect getContentR(bool fullScreen);

@@ -38,7 +38,9 @@ void ZKbMainWidget::setFullScreenMode(bool full, bool keepTitle) {
     update();
 }
 
-bool ZKbMainWidget::event(QEvent* e) { return QWidget::event(e); }
+bool ZKbMainWidget::event(QEvent* e) {
+    return QWidget::event(e);
+}
 
 void ZKbMainWidget::deliverKey(QKeyEvent* e) {
     if (cst && !fullScreen) {
@@ -54,4 +56,6 @@ void ZKbMainWidget::deliverKey(QKeyEvent* e) {
     event(e);
 }
 
-bool ZKbMainWidget::pressQuitKey() { return cst && cst->press(ZSoftKey::RIGHT); }
+bool ZKbMainWidget::pressQuitKey() {
+    return cst && cst->press(ZSoftKey::RIGHT);
+}

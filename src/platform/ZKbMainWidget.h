@@ -10,7 +10,7 @@ class ZSoftKey;
 
 class ZKbMainWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     ZKbMainWidget(int headerType, QWidget* parent, const char* name, WFlags f);
     ~ZKbMainWidget() override;
 
@@ -34,7 +34,7 @@ public:
     // What a termination request does: the right soft key's action, if it has one.
     bool pressQuitKey();
 
-private:
+  private:
     QString title;
     QWidget* content = nullptr;
     ZSoftKey* cst = nullptr;

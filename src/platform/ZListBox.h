@@ -12,12 +12,12 @@
 class ZListBox;
 
 class ZListItem {
-public:
+  public:
     virtual ~ZListItem() = default;
 };
 
 class ZListBoxItem : public ZListItem {
-public:
+  public:
     // A new, empty row for box, laid out by format ("%I%M": icon, then text).
     ZListBoxItem(ZListBox* box, const QString& format);
 
@@ -27,14 +27,14 @@ public:
     // The text of a sub-item (1 is the text column); null text for one never set.
     QString getSubItemText(int column, int line, bool) const;
 
-private:
+  private:
     QPixmap icon;
     QString label;
 };
 
 class ZListBox : public QWidget {
     Q_OBJECT
-public:
+  public:
     ZListBox(const QString& format, QWidget* parent, WFlags f, int widgetClass);
     ~ZListBox() override;
 
@@ -58,10 +58,10 @@ public:
     // Up, Down, PgUp, PgDn, Home and End move; Enter chooses; other keys are ignored.
     void keyPressEvent(QKeyEvent* e) override;
 
-signals:
+  signals:
     void selected(int index);
 
-private:
+  private:
     void scrollToCurrent();
 
     std::vector<ZListBoxItem*> rows;

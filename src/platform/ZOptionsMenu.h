@@ -12,7 +12,7 @@
 
 class ZOptionsMenu : public QWidget {
     Q_OBJECT
-public:
+  public:
     struct Entry {
         QString text;
         QObject* receiver;
@@ -23,9 +23,8 @@ public:
     ZOptionsMenu(const QRect& rect, QWidget* parent, const char* name, WFlags f, int widgetClass);
 
     // Adds an entry (at the end for index -1) that calls receiver's slot; returns its id.
-    int insertItem(const QString& text, const QPixmap* pixmap, QObject* receiver,
-                   const char* slot, bool enabled, bool checkable, bool checked, int id,
-                   int index, bool separator);
+    int insertItem(const QString& text, const QPixmap* pixmap, QObject* receiver, const char* slot,
+                   bool enabled, bool checkable, bool checked, int id, int index, bool separator);
     const std::vector<Entry>& entries() const { return items; }
     const QRect& geometry() const { return area; }
 
@@ -40,7 +39,7 @@ public:
 
     void keyPressEvent(QKeyEvent* e) override;
 
-private:
+  private:
     QRect area;
     std::vector<Entry> items;
     bool open = false;

@@ -43,7 +43,9 @@ void ZPopup::done(int r) {
     if (qApp) qApp->exitLoop();
 }
 
-void ZPopup::answer(int) { done(1); }
+void ZPopup::answer(int) {
+    done(1);
+}
 
 ZSingleSelectDlg::ZSingleSelectDlg(const QString& title, const QString& text, QWidget* parent,
                                    const char* name, bool modal, WFlags f, int)

@@ -10,7 +10,7 @@
 
 class ZPopup : public QWidget {
     Q_OBJECT
-public:
+  public:
     ZPopup(QWidget* parent, const char* name, bool modal, WFlags f);
     ~ZPopup() override;
 
@@ -26,10 +26,10 @@ public:
     // A scripted answer: for a choice dialog the index to choose, otherwise any value closes.
     virtual void answer(int value);
 
-protected:
+  protected:
     void setCaption(const QString& title, const QString& text);
 
-private:
+  private:
     QString caption;
     QString message;
     bool open = false;
@@ -38,7 +38,7 @@ private:
 
 class ZSingleSelectDlg : public ZPopup {
     Q_OBJECT
-public:
+  public:
     ZSingleSelectDlg(const QString& title, const QString& text, QWidget* parent, const char* name,
                      bool modal, WFlags f, int number);
 
@@ -53,7 +53,7 @@ public:
     void answer(int value) override;
     void keyPressEvent(QKeyEvent* e) override;
 
-private:
+  private:
     std::vector<QString> choices;
     int checked = -1;
     int current = 0;
@@ -61,7 +61,7 @@ private:
 
 class ZMessageDlg : public ZPopup {
     Q_OBJECT
-public:
+  public:
     ZMessageDlg(const QString& title, const QString& text, int type, int number, QWidget* parent,
                 const char* name, bool modal, WFlags f);
     int exec() override;

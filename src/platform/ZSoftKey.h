@@ -11,7 +11,7 @@ class ZOptionsMenu;
 
 class ZSoftKey : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum { LEFT = 0, RIGHT = 1 };
     ZSoftKey(const char* layout, QWidget* parent, QObject* second);
 
@@ -26,7 +26,7 @@ public:
     // A press of the key: opens its menu or calls its slot; false when it has neither.
     bool press(int key);
 
-private:
+  private:
     struct Key {
         QString text;
         ZOptionsMenu* menu = nullptr;

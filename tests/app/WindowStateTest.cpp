@@ -29,7 +29,7 @@ TEST(WindowStateTest, ApplicationDirIsArgvZeroUpToItsLastSlash) {
         const char* dir;
     };
     const Case cases[] = {
-        {"/a/b/prog", "/a/b/"}, {"prog", ""},         {"/prog", "/"},
+        {"/a/b/prog", "/a/b/"}, {"prog", ""},           {"/prog", "/"},
         {"./prog", "./"},       {"a//b/prog", "a//b/"}, {"/a b/$x'/prog", "/a b/$x'/"},
     };
     for (const Case& c : cases) {
@@ -45,8 +45,7 @@ TEST(WindowStateTest, SlotTableHasTheFourSlotsInOrder) {
     EXPECT_STREQ(meta->className(), "ZFileSelectDialog");
     EXPECT_STREQ(meta->superClassName(), "ZKbMainWidget");
     ASSERT_EQ(meta->numSlots(), 4);
-    const char* const want[] = {"slotSelected(int)", "slotAbout()", "slotCPUSpeed()",
-                                "slotQuit()"};
+    const char* const want[] = {"slotSelected(int)", "slotAbout()", "slotCPUSpeed()", "slotQuit()"};
     for (int i = 0; i < 4; ++i) EXPECT_STREQ(meta->slot(i)->signature, want[i]) << i;
     EXPECT_FALSE(meta->hasSignal("selected(int)"));
 }

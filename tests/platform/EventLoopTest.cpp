@@ -24,7 +24,7 @@ namespace {
 // a menu on the left one, and a record of what reached it.
 class Window : public ZKbMainWidget {
     Q_OBJECT
-public:
+  public:
     Window() : ZKbMainWidget(3, nullptr, nullptr, 0) {
         list = new ZListBox(QString("%I%M"), this, 0, 40);
         for (const char* name : {"a", "b", "c"}) {
@@ -85,7 +85,7 @@ Q_META_IMPLEMENT(Window, ZKbMainWidget, kWindowSlots, 3, nullptr, 0)
 namespace {
 
 class EventLoopTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto backend = std::make_unique<HeadlessBackend>();
         script = backend.get();
@@ -138,7 +138,9 @@ TEST_F(EventLoopTest, MenuEntryRunsAModalDialog) {
     };
     const Case cases[] = {
         {{{InputEvent::Answer, 0, 0}, {InputEvent::Answer, 0, 1}}, "asked 1"},
-        {{{InputEvent::Answer, 0, 0}, {InputEvent::Key, Qt::Key_Down}, {InputEvent::Key, Qt::Key_Return}},
+        {{{InputEvent::Answer, 0, 0},
+          {InputEvent::Key, Qt::Key_Down},
+          {InputEvent::Key, Qt::Key_Return}},
          "asked 1"},
         {{{InputEvent::Key, Qt::Key_Return}, {InputEvent::Key, Qt::Key_Escape}}, "asked -1"},
     };

@@ -13,7 +13,7 @@ namespace {
 // A receiver with a slot table of its own, written the way the program writes its window's.
 class Receiver : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Receiver(QObject* parent = nullptr) : QObject(parent) {}
     std::vector<std::string> calls;
 

@@ -37,15 +37,15 @@ TEST(QStringTest, EncodingsRoundTrip) {
     };
     const Case cases[] = {
         {"plain", 5},
-        {"caf\xC3\xA9", 4},              // two-byte sequence
-        {"\xE2\x82\xAC", 1},             // euro sign
-        {"\xF0\x9F\x8E\xB5", 2},         // outside the BMP: a surrogate pair
-        {"\xF0\x9F\x92\x80.mp3", 6},     // its low half falls where kept bytes live
-        {"bad\xFF\xFEname", 9},          // bytes that never start a sequence
-        {"\xC3", 1},                     // truncated sequence
-        {"\xC0\xAF", 2},                 // overlong "/"
-        {"\xED\xA0\x80", 3},             // encoded surrogate
-        {"mix\xE9\xC3\xA9", 5},          // Latin-1 byte then valid UTF-8
+        {"caf\xC3\xA9", 4},           // two-byte sequence
+        {"\xE2\x82\xAC", 1},          // euro sign
+        {"\xF0\x9F\x8E\xB5", 2},      // outside the BMP: a surrogate pair
+        {"\xF0\x9F\x92\x80.mp3", 6},  // its low half falls where kept bytes live
+        {"bad\xFF\xFEname", 9},       // bytes that never start a sequence
+        {"\xC3", 1},                  // truncated sequence
+        {"\xC0\xAF", 2},              // overlong "/"
+        {"\xED\xA0\x80", 3},          // encoded surrogate
+        {"mix\xE9\xC3\xA9", 5},       // Latin-1 byte then valid UTF-8
     };
     for (const Case& c : cases) {
         QString s = QString::fromUtf8(c.bytes);
@@ -95,8 +95,8 @@ TEST(QStringTest, NumbersParse) {
         int value;
         bool ok;
     };
-    const Case cases[] = {{"42", 42, true},   {" -7 ", -7, true}, {"+3", 3, true},
-                          {"", 0, false},     {"4x", 0, false},   {"x", 0, false},
+    const Case cases[] = {{"42", 42, true},         {" -7 ", -7, true}, {"+3", 3, true},
+                          {"", 0, false},           {"4x", 0, false},   {"x", 0, false},
                           {"99999999999", 0, false}};
     for (const Case& c : cases) {
         bool ok = !c.ok;
@@ -106,13 +106,24 @@ TEST(QStringTest, NumbersParse) {
 }
 
 TEST(QStringTest, SortIsByCodePoint) {
-    QStringList list{QString("apple"), QString("Zoo"), QString("."), QString(".."),
-                     QString("(old)"), QString("9"),   QString::fromUtf8("\xF0\x9F\x8E\xB5"),
-                     QString::fromUtf8("\xEF\xBC\xA1"), QString("app")};
+    QStringList list{QString("apple"),
+                     QString("Zoo"),
+                     QString("."),
+                     QString(".."),
+                     QString("(old)"),
+                     QString("9"),
+                     QString::fromUtf8("\xF0\x9F\x8E\xB5"),
+                     QString::fromUtf8("\xEF\xBC\xA1"),
+                     QString("app")};
     list.sort();
-    QStringList want{QString("(old)"), QString("."),   QString(".."),
-                     QString("9"),     QString("Zoo"), QString("app"),
-                     QString("apple"), QString::fromUtf8("\xEF\xBC\xA1"),
+    QStringList want{QString("(old)"),
+                     QString("."),
+                     QString(".."),
+                     QString("9"),
+                     QString("Zoo"),
+                     QString("app"),
+                     QString("apple"),
+                     QString::fromUtf8("\xEF\xBC\xA1"),
                      QString::fromUtf8("\xF0\x9F\x8E\xB5")};
     EXPECT_EQ(list, want);
 }

@@ -81,13 +81,27 @@ bool HeadlessBackend::readInput(std::vector<InputEvent>& out) {
     if (record) {
         std::string line = "> ";
         switch (e.kind) {
-            case InputEvent::Key: line += "key " + platform::keyName(e.code); break;
-            case InputEvent::Activate: line += "activate"; break;
-            case InputEvent::Deactivate: line += "deactivate"; break;
-            case InputEvent::Terminate: line += "terminate"; break;
-            case InputEvent::ChooseRow: line += "choose " + std::to_string(e.value); break;
-            case InputEvent::Answer: line += "answer " + std::to_string(e.value); break;
-            case InputEvent::Wait: line += "wait " + std::to_string(e.value); break;
+            case InputEvent::Key:
+                line += "key " + platform::keyName(e.code);
+                break;
+            case InputEvent::Activate:
+                line += "activate";
+                break;
+            case InputEvent::Deactivate:
+                line += "deactivate";
+                break;
+            case InputEvent::Terminate:
+                line += "terminate";
+                break;
+            case InputEvent::ChooseRow:
+                line += "choose " + std::to_string(e.value);
+                break;
+            case InputEvent::Answer:
+                line += "answer " + std::to_string(e.value);
+                break;
+            case InputEvent::Wait:
+                line += "wait " + std::to_string(e.value);
+                break;
         }
         note(line);
     }
@@ -96,7 +110,9 @@ bool HeadlessBackend::readInput(std::vector<InputEvent>& out) {
     return true;
 }
 
-void HeadlessBackend::draw(const Scene&) { ++drawCount; }
+void HeadlessBackend::draw(const Scene&) {
+    ++drawCount;
+}
 
 void HeadlessBackend::note(const std::string& line) {
     lines.push_back(line);

@@ -24,7 +24,7 @@
 #include "Backend.h"
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     HeadlessBackend() = default;
     ~HeadlessBackend() override;
 
@@ -59,7 +59,7 @@ public:
     bool recording() const override { return record; }
     void note(const std::string& line) override;
 
-private:
+  private:
     std::deque<InputEvent> script;
     std::vector<std::string> lines;
     bool record = true;
