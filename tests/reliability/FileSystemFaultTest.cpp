@@ -128,7 +128,7 @@ TEST_F(FileSystemFaultTest, HostileNamesAreListedEnteredAndPlayedWithTheirOwnByt
     const std::string canon = canonical(dir);
     for (const std::string& name : names) {
         SCOPED_TRACE("name: " + name);
-        bool failedBefore = HasFailure();
+        int failedBefore = reliability::failedParts();
         // As a folder: listed, entered, and its file played.
         ASSERT_GE(rowIndex(top, "folder d" + name), 0);
         choose("folder d" + name);
@@ -140,7 +140,7 @@ TEST_F(FileSystemFaultTest, HostileNamesAreListedEnteredAndPlayedWithTheirOwnByt
         ASSERT_GE(rowIndex(top, "file f" + name), 0);
         EXPECT_EQ(playedPath("file f" + name), canon + "/f" + name);
         tally.inputs += 2;
-        tally.faults += HasFailure() ? 0 : 1;
+        tally.faults += reliability::failedParts() == failedBefore ? 1 : 0;
         tally.endCase(failedBefore);
     }
     EXPECT_EQ(top.size(), 1 + 2 * (sizeof names / sizeof names[0]));
@@ -164,7 +164,7 @@ TEST_F(FileSystemFaultTest, SymbolicLinkLoopsAreNeitherListedNorFollowedForever)
     tally.inputs += sizeof links / sizeof links[0];
     start(dir);
     const Rows rows = {"back ..", "folder self", "folder up", "file x.mp3"};
-    bool failedBefore = HasFailure();
+    int failedBefore = reliability::failedParts();
     EXPECT_EQ(rowsOf(window()), rows);
     // A link to its own folder, entered again and again, lists the same folder by its
     // canonical path: the path does not grow.
@@ -174,14 +174,14 @@ TEST_F(FileSystemFaultTest, SymbolicLinkLoopsAreNeitherListedNorFollowedForever)
     tally.endCase(failedBefore);
 
     // A looping link given as the directory to list: unreadable, so an empty list.
-    failedBefore = HasFailure();
+    failedBefore = reliability::failedParts();
     window().listDirectory(QString::fromLocal8Bit((dir + "/a").c_str()));
     EXPECT_EQ(rowsOf(window()), Rows{});
     EXPECT_EQ(currentDir(), canonical(dir));
     tally.endCase(failedBefore);
 
     // The link to the parent leads out of the loop.
-    failedBefore = HasFailure();
+    failedBefore = reliability::failedParts();
     window().listDirectory(QString::fromLocal8Bit(dir.c_str()));
     choose("folder up");
     EXPECT_GE(rowIndex(rowsOf(window()), "folder loops"), 0);
@@ -218,7 +218,7 @@ TEST_F(FileSystemFaultTest, DirectoryOf100000EntriesIsListedWhole) {
     const Huge huge{1000, 49500};
     huge.make(dir);
     start(dir, "*.mp3");
-    bool failedBefore = HasFailure();
+    int failedBefore = reliability::failedParts();
     const Rows rows = rowsOf(window());
     EXPECT_EQ(rows.size(), 1u + huge.folders + huge.filesEach);
     EXPECT_TRUE(rows == huge.rows()) << "rows missing, doubled or out of order";
@@ -272,7 +272,7 @@ TEST_F(FileSystemFaultTest, DirectoryThatVanishesWhileListedLeavesAConsistentLis
     std::map<std::string, int> outcomes;
     std::string shown = canon;
     for (int i = 0; i < 100; ++i) {
-        bool failedBefore = HasFailure();
+        int failedBefore = reliability::failedParts();
         window().listDirectory(QString::fromLocal8Bit(dir.c_str()));
         Rows rows = rowsOf(window());
         std::string now = currentDir();

@@ -97,7 +97,7 @@ class PlayerFaultTest : public apptest::ProcessHygieneTest,
 TEST_P(PlayerFaultTest, WindowRecoversAndNothingIsLeftBehind) {
     const Fault& fault = GetParam();
     Tally tally("player-faults");
-    const bool failedBefore = HasFailure();
+    const int failedBefore = reliability::failedParts();
 
     std::string media = appDir.scratch() + "/media";
     ASSERT_EQ(mkdir(media.c_str(), 0755), 0);

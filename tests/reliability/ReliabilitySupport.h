@@ -30,6 +30,15 @@ namespace reliability {
 using apptest::readFile;
 using apptest::splitAt;
 
+// How many checks of the running test have failed so far.
+inline int failedParts() {
+    const ::testing::TestResult* result =
+        ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int n = 0;
+    for (int i = 0; i < result->total_part_count(); ++i) n += result->GetTestPartResult(i).failed();
+    return n;
+}
+
 // One line of the summary: what a test tried and what, if anything, did not survive.
 // cases: scenarios run; faults: faults injected that the program came through; inputs:
 // hostile inputs given (names, commands into a broken player, signals ...); lost: cases
@@ -42,10 +51,11 @@ struct Tally {
     int lost = 0;
 
     explicit Tally(const char* a) : area(a) {}
-    // Ends one case: it counts as lost when the test has failed by then.
-    void endCase(bool hadFailureBefore) {
+    // Ends one case that began when failedBefore checks had failed: it counts as lost
+    // when a check has failed since.
+    void endCase(int failedBefore) {
         ++cases;
-        if (::testing::Test::HasFailure() && !hadFailureBefore) ++lost;
+        if (failedParts() > failedBefore) ++lost;
     }
     void print() const {
         // A line of its own: the probe's trace before it has no line end.

@@ -76,7 +76,7 @@ TEST_P(SignalTest, QuitsInOrderStoresTheDirectoryAndLeavesNoPlayer) {
         << "a process of the program is still running";
     EXPECT_TRUE(reliability::noChildLeft());
     if (!HasFailure()) tally.faults = 1;
-    tally.endCase(false);
+    tally.endCase(0);
     tally.print();
 }
 

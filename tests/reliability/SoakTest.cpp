@@ -106,7 +106,7 @@ TEST(SoakTest, ThousandPlaysAndThousandListingsHoldNothingMore) {
                                            std::chrono::steady_clock::now() - begin)
                                            .count()));
 
-    const bool failedBefore = HasFailure();
+    const int failedBefore = reliability::failedParts();
     EXPECT_EQ(stopsWithoutList, 0);
     EXPECT_EQ(wrongCounts, 0);
     std::string runs = reliability::readFile(log.path() + "/runs");
@@ -124,7 +124,7 @@ TEST(SoakTest, ThousandPlaysAndThousandListingsHoldNothingMore) {
     }
     // Every cycle is a case; a growth or a leftover counts as one loss for the run.
     tally.cases = kPlays + kListings;
-    tally.lost = HasFailure() && !failedBefore ? 1 : 0;
+    tally.lost = reliability::failedParts() > failedBefore ? 1 : 0;
     tally.print();
     app.reset();
 }
