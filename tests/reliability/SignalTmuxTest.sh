@@ -1,0 +1,101 @@
+#!/bin/sh
+# The built program on the terminal under tmux, ended by SIGHUP, SIGTERM and SIGINT while
+# browsing, while the speed dialog is open and while playing: the terminal's modes are as
+# the shell had them, the shell's screen is back, "LASTDIR" is stored, and no player is
+# left running. Prints the reliability line of the signals area.
+# Usage: SignalTmuxTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
+set -u
+program=$1
+driver=$2
+shipped=$3
+. "$driver"
+
+work=$(mktemp -d)
+trap 'tmux_stop; rm -rf "$work"' EXIT INT TERM
+cases=0
+survived=0
+lost=0
+
+# An application directory with a copy of the program and a player that plays until "quit".
+setup() {
+    rm -rf "$work/app" "$work/Music" "$work/run"
+    mkdir -p "$work/app" "$work/Music/Rock" "$work/run"
+    : >"$work/Music/song.mp3"
+    : >"$work/Music/Rock/inside.mp3"
+    cp "$program" "$work/app/ombrivane"
+    cat >"$work/app/mplayer" <<'PLAYER'
+#!/bin/sh
+[ "$1" = -identify ] && exit 0
+echo play >>"${0%/*}/../run/player"
+while IFS= read -r line; do
+    [ "$line" = quit ] && { echo quit >>"${0%/*}/../run/player"; exit 0; }
+done
+PLAYER
+    chmod +x "$work/app/mplayer"
+    { cat "$shipped"; echo "LASTDIR = $work/Music"; } >"$work/app/ombrivane.ini"
+    cat >"$work/run/run.sh" <<RUN
+#!/bin/sh
+export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8
+stty -g >$work/run/before
+echo "shell before the program"
+sh -c 'echo \$\$ >$work/run/pid; exec $work/app/ombrivane'
+echo "program exited \$?"
+stty -g >$work/run/after
+exec sleep 600
+RUN
+    chmod +x "$work/run/run.sh"
+}
+
+fail() {
+    echo "FAIL [$state $sig]: $*" >&2
+    failed=1
+}
+
+for state in browsing dialog playing; do
+    for sig in HUP TERM INT; do
+        echo "== $state, SIG$sig"
+        cases=$((cases + 1))
+        failed=0
+        setup
+        tmux_start 80x24 "$work/run/run.sh" || { fail "tmux did not start"; }
+        # Music shows "..", "Rock", "song.mp3" with ".." current: into Rock.
+        tmux_wait_for "Options" || fail "the program did not start"
+        tmux_send Down Enter
+        tmux_wait_for "inside.mp3" || fail "Rock was not entered"
+        case $state in
+            dialog)
+                tmux_send F9
+                tmux_wait_for "CPU speed" || fail "no menu"
+                tmux_send Enter
+                tmux_wait_for "Disable" || fail "no dialog"
+                ;;
+            playing)
+                tmux_send Down Enter
+                n=0
+                while ! grep -q play "$work/run/player" 2>/dev/null && [ $n -lt 200 ]; do
+                    sleep 0.05
+                    n=$((n + 1))
+                done
+                grep -q play "$work/run/player" 2>/dev/null || fail "the player did not start"
+                ;;
+        esac
+        kill -"$sig" "$(cat "$work/run/pid")"
+        tmux_wait_for "program exited 0" || fail "no orderly exit"
+        [ "$(tmux_pane '#{alternate_on}')" = 0 ] || fail "alternate screen left on"
+        [ "$(tmux_pane '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
+        tmux_capture | grep -q "shell before the program" || fail "the shell's screen did not come back"
+        sleep 0.2
+        cmp -s "$work/run/before" "$work/run/after" || fail "terminal modes changed"
+        stored=$(sed -n 's/^LASTDIR *= *//p' "$work/app/ombrivane.ini")
+        [ "$stored" = "$(realpath "$work/Music/Rock")" ] || fail "LASTDIR is \"$stored\""
+        if [ "$state" = playing ] && [ "$(cat "$work/run/player")" != "$(printf 'play\nquit')" ]; then
+            fail "the player was not stopped: $(cat "$work/run/player")"
+        fi
+        pgrep -f "$work/app/" >/dev/null && fail "a player is still running: $(pgrep -af "$work/app/")"
+        tmux_stop
+        if [ $failed = 0 ]; then survived=$((survived + 1)); else lost=$((lost + 1)); fi
+    done
+done
+echo
+echo "RELIABILITY signals cases=$cases faults=$survived inputs=$cases lost=$lost"
+[ $lost = 0 ]
