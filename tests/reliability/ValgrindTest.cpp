@@ -87,7 +87,6 @@ TEST(ValgrindTest, EndToEndRunHasNoInvalidAccessNoDefiniteLeakAndNoGrowth) {
         inUse[i] = std::max(figure(run.report, "in use at exit:"), 0L);
         std::printf("valgrind, %d plays: %ld bytes in use at exit, %ld errors\n", runs[i], inUse[i],
                     figure(run.report, "ERROR SUMMARY:"));
-        tally.inputs += runs[i] * 13;
         tally.endCase(failedBefore);
     }
     EXPECT_EQ(inUse[1], inUse[0]) << "memory still held at the end grows with use";
