@@ -1,0 +1,108 @@
+#!/bin/sh
+# The built program on the terminal under tmux, used as a person would: browse a tree,
+# enter a folder and come back, play a file, seek, lose and regain the focus, pause, stop,
+# choose the speed mode, quit, and start again in the remembered folder.
+# Usage: ProgramTmuxTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
+set -u
+program=$1
+driver=$2
+shipped=$3
+. "$driver"
+
+work=$(mktemp -d)
+trap 'tmux_stop; rm -rf "$work"' EXIT INT TERM
+status=0
+fail() {
+    echo "FAIL: $*" >&2
+    status=1
+}
+
+# The program's own directory: a copy of it, the shipped settings, and a player that keeps
+# what it was given and every command line it reads.
+mkdir -p "$work/app" "$work/Music/Rock" "$work/state" "$work/run"
+: >"$work/Music/song.mp3"
+: >"$work/Music/Rock/inside.mp3"
+cp "$program" "$work/app/ombrivane"
+cp "$shipped" "$work/app/ombrivane.ini"
+cat >"$work/app/mplayer" <<'PLAYER'
+#!/bin/sh
+log="${0%/*}/../run/player"
+[ "$1" = -identify ] && { echo "probe $2" >>"$log"; exit 0; }
+for last; do :; done
+echo "play $last" >>"$log"
+while IFS= read -r line; do
+    echo "$line" >>"$log"
+    [ "$line" = quit ] && exit 0
+done
+PLAYER
+chmod +x "$work/app/mplayer"
+cat >"$work/run/run.sh" <<RUN
+#!/bin/sh
+unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_FOCUS_EVENTS
+export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME=$work/state
+cd "\$1"
+$work/app/ombrivane
+echo "program exited \$?"
+exec sleep 600
+RUN
+chmod +x "$work/run/run.sh"
+
+# Waits until the player's log holds a line (grep -x).
+player_got() {
+    n=0
+    while ! grep -qx -- "$1" "$work/run/player" 2>/dev/null; do
+        [ $n -ge 200 ] && { fail "the player never got \"$1\": $(cat "$work/run/player" 2>&1)"; return 1; }
+        sleep 0.05
+        n=$((n + 1))
+    done
+}
+
+music=$(realpath "$work/Music")
+tmux_start 80x24 "$work/run/run.sh $work/Music" || fail "tmux did not start"
+tmux_attach || fail "no client attached"
+# Rows: "..", "Rock", "song.mp3", with ".." current.
+tmux_wait_for "Exit F10" && tmux_wait_for "song\.mp3" || fail "the browser did not show"
+tmux_send Down Enter
+tmux_wait_for "inside\.mp3" || fail "Rock was not entered"
+tmux_send Enter
+tmux_wait_for "song\.mp3" || fail "the back row did not lead back"
+tmux_send Down Down Enter
+tmux_wait_for "pause or resume" || fail "no playback screen"
+player_got "play $music/song.mp3"
+tmux_send Right
+player_got "seek +30"
+# Another pane takes the focus, then the program's pane gets it back.
+tmux_cmd split-window -t test -d "exec sleep 600" && tmux_cmd select-pane -t test:0.1
+player_got "pause"
+tmux_cmd select-pane -t test:0.0 && tmux_cmd kill-pane -t test:0.1
+sleep 0.3
+tmux_send Space
+tmux_send q
+player_got "quit"
+tmux_wait_for "song\.mp3" || fail "the list did not come back after the stop"
+want=$(printf '%s\n' "probe $music/song.mp3" "play $music/song.mp3" "seek +30" pause pause pause quit)
+[ "$(cat "$work/run/player")" = "$want" ] || fail "the player got: $(cat "$work/run/player")"
+grep -q WindowDeactivate "$work/state/ombrivane/ombrivane.log" ||
+    fail "no trace line in the log"
+
+tmux_send F9
+tmux_wait_for "CPU speed" || fail "no options menu"
+tmux_send Enter
+tmux_wait_for "Disable" || fail "no speed dialog"
+tmux_send Enter
+tmux_wait_gone "Disable" || fail "the speed dialog stayed"
+tmux_send F10
+tmux_wait_for "program exited 0" || fail "no orderly quit"
+grep -qx "Enabled = true" "$work/app/ombrivane.ini" || fail "the speed mode was not stored"
+grep -qx "LASTDIR = $music" "$work/app/ombrivane.ini" || fail "the folder was not stored"
+tmux_stop
+
+# A second start, from elsewhere, lists the remembered folder.
+tmux_start 80x24 "$work/run/run.sh /" || fail "tmux did not start again"
+tmux_wait_for "song\.mp3" && tmux_wait_for "Rock" || fail "the remembered folder was not listed"
+tmux_send F10
+tmux_wait_for "program exited 0" || fail "no orderly quit the second time"
+tmux_stop
+pgrep -f "$work/app/" >/dev/null && fail "left running: $(pgrep -af "$work/app/")"
+[ $status = 0 ] && echo "the program ran end to end on the terminal"
+exit $status
