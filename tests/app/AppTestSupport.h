@@ -23,14 +23,16 @@
 #include "ZApplication.h"
 #include "app/ZFileSelectDialog.h"
 #include "headless/HeadlessBackend.h"
-#include "player/PlayerTestSupport.h"
+#include "support/Files.h"
+#include "support/HygieneTest.h"
+#include "support/Scoped.h"
 
 namespace apptest {
 
-using playertest::CapturedOutput;
-using playertest::ProcessHygieneTest;
-using playertest::readFile;
-using playertest::TempDir;
+using testsupport::CapturedOutput;
+using testsupport::ProcessHygieneTest;
+using testsupport::readFile;
+using testsupport::TempDir;
 
 // Splits text at every occurrence of sep; a trailing separator ends the last piece.
 inline std::vector<std::string> splitAt(const std::string& text, char sep) {

@@ -27,12 +27,13 @@
 #include "app/ZFileSelectDialog.h"
 #include "ZListBox.h"
 #include "headless/HeadlessBackend.h"
-#include "player/PlayerTestSupport.h"
+#include "support/Files.h"
+#include "support/Scoped.h"
 
 namespace browsertest {
 
-using playertest::readFile;
-using playertest::TempDir;
+using testsupport::readFile;
+using testsupport::TempDir;
 
 // A tree of entries under a temporary directory, made by path relative to it.
 class Tree {

@@ -219,7 +219,7 @@ TEST(BrowserTest, ChosenFolderThatVanishedGoesToThePlayerAsAFile) {
     ASSERT_EQ(prog.rows(), (Rows{"back ..", "folder gone"}));
     ASSERT_EQ(::rmdir(tree.path("Music/gone").c_str()), 0);
     prog.backend().key(Qt::Key_F2);
-    playertest::CapturedOutput trace(1, app.tree().path("stdout"));
+    testsupport::CapturedOutput trace(1, app.tree().path("stdout"));
     prog.choose(1);
     EXPECT_EQ(prog.run(), 0);
     trace.stop();
@@ -245,7 +245,7 @@ TEST(BrowserTest, ChosenFileIsPlayedByThePathAsBuilt) {
         int row = indexOf(prog.rows(), std::string("file ") + name);
         ASSERT_GE(row, 0) << joined(prog.rows());
         prog.backend().key(Qt::Key_F2);
-        playertest::CapturedOutput trace(1, app.tree().path("stdout"));
+        testsupport::CapturedOutput trace(1, app.tree().path("stdout"));
         prog.choose(row);
         EXPECT_EQ(prog.run(), 0);
         trace.stop();

@@ -197,7 +197,7 @@ TEST(StartupTest, SpeedDialogAnswers) {
             prog.backend().answer(-1);  // a second look: same choices, nothing changes
             prog.backend().choose(2);   // Live.mp3
             prog.backend().key(Qt::Key_F2);
-            playertest::CapturedOutput trace(1, app.tree().path("stdout"));
+            testsupport::CapturedOutput trace(1, app.tree().path("stdout"));
             EXPECT_EQ(prog.run(), 0);
             trace.stop();
             std::vector<std::string> dialogs;

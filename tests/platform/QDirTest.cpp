@@ -19,9 +19,13 @@
 
 #include "QFileInfo.h"
 #include "QStringList.h"
+#include "support/Files.h"
+#include "support/ProcessCheck.h"
 
 namespace {
 
+using testsupport::realPath;
+using testsupport::TempDir;
 using Names = std::vector<std::string>;
 
 const std::string kLongName = std::string(251, 'x') + ".mp3";  // 255 bytes, the longest name
@@ -73,50 +77,11 @@ void makeSocket(const std::string& path) {
     ::close(fd);  // the socket's name stays in the directory
 }
 
-// Removes a tree, making unreadable directories readable first.
-void removeTree(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode)) {
-        ::chmod(path.c_str(), 0700);
-        if (DIR* d = ::opendir(path.c_str())) {
-            std::vector<std::string> children;
-            while (dirent* e = ::readdir(d))
-                if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-                    children.push_back(path + "/" + e->d_name);
-            ::closedir(d);
-            for (const std::string& c : children) removeTree(c);
-        }
-        ::rmdir(path.c_str());
-    } else {
-        ::unlink(path.c_str());
-    }
-}
-
-std::string realPath(const std::string& p) {
-    char* r = ::realpath(p.c_str(), nullptr);
-    std::string out = r ? r : "";
-    std::free(r);
-    return out;
-}
-
-class TempDir {
-  public:
-    TempDir() {
-        char tmpl[] = "/tmp/ombrivane-dir-XXXXXX";
-        const char* made = ::mkdtemp(tmpl);
-        path = made ? made : "";
-        ::chmod(path.c_str(), 0755);  // an unprivileged child has to reach inside
-    }
-    ~TempDir() { removeTree(path); }
-    std::string path;
-};
-
 // A music folder with every kind of entry the browser meets.
 class QDirTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_FALSE(dir.path.empty());
+        ASSERT_FALSE(dir.path().empty());
         for (const char* d : {"Rock", "jazz", "(old)", ".config"}) makeDir(at(d));
         for (const std::string& f :
              {std::string("Live.mp3"), std::string("LIVE.MP3"), std::string(".hidden.mp3"),
@@ -128,10 +93,10 @@ class QDirTest : public ::testing::Test {
         ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0644), 0);
         makeSocket(at("sock"));
     }
-    std::string at(const std::string& name) const { return dir.path + "/" + name; }
-    QString qpath() const { return text(dir.path); }
+    std::string at(const std::string& name) const { return dir.path() + "/" + name; }
+    QString qpath() const { return text(dir.path()); }
 
-    TempDir dir;
+    TempDir dir{testsupport::kReadableByAll};  // an unprivileged child has to reach inside
 };
 
 const Names kAllDirs = {".", "..", ".config", "(old)", "Rock", "jazz", "toRock"};
@@ -217,10 +182,10 @@ TEST_F(QDirTest, NamesKeepTheirBytes) {
 }
 
 TEST(QDirWildcardTest, PatternTable) {
-    TempDir dir;
+    TempDir dir{testsupport::kReadableByAll};
     const Names files = {"Live.mp3", "LIVE.MP3",        ".hidden.mp3", "a.mp3x",
                          "b.ogg",    "Caf\xC3\xA9.mp3", "bad\xFF.mp3", "\xF0\x9F\x8E\xB5.mp3"};
-    for (const std::string& f : files) writeFile(dir.path + "/" + f);
+    for (const std::string& f : files) writeFile(dir.path() + "/" + f);
     struct Case {
         const char* pattern;
         Names names;
@@ -257,26 +222,26 @@ TEST(QDirWildcardTest, PatternTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
-        QDir d(text(dir.path), text(c.pattern));
+        QDir d(text(dir.path()), text(c.pattern));
         EXPECT_EQ(sortedBytes(d.entryList(QDir::Files | QDir::Hidden)), sorted(c.names));
     }
 }
 
 TEST(QDirSortTest, SortSpecs) {
-    TempDir dir;
+    TempDir dir{testsupport::kReadableByAll};
     struct File {
         const char* name;
         const char* content;
         time_t mtime;
     };
     for (const File& f : {File{"B", "bbb", 100}, File{"a", "a", 300}, File{"C", "cc", 200}}) {
-        std::string p = dir.path + "/" + f.name;
+        std::string p = dir.path() + "/" + f.name;
         writeFile(p, f.content);
         timespec times[2] = {{f.mtime, 0}, {f.mtime, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
     }
-    makeDir(dir.path + "/dz");
-    makeDir(dir.path + "/Dy");
+    makeDir(dir.path() + "/dz");
+    makeDir(dir.path() + "/Dy");
     struct Case {
         int filter;
         int sort;
@@ -299,10 +264,10 @@ TEST(QDirSortTest, SortSpecs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sort);
-        QDir d(text(dir.path), "", c.sort, c.filter);
+        QDir d(text(dir.path()), "", c.sort, c.filter);
         EXPECT_EQ(bytesOf(d.entryList()), c.names);
     }
-    QDir unsorted(text(dir.path), "", QDir::Name, QDir::Files);
+    QDir unsorted(text(dir.path()), "", QDir::Name, QDir::Files);
     EXPECT_EQ(sortedBytes(unsorted.entryList(-1, QDir::Unsorted)), Names({"B", "C", "a"}));
 }
 
@@ -340,7 +305,7 @@ bool modelLess(const std::string& a, const std::string& b, bool ignoreCase) {
 // Enough names, with long shared beginnings, names that end where others go on, names that
 // differ only in case and characters beyond U+FFFF, to take the sort past its short-run case.
 TEST(QDirSortTest, ManyNamesInBothNameOrders) {
-    TempDir dir;
+    TempDir dir{testsupport::kReadableByAll};
     const char* prefixes[] = {"", "track ", "TRACK ", "Folder ", "Folder 1"};
     const char* pieces[] = {"a",
                             "A",
@@ -373,7 +338,7 @@ TEST(QDirSortTest, ManyNamesInBothNameOrders) {
         for (unsigned k = 0, n = 1 + next(5); k < n; ++k) name += pieces[next(20)];
         if (name[0] != '.') unique.insert(name);
     }
-    for (const std::string& name : unique) writeFile(dir.path + "/" + name);
+    for (const std::string& name : unique) writeFile(dir.path() + "/" + name);
 
     for (bool ignoreCase : {false, true}) {
         SCOPED_TRACE(ignoreCase);
@@ -383,7 +348,7 @@ TEST(QDirSortTest, ManyNamesInBothNameOrders) {
                       return modelLess(a, b, ignoreCase);
                   });
         const int sort = QDir::Name | (ignoreCase ? QDir::IgnoreCase : 0);
-        QDir d(text(dir.path), "", sort, QDir::Files);
+        QDir d(text(dir.path()), "", sort, QDir::Files);
         EXPECT_EQ(bytesOf(d.entryList()), expected);
         std::reverse(expected.begin(), expected.end());
         EXPECT_EQ(bytesOf(d.entryList(-1, sort | QDir::Reversed)), expected);
@@ -392,13 +357,13 @@ TEST(QDirSortTest, ManyNamesInBothNameOrders) {
 
 // Runs the checks as an unprivileged user: permission bits stop no read for root.
 TEST(QDirPermissionTest, ReadabilityNeedsReadAndSearch) {
-    TempDir dir;
-    makeDir(dir.path + "/open", 0755);
-    makeDir(dir.path + "/noread", 0311);
-    makeDir(dir.path + "/nosearch", 0666);
-    makeDir(dir.path + "/none", 0000);
-    writeFile(dir.path + "/file");
-    ::chmod((dir.path + "/file").c_str(), 0755);  // readable and executable, yet no directory
+    TempDir dir{testsupport::kReadableByAll};
+    makeDir(dir.path() + "/open", 0755);
+    makeDir(dir.path() + "/noread", 0311);
+    makeDir(dir.path() + "/nosearch", 0666);
+    makeDir(dir.path() + "/none", 0000);
+    writeFile(dir.path() + "/file");
+    ::chmod((dir.path() + "/file").c_str(), 0755);  // readable and executable, yet no directory
 
     struct Case {
         const char* name;
@@ -411,16 +376,13 @@ TEST(QDirPermissionTest, ReadabilityNeedsReadAndSearch) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        if (::getuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-             ::setresuid(65534, 65534, 65534) != 0))
-            ::_exit(255);
+        if (!testsupport::dropPrivileges()) ::_exit(255);
         if (::geteuid() == 0) ::_exit(254);
         int bits = 0;
         for (int i = 0; i < count; ++i)
-            if (QDir(text(dir.path + "/" + cases[i].name)).isReadable()) bits |= 1 << i;
+            if (QDir(text(dir.path() + "/" + cases[i].name)).isReadable()) bits |= 1 << i;
         // A folder that cannot be opened is still listed by its parent.
-        QStringList listed = QDir(text(dir.path), "").entryList(QDir::Dirs);
+        QStringList listed = QDir(text(dir.path()), "").entryList(QDir::Dirs);
         if (std::find(listed.begin(), listed.end(), QString("none")) != listed.end())
             bits |= 1 << count;
         ::_exit(bits);
@@ -436,21 +398,21 @@ TEST(QDirPermissionTest, ReadabilityNeedsReadAndSearch) {
 }
 
 TEST_F(QDirTest, CanonicalPath) {
-    const std::string base = realPath(dir.path);
+    const std::string base = realPath(dir.path());
     ASSERT_FALSE(base.empty());
     struct Case {
         std::string path;
         std::string canonical;  // empty: cannot be determined
     };
     const Case cases[] = {
-        {dir.path, base},
+        {dir.path(), base},
         {at("toRock"), base + "/Rock"},
         {at("Rock/../jazz"), base + "/jazz"},
         {at("Rock/.."), base},
         {at("toRock/.."), base},  // ".." of a link's target
         {at("Rock/"), base + "/Rock"},
         {at("./Rock//"), base + "/Rock"},
-        {"/" + dir.path, base},  // "//x"
+        {"/" + dir.path(), base},  // "//x"
         {"//", "/"},
         {"/", "/"},
         {"/..", "/"},
@@ -499,7 +461,7 @@ TEST_F(QDirTest, FileInfoTable) {
         {"", false, false, false, false},
         {at("Rock/.."), true, false, true, false},
         {at("Rock/"), true, false, true, false},
-        {"/" + dir.path + "/Rock", true, false, true, false},  // a path from the root's "//"
+        {"/" + dir.path() + "/Rock", true, false, true, false},  // a path from the root's "//"
         {at("Live.mp3/"), false, false, false, false},
         {at(kBadBytes), false, true, true, false},
         {at(kLineFeed), false, true, true, false},

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "QString.h"
+#include "support/Files.h"
 #include "terminal/TerminalLog.h"
 
 namespace {
@@ -150,17 +151,15 @@ ino_t inodeOf(int fd) {
 class TerminalLogRedirect : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/ombrivane-log-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(tmp.path().empty());
+        dir = tmp.path();
         ASSERT_EQ(pipe(notTty), 0);
     }
     void TearDown() override {
         close(notTty[0]);
         close(notTty[1]);
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
+    testsupport::TempDir tmp;
     std::string dir;
     int notTty[2] = {-1, -1};
 };

@@ -14,15 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "PlayerTestSupport.h"
+#include "support/Files.h"
+#include "support/HygieneTest.h"
+#include "support/Scoped.h"
 
 namespace {
 
-using playertest::CapturedOutput;
-using playertest::openDescriptors;
-using playertest::ProcessHygieneTest;
-using playertest::readFile;
-using playertest::TempDir;
+using testsupport::CapturedOutput;
+using testsupport::openDescriptors;
+using testsupport::ProcessHygieneTest;
+using testsupport::readFile;
+using testsupport::TempDir;
 
 class DuplexPipeTest : public ProcessHygieneTest {};
 

@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "PlayerTestSupport.h"
+#include "support/Files.h"
+#include "support/HygieneTest.h"
+#include "support/Scoped.h"
 
 namespace {
 
-using playertest::CapturedOutput;
-using playertest::ProcessHygieneTest;
-using playertest::readFile;
-using playertest::TempDir;
+using testsupport::CapturedOutput;
+using testsupport::ProcessHygieneTest;
+using testsupport::readFile;
+using testsupport::TempDir;
 
 // The six fields of a MediaInfo; text fields as Latin-1 bytes.
 struct Fields {

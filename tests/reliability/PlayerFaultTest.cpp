@@ -77,7 +77,7 @@ class PlayerFaultTest : public apptest::ProcessHygieneTest,
         EXPECT_TRUE(reliability::noChildLeft()) << "a child or a zombie is left";
         EXPECT_EQ(reliability::taggedProcesses(log.path()), std::vector<pid_t>{})
             << "a process of the player is still running";
-        EXPECT_EQ(playertest::openDescriptors(), before.fds) << "a descriptor was left open";
+        EXPECT_EQ(testsupport::openDescriptors(), before.fds) << "a descriptor was left open";
     }
 
     // Chooses the file's row as the user would.

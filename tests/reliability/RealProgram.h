@@ -69,7 +69,7 @@ class RealProgramDir {
         ::chmod(path.c_str(), mode);
     }
 
-    playertest::TempDir root;
+    testsupport::TempDir root;
 };
 
 // Starts the program headless: the script and recording files, standard output and error

@@ -119,7 +119,7 @@ inline long residentKb() {
 }
 
 inline Holdings holdings() {
-    return {playertest::openDescriptors(), apptest::childrenOf(getpid()).size(), residentKb()};
+    return {testsupport::openDescriptors(), apptest::childrenOf(getpid()).size(), residentKb()};
 }
 
 // True when this process has no child, running or ended and unreaped.

@@ -20,11 +20,11 @@
 #include <string>
 
 #include "QString.h"
-#include "settings/SettingsFiles.h"
+#include "support/Files.h"
 
-using settings_test::readFile;
-using settings_test::TempDir;
-using settings_test::writeFile;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
 
 namespace {
 
@@ -90,7 +90,7 @@ std::chrono::microseconds timeOfOneWrite(const TempDir& tmp) {
 }
 
 TEST(SettingsCrash, KilledWritersLeaveTheOldOrTheNewFileWhole) {
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const std::string file = tmp.path("ombrivane.ini");
     writeFile(file, fileAfter(0));
 

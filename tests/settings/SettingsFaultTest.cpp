@@ -22,15 +22,17 @@
 #include <string>
 
 #include "QString.h"
-#include "settings/SettingsFiles.h"
+#include "support/Files.h"
+#include "support/ProcessCheck.h"
 
-using settings_test::readFile;
-using settings_test::TempDir;
-using settings_test::writeFile;
+using testsupport::inChild;
+using testsupport::kNobody;
+using testsupport::openDescriptors;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
 
 namespace {
-
-const uid_t kNobody = 65534;
 
 const char kSettings[] =
     "; Ombrivane settings\n"
@@ -43,34 +45,6 @@ const char kSettings[] =
 
 QString q(const std::string& s) {
     return QString(s.c_str());
-}
-
-// Runs body in a child process and returns what it found wrong (empty: nothing). The child
-// sends its findings through a pipe, so that the failure reads in the parent's report.
-std::string inChild(const std::function<std::string()>& body) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return "no pipe";
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(pipeFds[0]);
-        std::string found = body();
-        if (!found.empty() && write(pipeFds[1], found.data(), found.size()) < 0) _exit(2);
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    std::string found;
-    char buf[512];
-    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        found.append(buf, static_cast<size_t>(n));
-    }
-    close(pipeFds[0]);
-    int status = -1;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return "no child";
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        found += " (the child ended with status " + std::to_string(status) + ")";
-    return found;
 }
 
 std::string errnoText(const char* what) {
@@ -144,10 +118,6 @@ std::string checkUntouched(const std::string& file, const std::string& dir, ZCon
     return {};
 }
 
-size_t openDescriptors() {
-    return TempDir::namesIn("/proc/self/fd").size();
-}
-
 TEST(SettingsFault, FullOrReadOnlyDiskKeepsTheOldFileWhole) {
     enum class Fault { NoBlocks, NoInodes, ValueLargerThanDisk, ReadOnly };
     struct Case {
@@ -162,8 +132,8 @@ TEST(SettingsFault, FullOrReadOnlyDiskKeepsTheOldFileWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir tmp;
-        const std::string dir = tmp.dir;
+        TempDir tmp(testsupport::kReadableByAll);
+        const std::string dir = tmp.path();
         const std::string file = tmp.path("ombrivane.ini");
         const std::string found = inChild([&]() -> std::string {
             std::string why = mountPrivateTmpfs(dir, "size=64k,nr_inodes=64,mode=0755");
@@ -187,7 +157,7 @@ TEST(SettingsFault, FullOrReadOnlyDiskKeepsTheOldFileWhole) {
                         return errnoText("remount read-only");
                     break;
             }
-            const size_t descriptors = openDescriptors();
+            const auto descriptors = openDescriptors();
             if (store.writeEntry("FILESELECT", "LASTDIR", value)) return "the write succeeded";
             if (openDescriptors() != descriptors) return "the failed write kept a descriptor";
             why = checkUntouched(file, dir, &store);
@@ -214,7 +184,7 @@ TEST(SettingsFault, FullOrReadOnlyDiskKeepsTheOldFileWhole) {
 // A file the user may write in a directory the user may not: the store cannot replace the file
 // whole, so it does not touch it at all. Run as an unprivileged user, since root writes anywhere.
 TEST(SettingsFault, WritableFileInAnUnwritableDirectoryIsLeftAlone) {
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const std::string locked = tmp.path("locked");
     const std::string file = locked + "/ombrivane.ini";
     ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
@@ -225,10 +195,7 @@ TEST(SettingsFault, WritableFileInAnUnwritableDirectoryIsLeftAlone) {
         ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
     }
     const std::string found = inChild([&]() -> std::string {
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-             setresuid(kNobody, kNobody, kNobody) != 0))
-            return errnoText("dropping to nobody");
+        if (!testsupport::dropPrivileges()) return errnoText("dropping to nobody");
         if (access(file.c_str(), W_OK) != 0) return "the file itself is not writable";
         ZConfig store(q(file), true);
         if (store.readEntry("LANGUAGE", "EXIT").utf8() != "Exit") return "no wording at start";

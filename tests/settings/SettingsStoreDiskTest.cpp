@@ -14,15 +14,16 @@
 
 #include "QString.h"
 #include "ZConfigTesting.h"
-#include "settings/SettingsFiles.h"
+#include "support/Files.h"
+#include "support/ProcessCheck.h"
 
-using settings_test::readFile;
-using settings_test::TempDir;
-using settings_test::writeFile;
+using testsupport::kNobody;
+using testsupport::openDescriptors;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
 
 namespace {
-
-const uid_t kNobody = 65534;
 
 QString q(const std::string& s) {
     return QString(s.c_str());
@@ -34,10 +35,7 @@ template <typename Body>
 int runUnprivileged(Body body) {
     pid_t pid = fork();
     if (pid == 0) {
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-             setresuid(kNobody, kNobody, kNobody) != 0))
-            _exit(90);
+        if (!testsupport::dropPrivileges()) _exit(90);
         if (geteuid() == 0) _exit(91);
         _exit(body());
     }
@@ -46,22 +44,18 @@ int runUnprivileged(Body body) {
     return WEXITSTATUS(status);
 }
 
-size_t openDescriptors() {
-    return TempDir::namesIn("/proc/self/fd").size();
-}
-
 TEST(SettingsStoreDisk, InterruptedWriteLeavesTheOldFileWhole) {
     const char* const stages[] = {"temp-created", "temp-synced"};
     const std::string before = "; mine\n[HiSpeedMode]\nEnabled = false\n[LANGUAGE]\nEXIT = Exit\n";
     for (const char* stage : stages) {
         SCOPED_TRACE(stage);
-        TempDir tmp;
+        TempDir tmp(testsupport::kReadableByAll);
         const std::string file = tmp.path("ombrivane.ini");
         writeFile(file, before);
         ZConfig store(q(file), true);
         ASSERT_FALSE(store.readBoolEntry("HiSpeedMode", "Enabled", true));
         std::vector<std::string> seen;
-        const size_t descriptors = openDescriptors();
+        const auto descriptors = openDescriptors();
         zconfigSetFaultHook([&](const char* s) {
             seen.push_back(s);
             return std::string(s) != stage;
@@ -104,7 +98,7 @@ std::vector<std::string> garbledFiles() {
 }
 
 TEST(SettingsStoreDisk, GarbledFilesReadAsDefaultsAndSurviveAWrite) {
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const std::string file = tmp.path("ombrivane.ini");
     const std::vector<std::string> files = garbledFiles();
     for (size_t i = 0; i < files.size(); ++i) {
@@ -125,7 +119,7 @@ TEST(SettingsStoreDisk, GarbledFilesReadAsDefaultsAndSurviveAWrite) {
 }
 
 TEST(SettingsStoreDisk, SomethingOtherThanAFileReadsAsDefaultsAndIsNotReplaced) {
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const std::string fifo = tmp.path("fifo.ini");
     const std::string dir = tmp.path("dir.ini");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -143,7 +137,7 @@ TEST(SettingsStoreDisk, SomethingOtherThanAFileReadsAsDefaultsAndIsNotReplaced) 
 }
 
 TEST(SettingsStoreDisk, TwoStoresOnOneFileKeepEachOthersWrites) {
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const std::string file = tmp.path("ombrivane.ini");
     writeFile(file, "[LANGUAGE]\nEXIT = Exit\n");
     ZConfig a(q(file), true);
@@ -168,7 +162,7 @@ TEST(SettingsStoreDisk, TwoStoresOnOneFileKeepEachOthersWrites) {
 TEST(SettingsStoreDisk, ConcurrentProcessesLoseNoWrite) {
     const int kProcesses = 4;
     const int kKeys = 25;
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const std::string file = tmp.path("ombrivane.ini");
     writeFile(file, "; shared by every process\n");
     std::vector<pid_t> children;
@@ -204,7 +198,7 @@ TEST(SettingsStoreDisk, ConcurrentProcessesLoseNoWrite) {
 }
 
 TEST(SettingsStoreDisk, ReadOnlyStoreNeverWrites) {
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const std::string file = tmp.path("ezx_system.cfg");
     const std::string text = "[SYS_SYSTEM_SET]\nDisplayTimeout = 30\n";
     writeFile(file, text);
@@ -227,7 +221,7 @@ TEST(SettingsStoreDisk, ReadOnlyStoreNeverWrites) {
 }
 
 TEST(SettingsStoreDisk, UnwritablePlacesGiveFalseAndLoseNothing) {
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const bool root = geteuid() == 0;
     // A directory the user may read but not write, and a read-only file in the user's own one.
     const std::string locked = tmp.path("locked");

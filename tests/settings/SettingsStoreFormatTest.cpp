@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 
 #include "QString.h"
-#include "settings/SettingsFiles.h"
+#include "support/Files.h"
 
-using settings_test::readFile;
-using settings_test::TempDir;
-using settings_test::writeFile;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST(SettingsStoreFormat, AwkwardTextsRoundTripAndPlainOnesStayBare) {
          "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xB5"},
         {"bad \xFF\xFE bytes \xC3", "bad \xFF\xFE bytes \xC3"},
     };
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const std::string file = tmp.path("ombrivane.ini");
     ZConfig writer(QString(file.c_str()), true);
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -75,7 +75,7 @@ TEST(SettingsStoreFormat, AwkwardTextsRoundTripAndPlainOnesStayBare) {
 }
 
 TEST(SettingsStoreFormat, BooleansNumbersAndDefaults) {
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const QString file(tmp.path("ombrivane.ini").c_str());
     ZConfig store(file, true);
     ASSERT_TRUE(store.writeEntry("HiSpeedMode", "Enabled", true));
@@ -117,7 +117,7 @@ TEST(SettingsStoreFormat, HandWrittenValuesReadAsAPersonMeansThem) {
         {"V = 12abc", false, false, 77},       {"V = -7", false, false, -7},
         {"V = 99999999999", false, false, 77}, {"V =", false, false, 77},
     };
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const std::string file = tmp.path("ombrivane.ini");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -143,7 +143,7 @@ TEST(SettingsStoreFormat, HandWrittenQuotesAreLenient) {
         {"V = \"\\x4a\\x4B\\xZZ\\x4\"", "JK\\xZZ\\x4"},
         {"V = \"ends in backslash\\\"", "\"ends in backslash\\\""},
     };
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const std::string file = tmp.path("ombrivane.ini");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -189,7 +189,7 @@ TEST(SettingsStoreFormat, HandWrittenFileReads) {
         {"unclosed", "LOST", nullptr},
         {" LANGUAGE ", "OPTIONS", nullptr},
     };
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const std::string file = tmp.path("ombrivane.ini");
     writeFile(file, kHandWritten);
     ZConfig store(QString(file.c_str()), false);
@@ -205,7 +205,7 @@ TEST(SettingsStoreFormat, HandWrittenFileReads) {
 }
 
 TEST(SettingsStoreFormat, WriteKeepsEverythingElseInPlace) {
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const std::string file = tmp.path("ombrivane.ini");
     writeFile(file, kHandWritten);
     chmod(file.c_str(), 0640);
@@ -251,7 +251,7 @@ TEST(SettingsStoreFormat, WriteKeepsEverythingElseInPlace) {
 TEST(SettingsStoreFormat, NamesThatCannotBeWrittenBackAreRefused) {
     const char* const badGroups[] = {"", "a]b", " G", "G ", "line\nfeed"};
     const char* const badKeys[] = {"", "a=b", "[K", ";K", "#K", " K", "K\t", "K\n"};
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const std::string file = tmp.path("ombrivane.ini");
     writeFile(file, "[G]\nK = v\n");
     ZConfig store(QString(file.c_str()), true);
@@ -261,7 +261,7 @@ TEST(SettingsStoreFormat, NamesThatCannotBeWrittenBackAreRefused) {
 }
 
 TEST(SettingsStoreFormat, WritesThroughASymbolicLinkToItsTarget) {
-    TempDir tmp;
+    TempDir tmp(testsupport::kReadableByAll);
     const std::string target = tmp.path("real.ini");
     const std::string link = tmp.path("ombrivane.ini");
     writeFile(target, "[G]\nK = old\n");
