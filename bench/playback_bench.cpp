@@ -18,14 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "app/AppTestSupport.h"
+#include "support/FakePlayer.h"
+#include "support/HeadlessApp.h"
+#include "support/ProcessCheck.h"
+#include "support/Scoped.h"
 
 namespace {
 
-using apptest::AppDir;
-using apptest::FakePlayerLog;
-using apptest::HeadlessApp;
-using apptest::ScopedEnv;
+using testsupport::AppDir;
+using testsupport::FakePlayerLog;
+using testsupport::HeadlessApp;
+using testsupport::ScopedEnv;
 using Clock = std::chrono::steady_clock;
 
 const char kPlayer[] = "/usr/bin/mplayer";
@@ -64,11 +67,11 @@ void StopKeyToIdle(benchmark::State& state) {
     for (auto _ : state) {
         {
             // The probe's trace line would run into the table.
-            apptest::CapturedOutput trace(1, dir.scratch() + "/trace");
+            testsupport::CapturedOutput trace(1, dir.scratch() + "/trace");
             app.window().playFile(QString::fromLocal8Bit(file.c_str()));
         }
         // Under way: the player reads the clip.
-        app.serveUntil([] { return !apptest::descendantsNamed("mplayer").empty(); }, 20000);
+        app.serveUntil([] { return !testsupport::descendantsNamed("mplayer").empty(); }, 20000);
         app.serveFor(300);
         auto start = Clock::now();
         app.key(Qt::Key_F2);
@@ -86,13 +89,13 @@ struct FakePlayback {
         fifo = log.path() + "/echo";
         mkfifo(fifo.c_str(), 0600);
         echo = std::make_unique<ScopedEnv>("FAKE_PLAYER_ECHO", fifo);
-        dir.installFakePlayer();
+        dir.installFakePlayer(testsupport::AtEndOfInput::Waits);
         dir.writeSettings("[FILESELECT]\nLASTDIR = " + dir.scratch() + "\n");
         app = std::make_unique<HeadlessApp>(dir.program());
         app->backend().setRecording(false);
         reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         {
-            apptest::CapturedOutput trace(1, log.path() + "/trace");
+            testsupport::CapturedOutput trace(1, log.path() + "/trace");
             app->window().playFile(QString::fromLocal8Bit((dir.scratch() + "/a.mp3").c_str()));
         }
         app->serveUntil([&] { return log.read("runs").find("play") != std::string::npos; }, 10000);

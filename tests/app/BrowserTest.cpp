@@ -9,28 +9,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/BrowserFixture.h"
+#include "support/ProcessCheck.h"
 
 namespace {
 
 using browsertest::AppDir;
-using browsertest::inChild;
 using browsertest::joined;
-using browsertest::Program;
 using browsertest::storedDirAfterQuit;
 using browsertest::Tree;
+using testsupport::HeadlessApp;
+using testsupport::inChild;
+using testsupport::realPath;
 using Rows = std::vector<std::string>;
-
-std::string realPath(const std::string& p) {
-    char buf[PATH_MAX];
-    return ::realpath(p.c_str(), buf) ? std::string(buf) : std::string();
-}
 
 int indexOf(const Rows& rows, const std::string& row) {
     auto it = std::find(rows.begin(), rows.end(), row);
@@ -147,7 +143,7 @@ TEST(BrowserTest, RowsOfADirectory) {
         std::string dir = tree.folder("Music");
         c.make(tree, "Music");
         AppDir app(iniWithFilter(c.filter));
-        Program prog(app.program());
+        HeadlessApp prog(app.program());
         prog.list(dir);
         EXPECT_EQ(prog.rows(), c.want);
         EXPECT_EQ(prog.list().currentItem(), 0);
@@ -161,7 +157,7 @@ TEST(BrowserTest, ListingIsRecordedAsClearInsertsAndOnePositioning) {
     tree.folder("Music/(old)");
     tree.file("Music/x.mp3");
     AppDir app;
-    Program prog(app.program());
+    HeadlessApp prog(app.program());
     prog.backend().clearTranscript();
     prog.list(dir);
     EXPECT_EQ(prog.backend().transcript(),
@@ -190,7 +186,7 @@ TEST(BrowserTest, NavigatesIntoFoldersAndBack) {
     tree.file("Elsewhere/Live/set.mp3");
     tree.link("../Elsewhere/Live", "Music/to live");
     AppDir app;
-    Program prog(app.program());
+    HeadlessApp prog(app.program());
     prog.list(dir);
     const Rows musicRows = {"back ..", "folder Rock", "folder to live"};
     ASSERT_EQ(prog.rows(), musicRows);
@@ -214,12 +210,12 @@ TEST(BrowserTest, ChosenFolderThatVanishedGoesToThePlayerAsAFile) {
     std::string dir = tree.folder("Music");
     tree.folder("Music/gone");
     AppDir app;
-    Program prog(app.program());
+    HeadlessApp prog(app.program());
     prog.list(dir);
     ASSERT_EQ(prog.rows(), (Rows{"back ..", "folder gone"}));
     ASSERT_EQ(::rmdir(tree.path("Music/gone").c_str()), 0);
     prog.backend().key(Qt::Key_F2);
-    testsupport::CapturedOutput trace(1, app.tree().path("stdout"));
+    testsupport::CapturedOutput trace(1, app.path() + "stdout");
     prog.choose(1);
     EXPECT_EQ(prog.run(), 0);
     trace.stop();
@@ -240,12 +236,12 @@ TEST(BrowserTest, ChosenFileIsPlayedByThePathAsBuilt) {
     for (const char* name : names) {
         SCOPED_TRACE(name);
         AppDir app;
-        Program prog(app.program());
+        HeadlessApp prog(app.program());
         prog.list(dir);
         int row = indexOf(prog.rows(), std::string("file ") + name);
         ASSERT_GE(row, 0) << joined(prog.rows());
         prog.backend().key(Qt::Key_F2);
-        testsupport::CapturedOutput trace(1, app.tree().path("stdout"));
+        testsupport::CapturedOutput trace(1, app.path() + "stdout");
         prog.choose(row);
         EXPECT_EQ(prog.run(), 0);
         trace.stop();
@@ -265,7 +261,7 @@ TEST(BrowserTest, EmptyPathListsTheWorkingDirectory) {
     ASSERT_GE(saved, 0);
     ASSERT_EQ(::chdir(tree.path("to work").c_str()), 0);
     AppDir app;
-    Program prog(app.program());
+    HeadlessApp prog(app.program());
     prog.list("");
     Rows rows = prog.rows();
     std::string stored = storedDirAfterQuit(prog, app);
@@ -286,7 +282,7 @@ TEST(BrowserTest, RemovedWorkingDirectoryGivesOneBackRowLeadingToTheRoot) {
     ASSERT_EQ(::chdir(dir.c_str()), 0);
     ASSERT_EQ(::rmdir(dir.c_str()), 0);
     AppDir app;
-    Program prog(app.program());
+    HeadlessApp prog(app.program());
     prog.list("");
     Rows rows = prog.rows();
     std::string storedEmpty = storedDirAfterQuit(prog, app);
@@ -316,15 +312,17 @@ TEST(BrowserTest, UnreadableFolderIsListedButOpensEmpty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppDir app;
-        app.tree().openToAll();
+        app.openToAll();
         if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(app.scratch().c_str(), testsupport::kNobody, testsupport::kNoGroup),
+                      0);
             ASSERT_EQ(
-                ::chown(app.tree().root().c_str(), browsertest::kNobody, browsertest::kNoGroup), 0);
-            ASSERT_EQ(::chown(app.ini().c_str(), browsertest::kNobody, browsertest::kNoGroup), 0);
+                ::chown(app.settingsFile().c_str(), testsupport::kNobody, testsupport::kNoGroup),
+                0);
         }
-        std::string out = inChild(browsertest::dropPrivileges, [&] {
+        std::string out = inChild(testsupport::dropPrivileges, [&] {
             std::string text = "uid " + std::to_string(::geteuid()) + "\n";
-            Program prog(app.program());
+            HeadlessApp prog(app.program());
             prog.list(dir);
             text += joined(prog.rows()) + "--\n";
             prog.choose(indexOf(prog.rows(), std::string("folder ") + c.name));
@@ -332,7 +330,7 @@ TEST(BrowserTest, UnreadableFolderIsListedButOpensEmpty) {
             prog.quit();
             return text;
         });
-        EXPECT_EQ(out, "uid " + std::to_string(browsertest::kNobody) +
+        EXPECT_EQ(out, "uid " + std::to_string(testsupport::kNobody) +
                            "\nback ..\nfolder no access\nfolder read only\n"
                            "folder search only\n--\n--\n");
         EXPECT_EQ(app.stored("FILESELECT", "LASTDIR"), realPath(dir));
@@ -352,7 +350,7 @@ TEST(BrowserTest, RootRulesInsideAChrootedTree) {
     auto enterRoot = [&root] { return ::chroot(root.c_str()) == 0 && ::chdir("/") == 0; };
     std::string out = inChild(enterRoot, [] {
         std::string text;
-        Program prog("ombrivane");  // no "/": no application directory inside the tree
+        HeadlessApp prog("ombrivane");  // no "/": no application directory inside the tree
         text += joined(prog.rows()) + "--\n";
         prog.list("/");
         Rows top = prog.rows();
@@ -378,7 +376,7 @@ TEST(BrowserTest, RootRulesInsideAChrootedTree) {
 // root's own ".." in its sorted place), no back row at the top, and that row leads to "/".
 TEST(BrowserTest, RealRootHasOnlyItsParentEntry) {
     AppDir app;
-    Program prog(app.program());
+    HeadlessApp prog(app.program());
     prog.list("/");
     Rows rows = prog.rows();
     ASSERT_EQ(std::count(rows.begin(), rows.end(), "back .."), 1) << joined(rows);

@@ -10,25 +10,20 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/BrowserFixture.h"
+#include "support/Files.h"
+#include "support/ProcessCheck.h"
 
 namespace {
 
 using browsertest::AppDir;
-using browsertest::readFile;
 using browsertest::Tree;
-
-std::string realPath(const std::string& p) {
-    char buf[PATH_MAX];
-    return ::realpath(p.c_str(), buf) ? std::string(buf) : std::string();
-}
+using testsupport::readFile;
+using testsupport::realPath;
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
@@ -61,17 +56,8 @@ int runHeadless(const std::string& program, const std::string& script, const std
         ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int status = testsupport::waitWithin(pid, 60);
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 const char kFirstScript[] =

@@ -18,21 +18,25 @@
 #include <utility>
 #include <vector>
 
-#include "AppTestSupport.h"
+#include "support/FakePlayer.h"
+#include "support/Files.h"
+#include "support/HeadlessApp.h"
+#include "support/HygieneTest.h"
+#include "support/Scoped.h"
 #include "LM.h"
 #include "QEvent.h"
 #include "device/CpuBoost.h"
 
 namespace {
 
-using apptest::AppDir;
-using apptest::CapturedOutput;
-using apptest::FakePlayerLog;
-using apptest::HeadlessApp;
-using apptest::ProcessHygieneTest;
-using apptest::readFile;
-using apptest::ScopedEnv;
-using apptest::splitAt;
+using testsupport::AppDir;
+using testsupport::CapturedOutput;
+using testsupport::FakePlayerLog;
+using testsupport::HeadlessApp;
+using testsupport::ProcessHygieneTest;
+using testsupport::readFile;
+using testsupport::ScopedEnv;
+using testsupport::splitAt;
 using Lines = std::vector<std::string>;
 using TimerCalls = std::vector<std::pair<int, int>>;
 
@@ -95,7 +99,7 @@ class PlaybackTest : public ProcessHygieneTest {
     // folder itself) with the fake player and the given extra settings.
     void startApp(const std::string& subdir = "", const std::string& settings = "") {
         appDir = std::make_unique<AppDir>(subdir);
-        appDir->installFakePlayer();
+        appDir->installFakePlayer(testsupport::AtEndOfInput::Waits);
         mediaDir = appDir->scratch() + "/media";
         mkdir(mediaDir.c_str(), 0755);
         appDir->writeSettings("[FILESELECT]\nLASTDIR = " + mediaDir + "\n" + settings);
@@ -118,10 +122,7 @@ class PlaybackTest : public ProcessHygieneTest {
     }
 
     // A key event straight to the window's handlers, whatever the layout.
-    void sendKey(int code) {
-        QKeyEvent e(QEvent::KeyPress, code, 0, 0);
-        QApplication::sendEvent(&app->window(), &e);
-    }
+    void sendKey(int code) { testsupport::pressKey(app->window(), code); }
 
     // The recording without the waits the test itself put in.
     std::string transcript() const {
@@ -188,7 +189,7 @@ TEST_F(PlaybackTest, PathsWithShellCharactersReachThePlayerByteForByteAndRunNoth
         {nasty, nasty + "\xe9\n.avi"},
     };
     for (const Case& c : cases) {
-        apptest::TempDir work;
+        testsupport::TempDir work;
         std::string before = workingDirectory();
         ASSERT_EQ(chdir(work.path().c_str()), 0);
         startApp(c.appSubdir);
@@ -218,9 +219,9 @@ TEST_F(PlaybackTest, PathsWithShellCharactersReachThePlayerByteForByteAndRunNoth
 
 TEST_F(PlaybackTest, WithoutAnApplicationDirectoryTheShellLooksThePlayerUp) {
     AppDir bin;
-    bin.installFakePlayer();
+    bin.installFakePlayer(testsupport::AtEndOfInput::Waits);
     ScopedEnv path("PATH", bin.scratch() + ":" + std::getenv("PATH"));
-    apptest::TempDir work;
+    testsupport::TempDir work;
     std::string before = workingDirectory();
     ASSERT_EQ(chdir(work.path().c_str()), 0);
     app = std::make_unique<HeadlessApp>("ombrivane");

@@ -2,7 +2,6 @@
 // The player gets a private configuration without video or sound output.
 #include "app/ZFileSelectDialog.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,47 +14,33 @@
 #include <string>
 #include <vector>
 
-#include "AppTestSupport.h"
+#include "support/Files.h"
+#include "support/HeadlessApp.h"
+#include "support/HygieneTest.h"
+#include "support/MediaFiles.h"
+#include "support/ProcessCheck.h"
+#include "support/Scoped.h"
 
 namespace {
 
-using apptest::AppDir;
-using apptest::descendantsNamed;
-using apptest::HeadlessApp;
-using apptest::ProcessHygieneTest;
-using apptest::readFile;
-using apptest::ScopedEnv;
+using testsupport::AppDir;
+using testsupport::descendantsNamed;
+using testsupport::HeadlessApp;
+using testsupport::ProcessHygieneTest;
+using testsupport::readFile;
+using testsupport::ScopedEnv;
 
 const char kPlayer[] = "/usr/bin/mplayer";
 
-// Fifty grey 720x576 frames in 4:2:0: two seconds at 25 frames a second.
-std::string yuv4mpegClip() {
-    const size_t luma = 720 * 576;
-    std::string frame = "FRAME\n";
-    frame.append(luma, '\x80');
-    frame.append(luma / 2, '\x80');
-    std::string clip = "YUV4MPEG2 W720 H576 F25:1 Ip A1:1 C420jpeg\n";
-    clip.reserve(clip.size() + 50 * frame.size());
-    for (int i = 0; i < 50; ++i) clip += frame;
-    return clip;
-}
-
 // Where process pid stands in the file at path, or -1 when it does not have it open.
 long filePosition(pid_t pid, const std::string& path) {
-    std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* dir = opendir(fdDir.c_str());
-    if (!dir) return -1;
-    long pos = -1;
-    while (dirent* e = readdir(dir)) {
-        char target[4096] = {};
-        ssize_t n = readlink((fdDir + "/" + e->d_name).c_str(), target, sizeof target - 1);
-        if (n <= 0 || path != target) continue;
-        std::string info = readFile("/proc/" + std::to_string(pid) + "/fdinfo/" + e->d_name);
-        pos = std::atol(info.c_str() + info.find("pos:") + 4);
-        break;
+    for (const auto& [fd, target] : testsupport::openDescriptors(std::to_string(pid))) {
+        if (target != path) continue;
+        std::string info =
+            readFile("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd));
+        return std::atol(info.c_str() + info.find("pos:") + 4);
     }
-    closedir(dir);
-    return pos;
+    return -1;
 }
 
 class RealPlaybackTest : public ProcessHygieneTest {
@@ -66,7 +51,7 @@ class RealPlaybackTest : public ProcessHygieneTest {
         home = std::make_unique<ScopedEnv>("HOME", appDir.scratch());
         mkdir((appDir.path() + ".mplayer").c_str(), 0755);
         appDir.write(".mplayer/config", "vo=null\nao=null\n");
-        clip = appDir.write("clip.y4m", yuv4mpegClip());
+        clip = appDir.write("clip.y4m", testsupport::yuv4mpegClip(50));  // two seconds
     }
     void TearDown() override {
         app.reset();

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,15 +18,11 @@ namespace {
 
 using browsertest::AppDir;
 using browsertest::joined;
-using browsertest::Program;
-using browsertest::readFile;
 using browsertest::Tree;
+using testsupport::HeadlessApp;
+using testsupport::readFile;
+using testsupport::realPath;
 using Rows = std::vector<std::string>;
-
-std::string realPath(const std::string& p) {
-    char buf[PATH_MAX];
-    return ::realpath(p.c_str(), buf) ? std::string(buf) : std::string();
-}
 
 std::string shippedIni() {
     return readFile(OMBRIVANE_SOURCE_DIR "/data/ombrivane.ini");
@@ -70,7 +65,7 @@ TEST(StartupTest, GoldenTranscriptOfAStartUpAndTheMenu) {
     Tree tree;
     std::string dir = makeMusic(tree);
     AppDir app(shippedIni() + "FILTER = *.mp3\nLASTDIR = " + dir + "\n");
-    Program prog(app.program());
+    HeadlessApp prog(app.program());
     prog.backend().key(Qt::Key_F9);  // the options menu
     prog.backend().answer(1);        // its About entry
     prog.backend().answer(0);        // closes the box
@@ -108,7 +103,7 @@ TEST(StartupTest, LabelsComeFromTheSettingsFileAndAreEmptyWithoutIt) {
         }
         std::string transcript;
         {
-            Program prog(c.relativeProgram ? "ombrivane" : app.program());
+            HeadlessApp prog(c.relativeProgram ? "ombrivane" : app.program());
             prog.backend().key(Qt::Key_F9);
             prog.backend().answer(0);  // menu entry 0: the speed dialog
             prog.backend().answer(-1);
@@ -143,7 +138,7 @@ TEST(StartupTest, AboutBoxIsTheSameWhateverTheSettingsHold) {
     const std::string inis[2] = {"", "[LANGUAGE]\nABOUT = Info\nCPUSPEED = Speed\n"};
     for (int i = 0; i < 2; ++i) {
         AppDir app(inis[i]);
-        Program prog(app.program());
+        HeadlessApp prog(app.program());
         prog.backend().key(Qt::Key_F9);
         prog.backend().answer(1);
         prog.backend().answer(0);
@@ -188,7 +183,7 @@ TEST(StartupTest, SpeedDialogAnswers) {
                    "\n[FILESELECT]\nLASTDIR = " + dir + "\n");
         std::string afterAnswer;
         {
-            Program prog(app.program());
+            HeadlessApp prog(app.program());
             prog.backend().key(Qt::Key_F9);
             prog.backend().answer(0);
             prog.backend().answer(c.answer);
@@ -197,7 +192,7 @@ TEST(StartupTest, SpeedDialogAnswers) {
             prog.backend().answer(-1);  // a second look: same choices, nothing changes
             prog.backend().choose(2);   // Live.mp3
             prog.backend().key(Qt::Key_F2);
-            testsupport::CapturedOutput trace(1, app.tree().path("stdout"));
+            testsupport::CapturedOutput trace(1, app.path() + "stdout");
             EXPECT_EQ(prog.run(), 0);
             trace.stop();
             std::vector<std::string> dialogs;
@@ -238,7 +233,7 @@ TEST(StartupTest, QuittingStoresTheDirectoryOnShowAndExecReturnsZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AppDir app("[FILESELECT]\nLASTDIR = " + c.lastDir + "\n");
-        Program prog(app.program());
+        HeadlessApp prog(app.program());
         if (c.choose >= 0) prog.backend().choose(c.choose);
         prog.backend().key(Qt::Key_F10);
         prog.backend().choose(0);  // after the quit: never handled
@@ -254,14 +249,14 @@ TEST(StartupTest, EndOfInputQuitsInOrderAndARestartListsTheStoredDirectory) {
     AppDir app("[FILESELECT]\nLASTDIR = " + dir + "\n");
     Rows rockRows;
     {
-        Program first(app.program());
+        HeadlessApp first(app.program());
         first.backend().choose(1);  // Rock
         EXPECT_EQ(first.run(), 0);  // the script's end quits through the right soft key
         rockRows = first.rows();
     }
     ASSERT_EQ(rockRows, (Rows{"back ..", "file song.mp3"}));
     EXPECT_EQ(app.stored("FILESELECT", "LASTDIR"), realPath(dir + "/Rock"));
-    Program second(app.program());
+    HeadlessApp second(app.program());
     EXPECT_EQ(second.rows(), rockRows);
 
     // With nothing stored the first listing is the working directory.
@@ -271,7 +266,7 @@ TEST(StartupTest, EndOfInputQuitsInOrderAndARestartListsTheStoredDirectory) {
     ASSERT_EQ(::chdir((dir + "/Rock").c_str()), 0);
     Rows rows;
     {
-        Program prog(fresh.program());
+        HeadlessApp prog(fresh.program());
         rows = prog.rows();
     }
     ASSERT_EQ(::fchdir(saved), 0);

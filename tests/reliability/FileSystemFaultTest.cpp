@@ -22,14 +22,14 @@
 
 namespace {
 
-using apptest::AppDir;
-using apptest::HeadlessApp;
-using apptest::ScopedEnv;
-using apptest::TempDir;
-using reliability::canonical;
-using reliability::rowIndex;
-using reliability::rowsOf;
 using reliability::Tally;
+using testsupport::AppDir;
+using testsupport::HeadlessApp;
+using testsupport::realPath;
+using testsupport::rowIndex;
+using testsupport::rowsOf;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
 using Rows = std::vector<std::string>;
 
 void makeFile(const std::string& path) {
@@ -49,12 +49,12 @@ std::string numbered(const char* prefix, int i, const char* suffix = "") {
     return buf;
 }
 
-class FileSystemFaultTest : public apptest::ProcessHygieneTest {
+class FileSystemFaultTest : public testsupport::ProcessHygieneTest {
   protected:
     void SetUp() override {
         ProcessHygieneTest::SetUp();
         std::setlocale(LC_ALL, "C.UTF-8");
-        appDir.write("mplayer", reliability::kFakePlayer, 0755);
+        appDir.installFakePlayer(testsupport::AtEndOfInput::Exits);
     }
     void TearDown() override {
         app.reset();
@@ -75,7 +75,7 @@ class FileSystemFaultTest : public apptest::ProcessHygieneTest {
     void choose(const std::string& row) {
         int index = rowIndex(rowsOf(window()), row);
         ASSERT_GE(index, 0) << row;
-        reliability::listOf(window()).chooseRow(index);
+        testsupport::listOf(window()).chooseRow(index);
     }
     // The directory on show, as quitting stores it.
     std::string currentDir() {
@@ -88,14 +88,13 @@ class FileSystemFaultTest : public apptest::ProcessHygieneTest {
         std::remove((log.path() + "/played").c_str());
         choose(row);
         EXPECT_TRUE(app->serveUntil(
-            [&] { return !reliability::readFile(log.path() + "/played").empty(); }, 10000));
-        reliability::pressKey(window(), Qt::Key_F2);
+            [&] { return !testsupport::readFile(log.path() + "/played").empty(); }, 10000));
+        testsupport::pressKey(window(), Qt::Key_F2);
         EXPECT_TRUE(window().contentWidget()->isVisible());
-        return reliability::readFile(log.path() + "/played");
+        return testsupport::readFile(log.path() + "/played");
     }
 
-    TempDir log;
-    ScopedEnv logEnv{"RELIABILITY_PLAYER_LOG", log.path()};
+    testsupport::FakePlayerLog log;
     AppDir appDir;
     TempDir tree;
     std::unique_ptr<HeadlessApp> app;
@@ -125,7 +124,7 @@ TEST_F(FileSystemFaultTest, HostileNamesAreListedEnteredAndPlayedWithTheirOwnByt
     }
     start(dir);
     const Rows top = rowsOf(window());
-    const std::string canon = canonical(dir);
+    const std::string canon = testsupport::realPath(dir);
     for (const std::string& name : names) {
         SCOPED_TRACE("name: " + name);
         int failedBefore = reliability::failedParts();
@@ -170,14 +169,14 @@ TEST_F(FileSystemFaultTest, SymbolicLinkLoopsAreNeitherListedNorFollowedForever)
     // canonical path: the path does not grow.
     for (int i = 0; i < 100; ++i) choose("folder self");
     EXPECT_EQ(rowsOf(window()), rows);
-    EXPECT_EQ(currentDir(), canonical(dir));
+    EXPECT_EQ(currentDir(), testsupport::realPath(dir));
     tally.endCase(failedBefore);
 
     // A looping link given as the directory to list: unreadable, so an empty list.
     failedBefore = reliability::failedParts();
     window().listDirectory(QString::fromLocal8Bit((dir + "/a").c_str()));
     EXPECT_EQ(rowsOf(window()), Rows{});
-    EXPECT_EQ(currentDir(), canonical(dir));
+    EXPECT_EQ(currentDir(), testsupport::realPath(dir));
     tally.endCase(failedBefore);
 
     // The link to the parent leads out of the loop.
@@ -185,7 +184,7 @@ TEST_F(FileSystemFaultTest, SymbolicLinkLoopsAreNeitherListedNorFollowedForever)
     window().listDirectory(QString::fromLocal8Bit(dir.c_str()));
     choose("folder up");
     EXPECT_GE(rowIndex(rowsOf(window()), "folder loops"), 0);
-    EXPECT_EQ(currentDir(), canonical(tree.path()));
+    EXPECT_EQ(currentDir(), testsupport::realPath(tree.path()));
     tally.endCase(failedBefore);
     tally.faults = tally.cases - tally.lost;
     tally.print();
@@ -223,7 +222,7 @@ TEST_F(FileSystemFaultTest, DirectoryOf100000EntriesIsListedWhole) {
     EXPECT_EQ(rows.size(), 1u + huge.folders + huge.filesEach);
     EXPECT_TRUE(rows == huge.rows()) << "rows missing, doubled or out of order";
     // The last row is as reachable as the first.
-    EXPECT_EQ(playedPath(rows.back()), canonical(dir) + "/" + rows.back().substr(5));
+    EXPECT_EQ(playedPath(rows.back()), testsupport::realPath(dir) + "/" + rows.back().substr(5));
     tally.inputs = huge.folders + 2 * huge.filesEach;
     tally.endCase(failedBefore);
     tally.faults = tally.cases - tally.lost;
@@ -243,7 +242,7 @@ TEST_F(FileSystemFaultTest, DirectoryThatVanishesWhileListedLeavesAConsistentLis
     // long enough to be hit now and then.
     const Huge huge{10000, 10000};
     huge.make(dir);
-    const std::string canon = canonical(dir);
+    const std::string canon = testsupport::realPath(dir);
     start(dir, "*.mp3");
     const Rows whole = rowsOf(window());
     ASSERT_EQ(whole, huge.rows());

@@ -17,16 +17,16 @@
 
 namespace {
 
-using apptest::AppDir;
-using apptest::HeadlessApp;
-using apptest::ScopedEnv;
-using apptest::TempDir;
 using reliability::Tally;
+using testsupport::AppDir;
+using testsupport::HeadlessApp;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
 using Lines = std::vector<std::string>;
 
 struct Fault {
     const char* name;
-    const char* mode;     // RELIABILITY_PLAYER_MODE of the faulty run
+    const char* mode;     // FAKE_PLAYER_MODE of the faulty run
     bool missing;         // no player at all
     const char* reached;  // the word in "runs" that shows the fault has happened
 };
@@ -51,19 +51,14 @@ int countOf(const Lines& lines, const std::string& word) {
     return n;
 }
 
-class PlayerFaultTest : public apptest::ProcessHygieneTest,
+class PlayerFaultTest : public testsupport::ProcessHygieneTest,
                         public ::testing::WithParamInterface<Fault> {
   protected:
     void TearDown() override {
         app.reset();
-        apptest::ProcessHygieneTest::TearDown();
+        testsupport::ProcessHygieneTest::TearDown();
     }
-    Lines runs() const { return apptest::splitAt(readLog("runs"), '\n'); }
-    Lines stdinLines() const { return apptest::splitAt(readLog("stdin"), '\n'); }
-    std::string readLog(const std::string& name) const {
-        return reliability::readFile(log.path() + "/" + name);
-    }
-    void installPlayer() const { appDir.write("mplayer", reliability::kFakePlayer, 0755); }
+    void installPlayer() const { appDir.installFakePlayer(testsupport::AtEndOfInput::Exits); }
 
     // What must hold whenever the window is idle again: the list as it was, the normal
     // layout, and nothing left of the player.
@@ -73,8 +68,8 @@ class PlayerFaultTest : public apptest::ProcessHygieneTest,
         ZFileSelectDialog& window = app->window();
         EXPECT_TRUE(window.contentWidget()->isVisible());
         EXPECT_FALSE(window.isFullScreenMode());
-        EXPECT_EQ(reliability::rowsOf(window), rows);
-        EXPECT_TRUE(reliability::noChildLeft()) << "a child or a zombie is left";
+        EXPECT_EQ(testsupport::rowsOf(window), rows);
+        EXPECT_TRUE(testsupport::noChildLeft()) << "a child or a zombie is left";
         EXPECT_EQ(reliability::taggedProcesses(log.path()), std::vector<pid_t>{})
             << "a process of the player is still running";
         EXPECT_EQ(testsupport::openDescriptors(), before.fds) << "a descriptor was left open";
@@ -82,13 +77,12 @@ class PlayerFaultTest : public apptest::ProcessHygieneTest,
 
     // Chooses the file's row as the user would.
     void chooseFile(const std::string& name) {
-        int row = reliability::rowIndex(reliability::rowsOf(app->window()), "file " + name);
+        int row = testsupport::rowIndex(testsupport::rowsOf(app->window()), "file " + name);
         ASSERT_GE(row, 0);
-        reliability::listOf(app->window()).chooseRow(row);
+        testsupport::listOf(app->window()).chooseRow(row);
     }
 
-    TempDir log;
-    ScopedEnv logEnv{"RELIABILITY_PLAYER_LOG", log.path()};
+    testsupport::FakePlayerLog log;
     ScopedEnv tagEnv{"RELIABILITY_TAG", log.path()};
     AppDir appDir;
     std::unique_ptr<HeadlessApp> app;
@@ -106,25 +100,25 @@ TEST_P(PlayerFaultTest, WindowRecoversAndNothingIsLeftBehind) {
     appDir.writeSettings("[FILESELECT]\nLASTDIR = " + media + "\n");
     if (!fault.missing) installPlayer();
     app = std::make_unique<HeadlessApp>(appDir.program());
-    const Lines rows = reliability::rowsOf(app->window());
+    const Lines rows = testsupport::rowsOf(app->window());
     ASSERT_EQ(rows, (Lines{"back ..", "file clip.avi"}));
     const reliability::Holdings before = reliability::holdings();
 
     // The faulty run.
     {
         std::optional<ScopedEnv> mode;
-        mode.emplace("RELIABILITY_PLAYER_MODE", fault.mode);
+        mode.emplace("FAKE_PLAYER_MODE", fault.mode);
         chooseFile("clip.avi");
         ASSERT_FALSE(app->window().contentWidget()->isVisible()) << "playback did not start";
         if (!fault.missing) {
-            ASSERT_TRUE(app->serveUntil([&] { return countOf(runs(), "play") == 1; }, 10000));
+            ASSERT_TRUE(app->serveUntil([&] { return countOf(log.runs(), "play") == 1; }, 10000));
         }
         // The crash comes with the first command; the others happen by themselves.
         if (std::string(fault.mode) == "segv") app->key(Qt::Key_Left);
         if (fault.reached) {
             ASSERT_TRUE(
-                app->serveUntil([&] { return countOf(runs(), fault.reached) == 1; }, 120000))
-                << readLog("runs");
+                app->serveUntil([&] { return countOf(log.runs(), fault.reached) == 1; }, 120000))
+                << log.read("runs");
         }
         app->serveFor(100);
         for (int code : kKeysIntoTheFault) {
@@ -146,14 +140,14 @@ TEST_P(PlayerFaultTest, WindowRecoversAndNothingIsLeftBehind) {
     // The next file plays as usual with a sound player.
     if (fault.missing) installPlayer();
     std::remove((log.path() + "/stdin").c_str());
-    int plays = countOf(runs(), "play");
+    int plays = countOf(log.runs(), "play");
     chooseFile("clip.avi");
-    ASSERT_TRUE(app->serveUntil([&] { return countOf(runs(), "play") == plays + 1; }, 10000));
+    ASSERT_TRUE(app->serveUntil([&] { return countOf(log.runs(), "play") == plays + 1; }, 10000));
     app->key(Qt::Key_Right);
     app->key(Qt::Key_F2);
-    EXPECT_EQ(stdinLines(), (Lines{"seek +30", "quit"}));
-    EXPECT_EQ(runs().back(), "quit");
-    EXPECT_EQ(readLog("played"), file);
+    EXPECT_EQ(log.stdinLines(), (Lines{"seek +30", "quit"}));
+    EXPECT_EQ(log.runs().back(), "quit");
+    EXPECT_EQ(log.read("played"), file);
     expectIdleAndClean(rows, before, "after the next file");
 
     if (!HasFailure()) tally.faults = 1;

@@ -11,14 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ReliabilitySupport.h"
 #include "ZConfig.h"
+#include "support/FakePlayer.h"
+#include "support/Files.h"
 
 namespace reliability {
 
@@ -35,17 +34,21 @@ class RealProgramDir {
             EXPECT_EQ(::mkdir(d.c_str(), 0755), 0) << d;
         touch(music + "/song.mp3");
         touch(music + "/Rock/inside.mp3");
-        write(app + "mplayer", kFakePlayer, 0755);
-        write(app + "ombrivane", readFile(OMBRIVANE_APP_DIR "/ombrivane"), 0755);
+        write(app + "mplayer", testsupport::fakePlayerScript(testsupport::AtEndOfInput::Exits),
+              0755);
+        write(app + "ombrivane", testsupport::readFile(OMBRIVANE_APP_DIR "/ombrivane"), 0755);
         write(app + "ombrivane.ini",
-              readFile(OMBRIVANE_SOURCE_DIR "/data/ombrivane.ini") + "LASTDIR = " + music + "\n",
+              testsupport::readFile(OMBRIVANE_SOURCE_DIR "/data/ombrivane.ini") +
+                  "LASTDIR = " + music + "\n",
               0644);
     }
 
     std::string program() const { return app + "ombrivane"; }
     std::string settings() const { return app + "ombrivane.ini"; }
     std::string record() const { return root.path() + "/record"; }
-    std::string playerLog(const std::string& name) const { return readFile(log + "/" + name); }
+    std::string playerLog(const std::string& name) const {
+        return testsupport::readFile(log + "/" + name);
+    }
     // What the settings file holds for a key, or "<absent>".
     std::string stored(const char* group, const char* key) const {
         ZConfig config(QString::fromLocal8Bit(settings().c_str()), false);
@@ -85,9 +88,9 @@ inline pid_t startHeadless(const RealProgramDir& dir, const std::string& script,
     ::setenv("OMBRIVANE_BACKEND", "headless", 1);
     ::setenv("OMBRIVANE_SCRIPT", script.c_str(), 1);
     ::setenv("OMBRIVANE_RECORD", dir.record().c_str(), 1);
-    ::setenv("RELIABILITY_PLAYER_LOG", dir.log.c_str(), 1);
+    ::setenv("OMBRIVANE_FAKE_PLAYER_LOG", dir.log.c_str(), 1);
     ::setenv("RELIABILITY_TAG", dir.log.c_str(), 1);
-    ::unsetenv("RELIABILITY_PLAYER_MODE");
+    ::unsetenv("FAKE_PLAYER_MODE");
     std::vector<std::string> args = prefix;
     args.push_back(dir.program());
     std::vector<char*> argv;
@@ -95,31 +98,6 @@ inline pid_t startHeadless(const RealProgramDir& dir, const std::string& script,
     argv.push_back(nullptr);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
-}
-
-// Waits up to seconds for pid; its wait status, or -1 after killing it for taking longer.
-inline int waitWithin(pid_t pid, int seconds) {
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return status;
-}
-
-// Waits up to seconds for done() to hold.
-inline bool waitFor(const std::function<bool()>& done, int seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 }  // namespace reliability

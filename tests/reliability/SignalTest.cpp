@@ -43,29 +43,29 @@ TEST_P(SignalTest, QuitsInOrderStoresTheDirectoryAndLeavesNoPlayer) {
     std::string out = dir.log + "/../out";
     pid_t pid = reliability::startHeadless(dir, dir.writeScript(state.script), out);
     ASSERT_GT(pid, 0);
-    bool ready = reliability::waitFor(
+    bool ready = testsupport::waitFor(
         [&] {
-            return reliability::readFile(dir.record()).find("> wait 60000") != std::string::npos;
+            return testsupport::readFile(dir.record()).find("> wait 60000") != std::string::npos;
         },
         20);
     if (ready && std::string(state.name) == "Playing")
-        ready = reliability::waitFor([&] { return !dir.playerLog("played").empty(); }, 20);
+        ready = testsupport::waitFor([&] { return !dir.playerLog("played").empty(); }, 20);
     if (ready && std::string(state.name) == "DialogOpen")
-        ready = reliability::readFile(dir.record()).find("dialog ZSingleSelectDlg") !=
+        ready = testsupport::readFile(dir.record()).find("dialog ZSingleSelectDlg") !=
                 std::string::npos;
     if (!ready) ::kill(pid, SIGKILL);
-    ASSERT_TRUE(ready) << reliability::readFile(dir.record()) << reliability::readFile(out);
+    ASSERT_TRUE(ready) << testsupport::readFile(dir.record()) << testsupport::readFile(out);
 
     auto sent = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(pid, signo), 0);
-    int status = reliability::waitWithin(pid, 20);
+    int status = testsupport::waitWithin(pid, 20);
     auto took = std::chrono::steady_clock::now() - sent;
     ++tally.inputs;
 
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n"
-                                                               << reliability::readFile(out);
+                                                               << testsupport::readFile(out);
     EXPECT_LT(took, std::chrono::seconds(10)) << "the wait ended it, not the signal";
-    EXPECT_EQ(dir.stored("FILESELECT", "LASTDIR"), reliability::canonical(dir.music + "/Rock"));
+    EXPECT_EQ(dir.stored("FILESELECT", "LASTDIR"), testsupport::realPath(dir.music + "/Rock"));
     // A dialog closed by the signal was never answered.
     EXPECT_EQ(dir.stored("HiSpeedMode", "Enabled"), "<absent>");
     if (std::string(state.name) == "Playing") {
@@ -74,7 +74,7 @@ TEST_P(SignalTest, QuitsInOrderStoresTheDirectoryAndLeavesNoPlayer) {
     }
     EXPECT_EQ(reliability::taggedProcesses(dir.log), std::vector<pid_t>{})
         << "a process of the program is still running";
-    EXPECT_TRUE(reliability::noChildLeft());
+    EXPECT_TRUE(testsupport::noChildLeft());
     if (!HasFailure()) tally.faults = 1;
     tally.endCase(0);
     tally.print();

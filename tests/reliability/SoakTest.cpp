@@ -16,12 +16,12 @@
 
 namespace {
 
-using apptest::AppDir;
-using apptest::HeadlessApp;
-using apptest::ScopedEnv;
-using apptest::TempDir;
 using reliability::Holdings;
 using reliability::Tally;
+using testsupport::AppDir;
+using testsupport::HeadlessApp;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
 
 constexpr int kPlays = 1000;
 constexpr int kListings = 1000;
@@ -46,11 +46,10 @@ void printFigures(const char* when, const Holdings& h) {
 
 TEST(SoakTest, ThousandPlaysAndThousandListingsHoldNothingMore) {
     Tally tally("soak");
-    TempDir log;
-    ScopedEnv logEnv("RELIABILITY_PLAYER_LOG", log.path());
+    testsupport::FakePlayerLog log;
     ScopedEnv tagEnv("RELIABILITY_TAG", log.path());
     AppDir appDir;
-    appDir.write("mplayer", reliability::kFakePlayer, 0755);
+    appDir.installFakePlayer(testsupport::AtEndOfInput::Exits);
 
     TempDir tree;
     std::string media = tree.path() + "/media";
@@ -68,7 +67,7 @@ TEST(SoakTest, ThousandPlaysAndThousandListingsHoldNothingMore) {
     auto app = std::make_unique<HeadlessApp>(appDir.program());
     app->backend().setRecording(false);
     ZFileSelectDialog& window = app->window();
-    ZListBox& list = reliability::listOf(window);
+    ZListBox& list = testsupport::listOf(window);
     const QString bigPath = QString::fromLocal8Bit(big.c_str());
     const QString mediaPath = QString::fromLocal8Bit(media.c_str());
 
@@ -76,7 +75,7 @@ TEST(SoakTest, ThousandPlaysAndThousandListingsHoldNothingMore) {
     int stopsWithoutList = 0;
     auto playOnce = [&] {
         list.chooseRow(1);
-        reliability::pressKey(window, Qt::Key_F2);
+        testsupport::pressKey(window, Qt::Key_F2);
         stopsWithoutList += !window.contentWidget()->isVisible();
     };
     int wrongCounts = 0;
@@ -86,7 +85,7 @@ TEST(SoakTest, ThousandPlaysAndThousandListingsHoldNothingMore) {
     };
 
     // A few rounds first, so that the allocator and the loop reach their working size.
-    ASSERT_EQ(reliability::rowsOf(window), (std::vector<std::string>{"back ..", "file clip.avi"}));
+    ASSERT_EQ(testsupport::rowsOf(window), (std::vector<std::string>{"back ..", "file clip.avi"}));
     for (int i = 0; i < 10; ++i) playOnce();
     for (int i = 0; i < 10; ++i) listOnce();
     window.listDirectory(mediaPath);
@@ -109,14 +108,14 @@ TEST(SoakTest, ThousandPlaysAndThousandListingsHoldNothingMore) {
     const int failedBefore = reliability::failedParts();
     EXPECT_EQ(stopsWithoutList, 0);
     EXPECT_EQ(wrongCounts, 0);
-    std::string runs = reliability::readFile(log.path() + "/runs");
+    std::string runs = testsupport::readFile(log.path() + "/runs");
     size_t quits = 0;
     for (size_t at = 0; (at = runs.find("quit\n", at)) != std::string::npos; ++at) ++quits;
     EXPECT_EQ(quits, 10u + kPlays) << "a player did not get its quit";
     EXPECT_EQ(afterPlays.fds, start.fds);
     EXPECT_EQ(end.fds, start.fds);
     EXPECT_EQ(end.children, 0u);
-    EXPECT_TRUE(reliability::noChildLeft());
+    EXPECT_TRUE(testsupport::noChildLeft());
     EXPECT_EQ(reliability::taggedProcesses(log.path()), std::vector<pid_t>{});
     if (kRssMeaningful) {
         EXPECT_LE(afterPlays.rssKb - start.rssKb, kRssSlackKb);

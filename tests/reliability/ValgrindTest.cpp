@@ -57,12 +57,12 @@ Outcome underValgrind(int plays) {
         dir, dir.writeScript(script(plays)), dir.log + "/../out",
         {"valgrind", "--error-exitcode=3", "--leak-check=full", "--errors-for-leak-kinds=definite",
          "--trace-children=no", "--child-silent-after-fork=yes", "--log-file=" + report});
-    int status = reliability::waitWithin(pid, 100);
+    int status = testsupport::waitWithin(pid, 100);
     EXPECT_EQ(dir.playerLog("runs").size(), plays * std::string("probe\nplay\nquit\n").size())
         << dir.playerLog("runs");
     EXPECT_EQ(dir.stored("HiSpeedMode", "Enabled"), "true");
     EXPECT_EQ(reliability::taggedProcesses(dir.log), std::vector<pid_t>{});
-    return {status, reliability::readFile(report)};
+    return {status, testsupport::readFile(report)};
 }
 
 TEST(ValgrindTest, EndToEndRunHasNoInvalidAccessNoDefiniteLeakAndNoGrowth) {

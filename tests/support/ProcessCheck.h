@@ -26,7 +26,8 @@
 
 namespace testsupport {
 
-// What each open descriptor of a process refers to, by descriptor number.
+// What each open descriptor of a process refers to, by descriptor number (for this
+// process, without the one that reads the list).
 inline std::map<int, std::string> openDescriptors(const std::string& pid = "self") {
     std::map<int, std::string> fds;
     std::string dirPath = "/proc/" + pid + "/fd";
@@ -35,8 +36,8 @@ inline std::map<int, std::string> openDescriptors(const std::string& pid = "self
     while (dirent* e = readdir(dir)) {
         if (e->d_name[0] == '.') continue;
         int fd = std::atoi(e->d_name);
-        if (fd == dirfd(dir)) continue;
-        char target[256] = {};
+        if (pid == "self" && fd == dirfd(dir)) continue;
+        char target[4096] = {};
         ssize_t n = readlink((dirPath + "/" + e->d_name).c_str(), target, sizeof target - 1);
         fds[fd] = n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
     }
