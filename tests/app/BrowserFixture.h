@@ -1,5 +1,5 @@
-// Fixtures of the browser and start-up tests: fixture trees and an application directory
-// with the settings and the fake player.
+// Fixtures of the browser, start-up and end-to-end tests: fixture trees, an application
+// directory with the settings and the fake player, and golden files.
 #ifndef OMBRIVANE_TESTS_APP_BROWSERFIXTURE_H
 #define OMBRIVANE_TESTS_APP_BROWSERFIXTURE_H
 
@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,6 +85,25 @@ class AppDir : public testsupport::AppDir {
 inline std::string storedDirAfterQuit(testsupport::HeadlessApp& prog, const AppDir& appDir) {
     prog.quit();
     return appDir.stored("FILESELECT", "LASTDIR");
+}
+
+// text with every occurrence of from replaced by to.
+inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Compares text with a file under tests/app/golden/; OMBRIVANE_UPDATE_GOLDEN=1 rewrites it.
+inline void expectGolden(const std::string& text, const std::string& name) {
+    std::string file = std::string(OMBRIVANE_SOURCE_DIR "/tests/app/golden/") + name;
+    if (const char* update = std::getenv("OMBRIVANE_UPDATE_GOLDEN"); update && *update == '1') {
+        FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << file;
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(text, testsupport::readFile(file)) << "golden file " << file;
 }
 
 // Rows joined by line feeds, for one text out of a child.

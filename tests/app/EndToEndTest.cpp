@@ -21,15 +21,10 @@
 namespace {
 
 using browsertest::AppDir;
+using browsertest::replaced;
 using browsertest::Tree;
 using testsupport::readFile;
 using testsupport::realPath;
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 bool copyFile(const std::string& from, const std::string& to, mode_t mode) {
     std::string bytes = readFile(from);
@@ -111,14 +106,7 @@ TEST(EndToEndTest, BrowsePlayQuitAndStartAgainInTheRememberedFolder) {
     all = replaced(all, realPath(tree.root()), "<TREE>");
     all = replaced(all, app.path(), "<APP>/");
 
-    std::string golden = OMBRIVANE_SOURCE_DIR "/tests/app/golden/end_to_end.txt";
-    if (const char* update = std::getenv("OMBRIVANE_UPDATE_GOLDEN"); update && *update == '1') {
-        FILE* f = std::fopen(golden.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << golden;
-        std::fwrite(all.data(), 1, all.size(), f);
-        std::fclose(f);
-    }
-    EXPECT_EQ(all, readFile(golden)) << "golden file " << golden;
+    browsertest::expectGolden(all, "end_to_end.txt");
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 namespace {
 
 using browsertest::AppDir;
+using browsertest::expectGolden;
 using browsertest::joined;
+using browsertest::replaced;
 using browsertest::Tree;
 using testsupport::HeadlessApp;
 using testsupport::readFile;
@@ -29,26 +31,8 @@ std::string shippedIni() {
 }
 
 // Every occurrence of from in text replaced by to.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 bool hasLine(const std::string& transcript, const std::string& line) {
     return ("\n" + transcript).find("\n" + line + "\n") != std::string::npos;
-}
-
-// Compares text with a file under tests/app/golden/; OMBRIVANE_UPDATE_GOLDEN=1 rewrites it.
-void expectGolden(const std::string& text, const std::string& name) {
-    std::string file = std::string(OMBRIVANE_SOURCE_DIR "/tests/app/golden/") + name;
-    if (const char* update = std::getenv("OMBRIVANE_UPDATE_GOLDEN"); update && *update == '1') {
-        FILE* f = std::fopen(file.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << file;
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-    EXPECT_EQ(text, readFile(file)) << "golden file " << file;
 }
 
 // The music folder of these tests; returns its path.
