@@ -184,6 +184,9 @@ TEST(SettingsCrash, KilledWritersLeaveTheOldOrTheNewFileWhole) {
         "settings crash: %d writes, %d writers, %d killed (%d after the file was "
         "replaced but before reporting), %d temporary files left, one write %.0f us\n",
         kWrites, lives, kills, killedMidWrite, leftovers, perWriteUs);
+    // Every write is a case; every kill a fault the file survived whole.
+    std::printf("RELIABILITY settings-crash-safety cases=%d faults=%d inputs=0 lost=0\n", kWrites,
+                kills);
 }
 
 }  // namespace
