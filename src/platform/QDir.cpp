@@ -198,7 +198,7 @@ struct SortInfo {
     uint32_t index;  // position in the list as read
 };
 
-// Puts the names in the order the sort spec asks; info holds what the order needs beyond the
+// Puts the names in the order the sort flags ask; info holds what the order needs beyond the
 // names themselves (empty for a plain order by name).
 void sortListed(QStringList& names, std::vector<SortInfo>& info, int sort) {
     const int sortKind = sort & 0x03;
