@@ -33,9 +33,13 @@ MediaInfo::MediaInfo(QString filePath, QString playerPath)
     // player byte for byte.
     FILE* probe = popen(command.local8Bit().c_str(), "r");
     if (!probe) return;
-    char piece[kPieceBytes] = {};
-    while (std::fgets(piece, sizeof piece, probe)) parseLine(QString::fromLatin1(piece));
+    readOutput(probe);
     pclose(probe);
+}
+
+void MediaInfo::readOutput(FILE* output) {
+    char piece[kPieceBytes] = {};
+    while (std::fgets(piece, sizeof piece, output)) parseLine(QString::fromLatin1(piece));
 }
 
 void MediaInfo::parseLine(QString line) {

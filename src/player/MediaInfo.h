@@ -2,6 +2,8 @@
 #ifndef OMBRIVANE_PLAYER_MEDIAINFO_H
 #define OMBRIVANE_PLAYER_MEDIAINFO_H
 
+#include <cstdio>
+
 #include "QString.h"
 
 // A plain value: it owns its three texts and nothing else. Once constructed it holds
@@ -25,6 +27,10 @@ class MediaInfo {
     QString fps() const { return fps_; }
     // Name of the demuxer the player reported.
     QString demuxer() const { return demuxer_; }
+
+    // Reads a probe's output to its end in pieces of at most 79 bytes (a longer line
+    // makes several) and hands each, up to its first zero byte, to parseLine.
+    void readOutput(FILE* output);
 
     // Takes one piece of probe output and updates at most one field: the first key of
     // the table that occurs anywhere in it, scanned from the piece's first character.
