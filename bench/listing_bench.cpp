@@ -26,8 +26,8 @@
 
 #include "ZApplication.h"
 #include "ZListBox.h"
-#include "app/ZFileSelectDialog.h"
-#include "headless/HeadlessBackend.h"
+#include "ZFileSelectDialog.h"
+#include "HeadlessBackend.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "QString.h"
-#include "player/MediaInfo.h"
+#include "MediaInfo.h"
 
 namespace {
 

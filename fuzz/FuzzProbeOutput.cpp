@@ -9,7 +9,7 @@
 #include <string>
 
 #include "QString.h"
-#include "player/MediaInfo.h"
+#include "MediaInfo.h"
 
 namespace {
 

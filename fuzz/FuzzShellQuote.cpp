@@ -16,7 +16,7 @@
 #include <string>
 
 #include "QString.h"
-#include "player/ShellQuote.h"
+#include "ShellQuote.h"
 
 extern char** environ;
 

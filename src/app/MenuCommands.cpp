@@ -5,7 +5,7 @@
 #include "QStringList.h"
 #include "ZConfig.h"
 #include "ZPopup.h"
-#include "settings/Settings.h"
+#include "Settings.h"
 
 namespace {
 

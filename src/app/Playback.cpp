@@ -14,10 +14,10 @@
 #include "QApplication.h"
 #include "QEvent.h"
 #include "ZListBox.h"
-#include "device/CpuBoost.h"
-#include "player/DuplexPipe.h"
-#include "player/MediaInfo.h"
-#include "player/ShellQuote.h"
+#include "CpuBoost.h"
+#include "DuplexPipe.h"
+#include "MediaInfo.h"
+#include "ShellQuote.h"
 
 namespace {
 

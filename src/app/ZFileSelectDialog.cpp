@@ -6,7 +6,7 @@
 #include "ZListBox.h"
 #include "ZOptionsMenu.h"
 #include "ZSoftKey.h"
-#include "settings/Settings.h"
+#include "Settings.h"
 
 // The slot table, by signature, in the order the window registers it.
 struct ZFileSelectDialogMeta {

@@ -2,7 +2,7 @@
 
 #include "ZApplication.h"
 #include "ZFileSelectDialog.h"
-#include "player/Signals.h"
+#include "Signals.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");

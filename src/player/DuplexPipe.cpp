@@ -1,4 +1,4 @@
-#include "player/DuplexPipe.h"
+#include "DuplexPipe.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -1,9 +1,9 @@
-#include "player/MediaInfo.h"
+#include "MediaInfo.h"
 
 #include <cstdio>
 #include <string>
 
-#include "player/ShellQuote.h"
+#include "ShellQuote.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The browser through the headless backend: which rows a directory gives, in which order,
 // and where choosing a row leads.
-#include "app/ZFileSelectDialog.h"
+#include "ZFileSelectDialog.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/BrowserFixture.h"
+#include "BrowserFixture.h"
 #include "support/ProcessCheck.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/BrowserFixture.h"
+#include "BrowserFixture.h"
 #include "support/Files.h"
 #include "support/ProcessCheck.h"
 

@@ -1,6 +1,6 @@
 // Playback control through the real window on the headless backend, with a fake player
 // that records its arguments and every command line it is sent.
-#include "app/ZFileSelectDialog.h"
+#include "ZFileSelectDialog.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,7 +25,7 @@
 #include "support/Scoped.h"
 #include "LM.h"
 #include "QEvent.h"
-#include "device/CpuBoost.h"
+#include "CpuBoost.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Playback with the player installed on the system, on a clip the test writes itself.
 // The player gets a private configuration without video or sound output.
-#include "app/ZFileSelectDialog.h"
+#include "ZFileSelectDialog.h"
 
 #include <signal.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // Start-up, the menu commands and quitting, through the headless backend.
-#include "app/ZFileSelectDialog.h"
+#include "ZFileSelectDialog.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/BrowserFixture.h"
-#include "device/CpuBoost.h"
+#include "BrowserFixture.h"
+#include "CpuBoost.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ZApplication.h"
-#include "headless/HeadlessBackend.h"
+#include "HeadlessBackend.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The operating point through the device seam: what is read, and the commands in order.
-#include "device/CpuBoost.h"
+#include "CpuBoost.h"
 
 #include <gtest/gtest.h>
 

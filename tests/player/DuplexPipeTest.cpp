@@ -1,4 +1,4 @@
-#include "player/DuplexPipe.h"
+#include "DuplexPipe.h"
 
 #include <fcntl.h>
 #include <poll.h>

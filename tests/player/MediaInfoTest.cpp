@@ -1,4 +1,4 @@
-#include "player/MediaInfo.h"
+#include "MediaInfo.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

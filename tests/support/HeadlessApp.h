@@ -19,8 +19,8 @@
 #include "ZApplication.h"
 #include "ZConfig.h"
 #include "ZListBox.h"
-#include "app/ZFileSelectDialog.h"
-#include "headless/HeadlessBackend.h"
+#include "ZFileSelectDialog.h"
+#include "HeadlessBackend.h"
 #include "support/FakePlayer.h"
 #include "support/Files.h"
 

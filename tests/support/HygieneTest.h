@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "player/Signals.h"
+#include "Signals.h"
 #include "support/ProcessCheck.h"
 
 namespace testsupport {

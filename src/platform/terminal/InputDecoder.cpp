@@ -1,4 +1,4 @@
-#include "terminal/InputDecoder.h"
+#include "InputDecoder.h"
 
 namespace terminal {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "terminal/KeyMap.h"
+#include "KeyMap.h"
 
 namespace terminal {
 

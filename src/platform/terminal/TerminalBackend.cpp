@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "terminal/InputDecoder.h"
-#include "terminal/KeyMap.h"
-#include "terminal/TerminalDraw.h"
-#include "terminal/TerminalLog.h"
+#include "InputDecoder.h"
+#include "KeyMap.h"
+#include "TerminalDraw.h"
+#include "TerminalLog.h"
 
 namespace {
 

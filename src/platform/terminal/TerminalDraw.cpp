@@ -1,4 +1,4 @@
-#include "terminal/TerminalDraw.h"
+#include "TerminalDraw.h"
 
 #include <curses.h>
 
@@ -11,8 +11,8 @@
 #include "ZOptionsMenu.h"
 #include "ZPopup.h"
 #include "ZSoftKey.h"
-#include "terminal/KeyMap.h"
-#include "terminal/TerminalText.h"
+#include "KeyMap.h"
+#include "TerminalText.h"
 
 namespace terminal {
 

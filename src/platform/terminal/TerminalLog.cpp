@@ -1,4 +1,4 @@
-#include "terminal/TerminalLog.h"
+#include "TerminalLog.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "terminal/TerminalText.h"
+#include "TerminalText.h"
 
 #include <cwchar>
 

@@ -56,10 +56,20 @@ void removeSignalPipe() {
 
 }  // namespace
 
-QApplication::QApplication(int& argc, char** argv) : argCount(argc), argVector(argv) {
+// What an application runs on when nobody gave it a screen: no input, so it ends at once.
+class NoScreen : public Backend {
+  public:
+    int inputFd() const override { return -1; }
+    bool readInput(std::vector<InputEvent>&) override { return false; }
+    void draw(const Scene&) override {}
+};
+
+QApplication::QApplication(int& argc, char** argv, std::unique_ptr<Backend> backend)
+    : argCount(argc), argVector(argv) {
     qApp = this;
     installSignalPipe();
-    screen = platform::takeNextBackend();
+    screen = backend ? std::move(backend) : platform::takeNextBackend();
+    if (!screen) screen = std::make_unique<NoScreen>();
     platform::setCurrentBackend(screen.get());
     screen->start();
 }

@@ -1,4 +1,4 @@
-#include "player/Signals.h"
+#include "Signals.h"
 
 #include <csignal>
 

@@ -1,4 +1,4 @@
-#include "terminal/TerminalText.h"
+#include "TerminalText.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 
 #include "QString.h"
 #include "support/Files.h"
-#include "terminal/TerminalLog.h"
+#include "TerminalLog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Backend.h"
+#include "EffectLog.h"
 
 namespace platform {
 

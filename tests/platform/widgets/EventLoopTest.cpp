@@ -16,7 +16,7 @@
 #include "ZOptionsMenu.h"
 #include "ZPopup.h"
 #include "ZSoftKey.h"
-#include "headless/HeadlessBackend.h"
+#include "HeadlessBackend.h"
 
 namespace {
 

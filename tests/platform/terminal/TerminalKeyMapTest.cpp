@@ -1,4 +1,4 @@
-#include "terminal/KeyMap.h"
+#include "KeyMap.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "QEvent.h"
-#include "terminal/InputDecoder.h"
+#include "InputDecoder.h"
 
 namespace terminal {
 

@@ -22,8 +22,9 @@ class ZPopup;
 
 class QApplication : public QObject {
   public:
-    // Keeps argc and argv (they must outlive the object) and takes the next backend.
-    QApplication(int& argc, char** argv);
+    // Keeps argc and argv (they must outlive the object) and runs on backend: the one given,
+    // else the one handed over by platform::setNextBackend, else a screen that has no input.
+    QApplication(int& argc, char** argv, std::unique_ptr<Backend> backend = nullptr);
     ~QApplication() override;
 
     int argc() const { return argCount; }

@@ -1,8 +1,10 @@
 #include "ZApplication.h"
 
+#include "ChooseBackend.h"
 #include "QWidget.h"
 
-ZApplication::ZApplication(int& argc, char** argv, int) : QApplication(argc, argv) {}
+ZApplication::ZApplication(int& argc, char** argv, int)
+    : QApplication(argc, argv, platform::chooseBackend()) {}
 
 void ZApplication::showMainWidget(QWidget* widget) {
     setMainWidget(widget);

@@ -1,5 +1,6 @@
-// The seam between the framework's widgets and a screen: one interface, two backends
-// (terminal/ on ncurses, headless/ for tests), chosen when the application object is built.
+// The seam between the framework's widgets and a screen: one interface, one folder per
+// backend (terminal/ on ncurses, headless/ for tests), chosen when the application object
+// is built (backends/).
 //
 // Widgets keep their own state; a backend only reads it to draw, turns its input into
 // key, focus and choice events, and (headless) records the effects of framework calls.
@@ -9,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "EffectLog.h"
 
 class QWidget;
 class ZKbMainWidget;
@@ -38,7 +41,7 @@ struct Scene {
     const std::vector<ZPopup*>* popups = nullptr;  // open dialogs, innermost last
 };
 
-class Backend {
+class Backend : public platform::EffectLog {
   public:
     virtual ~Backend() = default;
     // Takes over the screen; called once, when the application object is built.
@@ -53,27 +56,17 @@ class Backend {
     virtual void draw(const Scene& scene) = 0;
     // The screen size changed (the event loop saw SIGWINCH).
     virtual void resize() {}
-    // Whether framework calls are recorded as effect lines.
-    virtual bool recording() const { return false; }
-    // Records one effect line (only called while recording() is true).
-    virtual void note(const std::string& line) { (void)line; }
 };
 
 namespace platform {
 
 // Hands the backend for the next application object to it (tests use this).
 void setNextBackend(std::unique_ptr<Backend> backend);
-// The backend the next application object takes: the one set, or else the terminal
-// when a terminal can be opened, the headless one otherwise (OMBRIVANE_BACKEND overrides).
+// The backend set by setNextBackend, taken out of its slot; null when none was set.
 std::unique_ptr<Backend> takeNextBackend();
 // The backend of the running application, or null.
 Backend* backend();
 void setCurrentBackend(Backend* backend);
-
-// True while the running backend records effects; cheap, so callers test it before
-// formatting a line.
-bool recording();
-void note(const std::string& line);
 // Asks for a redraw at the next turn of the event loop.
 void requestRedraw();
 // A widget is going away: the application drops every reference to it.
