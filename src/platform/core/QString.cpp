@@ -3,6 +3,7 @@
 #include <langinfo.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -437,9 +438,10 @@ bool operator==(const QString& a, const QString& b) {
 }
 
 size_t QString::hash() const {
-    size_t h = 1469598103934665603ull;
+    // 64-bit FNV-1a whatever size_t is; folded so a 32-bit size_t keeps the high bits' mixing.
+    std::uint64_t h = 1469598103934665603ull;
     for (int i = 0; i < length(); ++i) h = (h ^ d->chars[i]) * 1099511628211ull;
-    return h;
+    return static_cast<size_t>(h ^ (h >> 32));
 }
 
 QString operator+(const QString& a, const QString& b) {

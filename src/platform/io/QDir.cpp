@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+// A 32-bit build without large-file support gets EOVERFLOW from readdir on ext4 (its
+// directory offsets are 64-bit), and every folder would list empty.
+static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64");
+
 namespace {
 
 // Letter case folding for the name filter and the case-insensitive order: ASCII and the
