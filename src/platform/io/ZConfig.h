@@ -29,13 +29,16 @@
 // Nothing is ever reported: a missing, unreadable or garbled file reads as defaults, and a
 // write that cannot be made (read-only store, unwritable directory or file, bad name) returns
 // false and leaves the old file untouched.
-#ifndef OMBRIVANE_PLATFORM_ZCONFIG_H
-#define OMBRIVANE_PLATFORM_ZCONFIG_H
+//
+// The file form is IniText's job and the disk is AtomicFile's; a store owns its AtomicFile
+// (which holds only the path) and the entries of the version it read last. One thread each.
+#ifndef OMBRIVANE_PLATFORM_IO_ZCONFIG_H
+#define OMBRIVANE_PLATFORM_IO_ZCONFIG_H
 
-#include <map>
 #include <string>
-#include <utility>
 
+#include "AtomicFile.h"
+#include "IniText.h"
 #include "QString.h"
 
 class ZConfig {
@@ -65,26 +68,18 @@ class ZConfig {
     bool writeEntry(const QString& group, const QString& key, int value);
 
   private:
-    // What identifies one version of the file on disk, to notice changes made by others.
-    struct Stamp {
-        bool exists = false;
-        unsigned long long dev = 0, ino = 0, size = 0;
-        long long mtimeSec = 0, mtimeNsec = 0;
-        bool operator==(const Stamp& o) const;
-    };
-    using Entries = std::map<std::pair<std::string, std::string>, std::string>;
-
     // The decoded value of group/key as UTF-8 bytes, or null when missing.
     const std::string* lookup(const QString& group, const QString& key);
     // Reloads the entries when the file on disk is not the version last read.
     void refresh();
+    // Writes value (UTF-8) under group/key, for every writeEntry.
     bool store(const QString& group, const QString& key, const std::string& value);
 
-    std::string path;
+    AtomicFile file;
     bool writable;
     bool loaded = false;
-    Stamp stamp;
-    Entries entries;
+    FileStamp stamp;  // the version that entries were read from
+    ini::Entries entries;
 };
 
 #endif

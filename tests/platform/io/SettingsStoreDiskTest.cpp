@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "QString.h"
-#include "ZConfigTesting.h"
 #include "support/Files.h"
 #include "support/ProcessCheck.h"
 
@@ -56,12 +56,12 @@ TEST(SettingsStoreDisk, InterruptedWriteLeavesTheOldFileWhole) {
         ASSERT_FALSE(store.readBoolEntry("HiSpeedMode", "Enabled", true));
         std::vector<std::string> seen;
         const auto descriptors = openDescriptors();
-        zconfigSetFaultHook([&](const char* s) {
+        atomicFileSetFaultHook([&](const char* s) {
             seen.push_back(s);
             return std::string(s) != stage;
         });
         EXPECT_FALSE(store.writeEntry("HiSpeedMode", "Enabled", true));
-        zconfigSetFaultHook({});
+        atomicFileSetFaultHook({});
         EXPECT_EQ(openDescriptors(), descriptors);
         EXPECT_EQ(seen.back(), stage);
         EXPECT_EQ(readFile(file), before);

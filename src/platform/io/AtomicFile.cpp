@@ -1,0 +1,233 @@
+#include "AtomicFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+std::function<bool(const char*)>& faultHook() {
+    static std::function<bool(const char*)> hook;
+    return hook;
+}
+
+bool stageAllowed(const char* stage) {
+    const auto& hook = faultHook();
+    return !hook || hook(stage);
+}
+
+FileStamp stampOf(const struct stat& st) {
+    FileStamp s;
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = static_cast<unsigned long long>(st.st_size);
+    s.mtimeSec = st.st_mtim.tv_sec;
+    s.mtimeNsec = st.st_mtim.tv_nsec;
+    return s;
+}
+
+bool readAll(int fd, std::string* out) {
+    out->clear();
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out->append(buf, static_cast<size_t>(n));
+    }
+}
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Closes a descriptor when the scope ends, whichever way it ends.
+struct Fd {
+    int fd;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+// Where the text really lives: the directory and the name in it.
+struct Place {
+    std::string dir, base;
+};
+
+// The place of path, through a symbolic link to the file it names (a write changes that file
+// rather than replacing the link); false when there is no such place.
+bool locate(const std::string& path, Place* place) {
+    std::string target = path;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* real = realpath(path.c_str(), nullptr);
+        if (!real) return false;
+        target = real;
+        std::free(real);
+    }
+    size_t slash = target.rfind('/');
+    place->dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    place->base = slash == std::string::npos ? target : target.substr(slash + 1);
+    return !place->base.empty();
+}
+
+// The writers' lock: an exclusive flock on the directory, which serialises every writer of
+// files in it, including a file that does not exist yet. Held until the descriptor closes.
+bool lockWriters(int dirFd) {
+    int rc;
+    while ((rc = flock(dirFd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    return rc == 0;
+}
+
+// The file's text as it is now, under the lock. *existed false and "" when there is none;
+// false when it cannot be read or may not be changed (its owner made it read-only).
+bool readCurrent(int dirFd, const std::string& base, std::string* text, bool* existed,
+                 struct stat* st) {
+    text->clear();
+    *existed = false;
+    Fd in(openat(dirFd, base.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (in.fd < 0) return errno == ENOENT;
+    if (fstat(in.fd, st) != 0 || !S_ISREG(st->st_mode) || !readAll(in.fd, text)) return false;
+    if (faccessat(dirFd, base.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    *existed = true;
+    return true;
+}
+
+// Removes a temporary file on every path except success.
+struct TempFile {
+    int dirFd;
+    std::string name;
+    bool keep = false;
+    ~TempFile() {
+        if (!name.empty() && !keep) unlinkat(dirFd, name.c_str(), 0);
+    }
+};
+
+// A fresh temporary file beside base, created with the usual umask-governed mode.
+int createTemp(int dirFd, const std::string& base, std::string* name) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = "." + base + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        int fd = openat(dirFd, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            if (fd < 0) name->clear();
+            return fd;
+        }
+    }
+    name->clear();
+    return -1;
+}
+
+// Removes the temporary files of writers that died before renaming them (killed, or the
+// power went). Safe under the writers' lock: every live writer holds it from creating its
+// temporary file to renaming it.
+void removeStaleTemps(int dirFd, const std::string& base) {
+    int scan = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (scan < 0) return;
+    DIR* dir = fdopendir(scan);
+    if (!dir) {
+        close(scan);
+        return;
+    }
+    const std::string prefix = "." + base + ".tmp-";
+    while (dirent* e = readdir(dir)) {
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0)
+            unlinkat(dirFd, e->d_name, 0);
+    }
+    closedir(dir);
+}
+
+// Puts text in base's place by way of a synced temporary file renamed over it; old is the file
+// replaced, when there was one. Sets *written once the new file is in place.
+bool replaceByRename(int dirFd, const std::string& base, const std::string& text,
+                     const struct stat* old, FileStamp* written) {
+    removeStaleTemps(dirFd, base);
+    TempFile temp{dirFd, {}};
+    Fd out(createTemp(dirFd, base, &temp.name));
+    if (out.fd < 0) return false;
+    if (old) {
+        // Keep the owner and mode of the file being replaced; either may fail harmlessly.
+        if (fchmod(out.fd, old->st_mode & 07777) != 0 ||
+            fchown(out.fd, old->st_uid, old->st_gid) != 0) {
+        }
+    }
+    if (!stageAllowed("temp-created")) return false;
+    if (!writeAll(out.fd, text) || fsync(out.fd) != 0) return false;
+    if (!stageAllowed("temp-synced")) return false;
+    if (renameat(dirFd, temp.name.c_str(), dirFd, base.c_str()) != 0) return false;
+    temp.keep = true;
+
+    struct stat st;
+    if (fstat(out.fd, &st) == 0) *written = stampOf(st);
+    return fsync(dirFd) == 0;
+}
+
+}  // namespace
+
+void atomicFileSetFaultHook(std::function<bool(const char* stage)> hook) {
+    faultHook() = std::move(hook);
+}
+
+bool FileStamp::operator==(const FileStamp& o) const {
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+           mtimeSec == o.mtimeSec && mtimeNsec == o.mtimeNsec;
+}
+
+AtomicFile::AtomicFile(std::string path) : path(std::move(path)) {}
+
+FileStamp AtomicFile::stamp() const {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? stampOf(st) : FileStamp();
+}
+
+bool AtomicFile::read(std::string* text, FileStamp* stamp) const {
+    *stamp = FileStamp();
+    text->clear();
+    Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st;
+    if (fd.fd < 0 || fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || !readAll(fd.fd, text)) {
+        text->clear();
+        return false;
+    }
+    *stamp = stampOf(st);
+    return true;
+}
+
+bool AtomicFile::replace(const Edit& edit, FileStamp* written) const {
+    Place place;
+    if (!locate(path, &place)) return false;
+    Fd dirFd(open(place.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.fd < 0 || !lockWriters(dirFd.fd)) return false;
+
+    // The edit applies to the file as it is now, not as the caller last read it.
+    std::string old;
+    bool existed;
+    struct stat st;
+    if (!readCurrent(dirFd.fd, place.base, &old, &existed, &st)) return false;
+    const std::string text = edit(old);
+    if (existed && text == old) {
+        *written = stampOf(st);
+        return true;
+    }
+    return replaceByRename(dirFd.fd, place.base, text, existed ? &st : nullptr, written);
+}
