@@ -2,12 +2,6 @@
 // slave commands while it plays, and the stop key that gives everything back.
 #include "ZFileSelectDialog.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
 
 #include "LM.h"
@@ -26,9 +20,6 @@ const char kPlayerOptions[] =
     "mplayer -af channels=2,resample=44100:0:0 -autosync 0 -mc 0 -slave -quiet -idle "
     "-framedrop -font /usr/language/fonts/AMCSL.TTF ";
 const char kScaleOption[] = "-vf scale=320:240 ";
-// Frames larger than this (12-bit pixels, in bytes) are too big for the screen's decoder
-// budget and get scaled down.
-constexpr int32_t kScaleThreshold = 0x8F000;
 
 const char kPauseCommand[] = "pause\n";
 const char kQuitCommand[] = "quit\n";
@@ -37,10 +28,6 @@ constexpr int kDisplay = 0;
 constexpr int kDisplayTimeoutOff = 0;
 constexpr int kPlaybackMorphMode = 4;
 constexpr int kBrowsingMorphMode = 2;
-
-// Bytes of the player's output thrown away per wake-up; a chatty player then takes
-// turns with the keys instead of holding the loop.
-constexpr size_t kDrainChunk = 64 * 1024;
 
 enum class KeyKind { Command, Pause, Stop };
 
@@ -66,52 +53,10 @@ const KeyBinding kKeyTable[] = {
 // pipe; the close then allows its own grace period before it ends the player by force.
 constexpr int kQuitGraceMs = 2000;
 
-// Reads and throws away the player's output until the player closes it by ending, or
-// until timeoutMs have passed.
-void drainUntilEnd(int fd, int timeoutMs) {
-    static char buffer[kDrainChunk];
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now())
-                        .count();
-        if (left <= 0) return;
-        pollfd ready = {fd, POLLIN, 0};
-        int n = poll(&ready, 1, static_cast<int>(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got == 0) return;
-        if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
-    }
-}
-
 const KeyBinding* findBinding(int code) {
     for (const KeyBinding& binding : kKeyTable)
         if (binding.code == code) return &binding;
     return nullptr;
-}
-
-// The bits of u read as a signed 32-bit number, without relying on how the compiler
-// converts an out-of-range value.
-int32_t asSigned(uint32_t u) {
-    return u <= INT32_MAX ? static_cast<int32_t>(u)
-                          : static_cast<int32_t>(u - 0x80000000u) - INT32_MAX - 1;
-}
-
-// A right shift by one that keeps the sign, spelled out for negative numbers.
-int32_t shiftRightKeepingSign(int32_t s) {
-    return s >= 0 ? s >> 1 : ~(~s >> 1);
-}
-
-// Bytes of one picture at 12 bits per pixel, with the sides rounded up to multiples of
-// 8 and the size to a multiple of 64. Signed 32-bit arithmetic whose products wrap, as
-// the decoder that sets the threshold computes it; unsigned steps keep the wrap defined.
-int32_t frameSize(int width, int height) {
-    uint32_t w = (static_cast<uint32_t>(width) + 7u) & ~7u;
-    uint32_t h = (static_cast<uint32_t>(height) + 7u) & ~7u;
-    int32_t s = shiftRightKeepingSign(asSigned(w * h * 3u));
-    return asSigned((static_cast<uint32_t>(s) + 63u) & ~63u);
 }
 
 }  // namespace
@@ -122,7 +67,7 @@ void ZFileSelectDialog::playFile(QString path) {
     MediaInfo info(path, QString(kProbePlayerTemplate).arg(dir));
 
     QString options(kPlayerOptions);
-    if (frameSize(info.width(), info.height()) > kScaleThreshold) options += QString(kScaleOption);
+    if (frameNeedsScaling(info.width(), info.height())) options += QString(kScaleOption);
 
     if (hiSpeedMode) setCpuBoost(true);
     LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
@@ -216,7 +161,7 @@ void ZFileSelectDialog::stopPlayback() {
         if (qApp) qApp->unwatchDescriptor(fileno(playerStream));
         // The player says goodbye on its output as it quits: closing the socket before it
         // has ended would kill it with SIGPIPE instead of letting it exit cleanly.
-        drainUntilEnd(fileno(playerStream), kQuitGraceMs);
+        drainDuplexPipeUntilEnd(playerStream, kQuitGraceMs);
     }
     // Waits for the player's shell, and ends it if it does not end by itself.
     closeDuplexPipe(playerStream);
@@ -231,11 +176,6 @@ void ZFileSelectDialog::stopPlayback() {
 
 void ZFileSelectDialog::drainPlayerOutput() {
     if (!playerStream) return;
-    int fd = fileno(playerStream);
-    char buffer[kDrainChunk];
-    // MSG_DONTWAIT keeps the socket blocking for the commands written to it.
-    ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))) return;
-    // End of file or a broken socket: the player is gone, nothing more will come.
-    if (qApp) qApp->unwatchDescriptor(fd);
+    // Once the player is gone nothing more will come: the loop stops watching.
+    if (drainDuplexPipe(playerStream) && qApp) qApp->unwatchDescriptor(fileno(playerStream));
 }

@@ -31,6 +31,9 @@ const int kCloseGraceMs = 3000;
 const int kTerminateGraceMs = 1000;
 // The poll interval where the kernel cannot hand out a descriptor for a process.
 const long kPollIntervalNs = 10L * 1000 * 1000;
+// Bytes thrown away per drain call; a chatty command then takes turns with the caller's
+// other work instead of holding it.
+const size_t kDrainChunk = 64 * 1024;
 
 long nowMs() {
     timespec t;
@@ -188,4 +191,45 @@ int closeDuplexPipe(FILE* stream) {
 int shutdownDuplexPipeWrite(FILE* stream) {
     if (std::fflush(stream) == EOF) return -1;
     return shutdown(fileno(stream), SHUT_WR);
+}
+
+namespace {
+
+// One non-blocking read of what is waiting on fd, thrown away: 1 at end of file or on a
+// broken socket, 0 when nothing more is waiting for now.
+int discardWaiting(int fd) {
+    static char buffer[kDrainChunk];
+    // MSG_DONTWAIT keeps the socket blocking for the commands written to it.
+    ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got > 0) return 0;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
+    return 1;
+}
+
+}  // namespace
+
+bool drainDuplexPipe(FILE* stream) {
+    if (!stream) {
+        errno = EBADF;
+        return true;
+    }
+    return discardWaiting(fileno(stream)) == 1;
+}
+
+bool drainDuplexPipeUntilEnd(FILE* stream, int timeoutMs) {
+    if (!stream) {
+        errno = EBADF;
+        return true;
+    }
+    int fd = fileno(stream);
+    long deadline = nowMs() + timeoutMs;
+    for (;;) {
+        long left = deadline - nowMs();
+        if (left <= 0) return false;
+        pollfd ready = {fd, POLLIN, 0};
+        int n = poll(&ready, 1, static_cast<int>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        if (discardWaiting(fd) == 1) return true;
+    }
 }

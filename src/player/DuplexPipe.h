@@ -24,4 +24,14 @@ int closeDuplexPipe(FILE* stream);
 // while its answer can still be read: 0, or -1 with errno set.
 int shutdownDuplexPipeWrite(FILE* stream);
 
+// Reads and throws away what the command has written and is waiting on the stream, without
+// blocking: true once the command's end has closed (end of file, or a broken socket),
+// false while more may come. Reads the descriptor past the stream's buffer, so the
+// stream must not also be read through stdio. A null stream gives true, errno EBADF.
+bool drainDuplexPipe(FILE* stream);
+
+// Reads and throws away the command's output until its end closes (true) or timeoutMs
+// have passed (false); the caller blocks for at most that long. Null: true, errno EBADF.
+bool drainDuplexPipeUntilEnd(FILE* stream, int timeoutMs);
+
 #endif

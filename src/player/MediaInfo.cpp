@@ -16,6 +16,22 @@ const char kProbeOptions[] = " -nosound -vc null -vo null";
 // A piece of output is read into this many bytes, its zero terminator included.
 const int kPieceBytes = 80;
 
+// Frames larger than this (12-bit pixels, in bytes) are too big for the screen's decoder
+// budget and get scaled down.
+constexpr int32_t kScaleThreshold = 0x8F000;
+
+// The bits of u read as a signed 32-bit number, without relying on how the compiler
+// converts an out-of-range value.
+int32_t asSigned(uint32_t u) {
+    return u <= INT32_MAX ? static_cast<int32_t>(u)
+                          : static_cast<int32_t>(u - 0x80000000u) - INT32_MAX - 1;
+}
+
+// A right shift by one that keeps the sign, spelled out for negative numbers.
+int32_t shiftRightKeepingSign(int32_t s) {
+    return s >= 0 ? s >> 1 : ~(~s >> 1);
+}
+
 }  // namespace
 
 MediaInfo::MediaInfo(QString filePath, QString playerPath)
@@ -74,4 +90,17 @@ void MediaInfo::parseLine(QString line) {
         }
         return;
     }
+}
+
+// Computed as the decoder that sets the threshold computes it; unsigned steps keep the
+// wrap defined.
+int32_t frameSize(int width, int height) {
+    uint32_t w = (static_cast<uint32_t>(width) + 7u) & ~7u;
+    uint32_t h = (static_cast<uint32_t>(height) + 7u) & ~7u;
+    int32_t s = shiftRightKeepingSign(asSigned(w * h * 3u));
+    return asSigned((static_cast<uint32_t>(s) + 63u) & ~63u);
+}
+
+bool frameNeedsScaling(int width, int height) {
+    return frameSize(width, height) > kScaleThreshold;
 }

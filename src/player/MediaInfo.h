@@ -2,6 +2,7 @@
 #ifndef OMBRIVANE_PLAYER_MEDIAINFO_H
 #define OMBRIVANE_PLAYER_MEDIAINFO_H
 
+#include <cstdint>
 #include <cstdio>
 
 #include "QString.h"
@@ -44,5 +45,14 @@ class MediaInfo {
     QString fps_;
     QString demuxer_;
 };
+
+// Bytes of one width by height picture at 12 bits per pixel, with the sides rounded up
+// to multiples of 8 and the size to a multiple of 64, in signed 32-bit arithmetic whose
+// products wrap: a huge frame can come out small or negative.
+int32_t frameSize(int width, int height);
+
+// Whether a picture of that size is too big for the decoder's budget and must be scaled
+// down by the player: frameSize above 585728 bytes.
+bool frameNeedsScaling(int width, int height);
 
 #endif

@@ -273,4 +273,72 @@ TEST_F(DuplexPipeTest, CloseEndsAChildThatDoesNotEndByItself) {
     }
 }
 
+// Whether something is waiting to be read on the stream's socket right now.
+bool somethingWaiting(FILE* stream) {
+    pollfd p = {fileno(stream), POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+}
+
+TEST_F(DuplexPipeTest, DrainThrowsAwayWhatIsWaitingWithoutBlocking) {
+    // Still running, with nothing written: the drain returns at once, end not reached.
+    FILE* stream = openDuplexPipe("cat >/dev/null");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_FALSE(drainDuplexPipe(stream));
+
+    // A line waits; the drain takes it and leaves nothing behind.
+    FILE* talker = openDuplexPipe("echo hello; cat >/dev/null");
+    ASSERT_NE(talker, nullptr);
+    pollfd p = {fileno(talker), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10000), 1);
+    EXPECT_FALSE(drainDuplexPipe(talker));
+    EXPECT_FALSE(somethingWaiting(talker));
+    EXPECT_EQ(closeDuplexPipe(talker), 0);
+    EXPECT_EQ(closeDuplexPipe(stream), 0);
+}
+
+TEST_F(DuplexPipeTest, DrainingInTurnsLetsAChattyCommandEndAndReportsItsEnd) {
+    // Far more than a socket holds: the command ends only if its output is taken away.
+    FILE* stream = openDuplexPipe("head -c 8000000 /dev/zero");
+    ASSERT_NE(stream, nullptr);
+    bool ended = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        pollfd p = {fileno(stream), POLLIN, 0};
+        if (poll(&p, 1, 1000) == 1) ended = drainDuplexPipe(stream);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(drainDuplexPipe(stream)) << "the end stays reported";
+    EXPECT_EQ(closeDuplexPipe(stream), 0);
+}
+
+TEST_F(DuplexPipeTest, DrainUntilEndWaitsForTheEndWithinTheBound) {
+    struct Case {
+        const char* command;
+        int timeoutMs;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"echo bye", 30000, true},
+        {"head -c 8000000 /dev/zero", 30000, true},       // more than the socket holds
+        {"exit 0", 30000, true},                          // ends without a word
+        {"echo still here; cat >/dev/null", 200, false},  // ends only once its input closes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        FILE* stream = openDuplexPipe(c.command);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(drainDuplexPipeUntilEnd(stream, c.timeoutMs), c.ended);
+        EXPECT_EQ(closeDuplexPipe(stream), 0);
+    }
+}
+
+TEST_F(DuplexPipeTest, DrainingNoStreamReportsTheEnd) {
+    errno = 0;
+    EXPECT_TRUE(drainDuplexPipe(nullptr));
+    EXPECT_EQ(errno, EBADF);
+    errno = 0;
+    EXPECT_TRUE(drainDuplexPipeUntilEnd(nullptr, 1000));
+    EXPECT_EQ(errno, EBADF);
+}
+
 }  // namespace

@@ -219,4 +219,33 @@ TEST_F(MediaInfoTest, FailedStartKeepsDefaultsAfterTheTrace) {
                          " -nosound -vc null -vo null");
 }
 
+TEST(FrameSizeTest, SizeAndScalingFollowTheDecodersArithmetic) {
+    struct Case {
+        int width, height;
+        int32_t size;
+        bool scaled;
+    };
+    const Case cases[] = {
+        {640, 480, 460800, false},
+        {720, 480, 518400, false},
+        {800, 480, 576000, false},
+        {720, 576, 622080, true},
+        {800, 600, 720000, true},
+        {720, 540, 587520, true},  // counts as 720 by 544
+        {0, 0, 0, false},
+        {1, 1, 128, false},                 // 8 by 8, then up to a multiple of 64
+        {8, 48808, 585728, false},          // exactly the threshold
+        {8, 48816, 585792, true},           // the next size up
+        {30000, 30000, -797483648, false},  // the product wraps negative
+        {65536, 65536, 0, false},           // ... and to 0
+        {40000, 40000, 252516352, true},    // ... and to a large positive
+        {-16, 240, -5760, false},           // a negative side, as a probe may report it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_EQ(frameSize(c.width, c.height), c.size);
+        EXPECT_EQ(frameNeedsScaling(c.width, c.height), c.scaled);
+    }
+}
+
 }  // namespace
