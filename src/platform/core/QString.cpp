@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "Unicode.h"
+
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;  // an undecodable byte b is kept as U+DC00 + b
@@ -16,23 +18,10 @@ constexpr char16_t kEscapeBase = 0xDC00;  // an undecodable byte b is kept as U+
 bool isEscape(char16_t u) {
     return u >= 0xDC80 && u <= 0xDCFF;
 }
-bool isHighSurrogate(char16_t u) {
-    return u >= 0xD800 && u <= 0xDBFF;
-}
-bool isLowSurrogate(char16_t u) {
-    return u >= 0xDC00 && u <= 0xDFFF;
-}
 
 size_t lengthOf(const char* s, int len) {
     if (!s) return 0;
     return len < 0 ? std::strlen(s) : static_cast<size_t>(len);
-}
-
-// Maps a code unit so that comparing mapped units orders by code point:
-// surrogates (the halves of code points above U+FFFF) move above U+E000..U+FFFF.
-char16_t codePointOrder(char16_t u) {
-    if (u < 0xD800) return u;
-    return u >= 0xE000 ? static_cast<char16_t>(u - 0x800) : static_cast<char16_t>(u + 0x2000);
 }
 
 bool localeIsUtf8() {
@@ -41,35 +30,6 @@ bool localeIsUtf8() {
     // The C locale reports plain ASCII; its names are best read as UTF-8.
     return std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0 ||
            std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
-}
-
-// Decodes one UTF-8 sequence at s[i]; returns its length and the code point, or 0 if invalid.
-size_t decodeUtf8(const unsigned char* s, size_t n, size_t i, char32_t* out) {
-    unsigned char b = s[i];
-    size_t len;
-    char32_t cp;
-    char32_t min;
-    if (b < 0x80) {
-        *out = b;
-        return 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        len = 2, cp = b & 0x1F, min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        len = 3, cp = b & 0x0F, min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        len = 4, cp = b & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > n) return 0;
-    for (size_t k = 1; k < len; ++k) {
-        unsigned char c = s[i + k];
-        if ((c & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    *out = cp;
-    return len;
 }
 
 }  // namespace
@@ -157,7 +117,7 @@ QString QString::fromUtf8(const char* s, int len) {
     size_t out = 0;
     for (size_t i = 0; i < n;) {
         char32_t cp;
-        size_t used = decodeUtf8(u, n, i, &cp);
+        size_t used = unicode::decodeUtf8(u, n, i, &cp);
         if (used == 0) {
             d->chars[out++] = static_cast<char16_t>(kEscapeBase + u[i]);
             ++i;
@@ -165,9 +125,8 @@ QString QString::fromUtf8(const char* s, int len) {
         }
         i += used;
         if (cp >= 0x10000) {
-            cp -= 0x10000;
-            d->chars[out++] = static_cast<char16_t>(0xD800 + (cp >> 10));
-            d->chars[out++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            d->chars[out++] = unicode::highSurrogate(cp);
+            d->chars[out++] = unicode::lowSurrogate(cp);
         } else {
             d->chars[out++] = static_cast<char16_t>(cp);
         }
@@ -196,36 +155,17 @@ std::string QString::latin1() const {
 
 std::string QString::utf8() const {
     std::string out;
-    int n = length();
-    out.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        char32_t u = d->chars[i];
+    const size_t n = static_cast<size_t>(length());
+    out.reserve(n);
+    for (size_t i = 0; i < n;) {
         // The decoder makes high surrogates only as the first half of a pair, so the low
         // half that follows is never a kept byte, even where it falls in U+DC80..U+DCFF.
-        if (isHighSurrogate(static_cast<char16_t>(u)) && i + 1 < n &&
-            isLowSurrogate(d->chars[i + 1])) {
-            u = 0x10000 + ((u - 0xD800) << 10) + (d->chars[++i] - 0xDC00);
-        } else if (isEscape(static_cast<char16_t>(u))) {
+        char32_t u = unicode::nextCodePoint(d->chars, n, &i);
+        if (isEscape(static_cast<char16_t>(u))) {
             out += static_cast<char>(u & 0xFF);
             continue;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            u = 0xFFFD;
         }
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (u >> 18));
-            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
+        unicode::appendUtf8(unicode::isSurrogate(u) ? unicode::kReplacement : u, &out);
     }
     return out;
 }
@@ -426,7 +366,8 @@ int QString::compare(const QString& other) const {
     const char16_t* b = other.unicode();
     int k = n < m ? n : m;
     for (int i = 0; i < k; ++i) {
-        if (a[i] != b[i]) return codePointOrder(a[i]) < codePointOrder(b[i]) ? -1 : 1;
+        if (a[i] != b[i])
+            return unicode::codePointOrder(a[i]) < unicode::codePointOrder(b[i]) ? -1 : 1;
     }
     return n < m ? -1 : n > m ? 1 : 0;
 }

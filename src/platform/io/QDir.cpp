@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Unicode.h"
+
 // A 32-bit build without large-file support gets EOVERFLOW from readdir on ext4 (its
 // directory offsets are 64-bit), and every folder would list empty.
 static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64");
@@ -24,20 +26,10 @@ inline char16_t fold(char16_t u) {
     return u;
 }
 
-inline bool isHighSurrogate(char16_t u) {
-    return u >= 0xD800 && u <= 0xDBFF;
-}
-inline bool isLowSurrogate(char16_t u) {
-    return u >= 0xDC00 && u <= 0xDFFF;
-}
-
 // Index of the character after the one at i: a surrogate pair is one character.
 template <typename Unit>
 inline size_t nextChar(const Unit* s, size_t i, size_t n) {
-    if (sizeof(Unit) > 1 && isHighSurrogate(static_cast<char16_t>(s[i])) && i + 1 < n &&
-        isLowSurrogate(static_cast<char16_t>(s[i + 1])))
-        return i + 2;
-    return i + 1;
+    return sizeof(Unit) > 1 && unicode::pairAt(s, i, n) ? i + 2 : i + 1;
 }
 
 // Whole-name wildcard match; the pattern is already folded. Unit is unsigned char for pure
@@ -110,11 +102,8 @@ Kind kindOfMode(mode_t mode) {
     return Kind::Other;
 }
 
-// Maps a code unit so that comparing mapped units orders by code point, as QString does.
-inline char16_t codePointOrder(char16_t u) {
-    if (u < 0xD800) return u;
-    return u >= 0xE000 ? static_cast<char16_t>(u - 0x800) : static_cast<char16_t>(u + 0x2000);
-}
+// Comparing mapped units orders by code point, as QString does.
+using unicode::codePointOrder;
 
 // Case-insensitive order; equal folded names fall back to code point order so that the result
 // does not depend on the order of reading.

@@ -1,5 +1,7 @@
 #include "InputDecoder.h"
 
+#include "Unicode.h"
+
 namespace terminal {
 
 namespace {
@@ -41,15 +43,6 @@ const Builtin kBuiltins[] = {
 };
 
 constexpr char kEsc = '\033';
-
-// The length of a UTF-8 sequence from its first byte; 0 for a byte that cannot start one.
-std::size_t utf8Length(unsigned char b) {
-    if (b < 0x80) return 1;
-    if (b >= 0xC2 && b <= 0xDF) return 2;
-    if (b >= 0xE0 && b <= 0xEF) return 3;
-    if (b >= 0xF0 && b <= 0xF4) return 4;
-    return 0;
-}
 
 }  // namespace
 
@@ -96,17 +89,16 @@ std::size_t InputDecoder::decodeOne(std::size_t pos, bool final,
         out.push_back({TermKey::Enter, 0});
         return 1;
     }
-    std::size_t len = utf8Length(b);
+    std::size_t len = unicode::utf8Length(b);
     if (len == 0) return 1;  // a stray byte: dropped
     if (pos + len > held.size()) return final ? held.size() - pos : 0;
-    char32_t cp = len == 1 ? b : b & (0xFF >> (len + 1));
+    char32_t cp = unicode::utf8LeadBits(b, len);
     for (std::size_t k = 1; k < len; ++k) {
         auto c = static_cast<unsigned char>(held[pos + k]);
-        if ((c & 0xC0) != 0x80) return 1;  // broken sequence: drop its first byte
+        if (!unicode::isContinuation(c)) return 1;  // broken sequence: drop its first byte
         cp = (cp << 6) | (c & 0x3F);
     }
-    const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return len;
+    if (!unicode::utf8Proper(cp, len)) return len;
     out.push_back({TermKey::Char, cp});
     return len;
 }

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "Unicode.h"
+
 namespace terminal {
 
 namespace {
@@ -16,7 +18,7 @@ wchar_t ellipsis() {
 
 // A code point as it may be shown: printable, or the replacement.
 wchar_t shown(char32_t cp) {
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || unicode::isSurrogate(cp) || cp > unicode::kLast)
         return replacement();
     auto c = static_cast<wchar_t>(cp);
     return wcwidth(c) < 0 ? replacement() : c;
@@ -32,17 +34,12 @@ int width(wchar_t c) {
 std::wstring displayText(const QString& text) {
     std::wstring out;
     const char16_t* u = text.unicode();
-    int n = text.length();
-    out.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        char32_t cp = u[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (u[i + 1] - 0xDC00);
-            ++i;
-        }
+    const size_t n = static_cast<size_t>(text.length());
+    out.reserve(n);
+    for (size_t i = 0; i < n;) {
         // A lone surrogate (among them U+DC80..U+DCFF, a byte that was not UTF-8) stays
         // in the surrogate range and is replaced by shown().
-        out.push_back(shown(cp));
+        out.push_back(shown(unicode::nextCodePoint(u, n, &i)));
     }
     return out;
 }

@@ -46,6 +46,10 @@ TEST(QStringTest, EncodingsRoundTrip) {
         {"\xC0\xAF", 2},              // overlong "/"
         {"\xED\xA0\x80", 3},          // encoded surrogate
         {"mix\xE9\xC3\xA9", 5},       // Latin-1 byte then valid UTF-8
+        {"\xDF\xBF\xE0\xA0\x80", 2},  // the last two-byte and the first three-byte code point
+        {"\xE0\x9F\xBF", 3},          // overlong three-byte sequence
+        {"\xF4\x8F\xBF\xBF", 2},      // the last code point
+        {"\xF4\x90\x80\x80", 4},      // past the last code point
     };
     for (const Case& c : cases) {
         QString s = QString::fromUtf8(c.bytes);
