@@ -1,0 +1,64 @@
+// Paints the widgets into the window: the title, the rows with their icons, the soft-key
+// bar, the options menu above the left soft key and centred dialogs. Remembers where
+// everything went, so that a click can be turned into the row, key or entry under it.
+#ifndef OMBRIVANE_PLATFORM_GRAPHICAL_GRAPHICALDRAW_H
+#define OMBRIVANE_PLATFORM_GRAPHICAL_GRAPHICALDRAW_H
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "Backend.h"
+#include "graphical/GraphicalText.h"
+
+namespace graphical {
+
+// What the last frame showed, and where.
+struct Layout {
+    // The list: rows of rowHeight from listArea's top, row top + i being the i-th.
+    bool listShown = false;
+    SDL_Rect listArea = {0, 0, 0, 0};
+    int rowHeight = 1;
+    int top = 0;
+    int count = 0;
+    int current = -1;
+    // The soft-key labels, empty when the bar is not shown.
+    SDL_Rect leftKey = {0, 0, 0, 0};
+    SDL_Rect rightKey = {0, 0, 0, 0};
+    // The open options menu: its box and each entry with its id.
+    bool menuOpen = false;
+    SDL_Rect menuBox = {0, 0, 0, 0};
+    std::vector<std::pair<SDL_Rect, int>> menuEntries;
+    // The innermost open dialog: its box and its choices, in order.
+    bool dialogOpen = false;
+    SDL_Rect dialogBox = {0, 0, 0, 0};
+    std::vector<SDL_Rect> choices;
+};
+
+// What a click at (x, y) means, given the last frame.
+struct Click {
+    enum Kind { Nothing, Row, LeftKey, RightKey, MenuEntry, OutsideMenu, Choice, Dialog };
+    Kind kind = Nothing;
+    int value = 0;  // the row, the entry's id or the choice's index
+};
+Click hitTest(const Layout& layout, int x, int y);
+
+class Painter {
+  public:
+    Painter(SDL_Renderer* renderer, FontSet& fonts);
+    // Paints scene over the whole output (width by height pixels) and presents it. Tells
+    // the list box how many rows fit, so that its page keys move by a screenful.
+    Layout paint(const Scene& scene, int width, int height);
+    // A black frame, presented (the picture of the player goes there).
+    void blank();
+    TextCache& text() { return cache; }
+
+  private:
+    SDL_Renderer* renderer;
+    FontSet& fonts;
+    TextCache cache;
+};
+
+}  // namespace graphical
+
+#endif
