@@ -1,4 +1,4 @@
-#include "graphical/GraphicalDraw.h"
+#include "GraphicalDraw.h"
 
 #include <algorithm>
 #include <string>
@@ -8,7 +8,7 @@
 #include "ZOptionsMenu.h"
 #include "ZPopup.h"
 #include "ZSoftKey.h"
-#include "terminal/KeyMap.h"
+#include "KeyMap.h"
 
 namespace graphical {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Backend.h"
-#include "graphical/GraphicalText.h"
+#include "GraphicalText.h"
 
 namespace graphical {
 

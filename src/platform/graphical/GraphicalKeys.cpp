@@ -1,6 +1,6 @@
-#include "graphical/GraphicalKeys.h"
+#include "GraphicalKeys.h"
 
-#include "terminal/KeyMap.h"
+#include "KeyMap.h"
 
 namespace graphical {
 

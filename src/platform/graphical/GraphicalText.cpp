@@ -1,4 +1,4 @@
-#include "graphical/GraphicalText.h"
+#include "GraphicalText.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -44,6 +44,18 @@ void appendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+// Letters of the scripts written from right to left; a run of them is shaped that way.
+bool rightToLeft(char32_t cp) {
+    return (cp >= 0x590 && cp <= 0x8FF) || (cp >= 0xFB1D && cp <= 0xFDFF) ||
+           (cp >= 0xFE70 && cp <= 0xFEFF);
+}
+
+// Gives the font the direction of the run before it is measured or drawn.
+void prepare(TTF_Font* font, bool rtl) {
+    TTF_SetFontDirection(font, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    TTF_SetFontScriptName(font, rtl ? "Arab" : "Zzzz");
 }
 
 bool provides(TTF_Font* font, char32_t cp) {
@@ -193,7 +205,11 @@ std::vector<TextCache::Run> TextCache::runs(const std::u32string& text, size_t c
             font = fonts.main();
             cp = provides(font, kBox) ? kBox : U'?';
         }
-        if (out.empty() || out.back().font != font) out.push_back({font, std::string()});
+        // Marks and blanks stay in the run they stand in.
+        bool rtl = out.empty() ? rightToLeft(cp) : out.back().rightToLeft;
+        if (!combining(cp) && cp != U' ') rtl = rightToLeft(cp);
+        if (out.empty() || out.back().font != font || out.back().rightToLeft != rtl)
+            out.push_back({font, rtl, std::string()});
         appendUtf8(out.back().utf8, cp);
         previous = font;
     }
@@ -204,6 +220,7 @@ int TextCache::measure(const std::vector<Run>& parts) {
     int total = 0;
     for (const Run& run : parts) {
         int w = 0, h = 0;
+        prepare(run.font, run.rightToLeft);
         if (TTF_SizeUTF8(run.font, run.utf8.c_str(), &w, &h) == 0) total += w;
     }
     return total;
@@ -218,6 +235,7 @@ TextCache::Line TextCache::render(const std::vector<Run>& parts) {
     int height = fonts.lineHeight();
     int ascent = fonts.ascent();
     for (const Run& run : parts) {
+        prepare(run.font, run.rightToLeft);
         SDL_Surface* s = TTF_RenderUTF8_Blended(run.font, run.utf8.c_str(), white);
         pieces.push_back(s);
         if (s) width += s->w;

@@ -76,6 +76,7 @@ class TextCache {
   private:
     struct Run {
         TTF_Font* font;
+        bool rightToLeft;  // shaped from right to left (Arabic, Hebrew)
         std::string utf8;
     };
     std::vector<Run> runs(const std::u32string& text, size_t count);

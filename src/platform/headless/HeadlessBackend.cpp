@@ -102,6 +102,12 @@ bool HeadlessBackend::readInput(std::vector<InputEvent>& out) {
             case InputEvent::Wait:
                 line += "wait " + std::to_string(e.value);
                 break;
+            case InputEvent::HighlightRow:
+                line += "highlight " + std::to_string(e.value);
+                break;
+            case InputEvent::Scroll:
+                line += "scroll " + std::to_string(e.value);
+                break;
         }
         note(line);
     }

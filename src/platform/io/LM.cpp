@@ -11,11 +11,20 @@ std::vector<std::pair<int, int>>& displayTimerCalls() {
     return calls;
 }
 
+namespace {
+void (*timerHandler)(int) = nullptr;
+}  // namespace
+
+void setDisplayTimerHandler(void (*handler)(int timeout)) {
+    timerHandler = handler;
+}
+
 }  // namespace platform
 
 int LM_setDisplayTimer(int display, int timeout) {
     platform::displayTimerCalls().emplace_back(display, timeout);
     if (platform::recording())
         platform::note("display-timer " + std::to_string(display) + " " + std::to_string(timeout));
+    if (platform::timerHandler) platform::timerHandler(timeout);
     return 0;
 }

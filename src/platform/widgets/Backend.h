@@ -1,5 +1,5 @@
 // The seam between the framework's widgets and a screen: one interface, one folder per
-// backend (terminal/ on ncurses, headless/ for tests), chosen when the application object
+// backend (terminal/ on ncurses, headless/ for tests, graphical/ on SDL2), chosen when the application object
 // is built (backends/).
 //
 // Widgets keep their own state; a backend only reads it to draw, turns its input into
@@ -25,8 +25,10 @@ struct InputEvent {
         Activate,    // the window gained the input focus
         Deactivate,  // the window lost it
         Terminate,   // the user or the system asks the program to end (hang-up, ^C, TERM)
-        ChooseRow,   // value: the row of the list box to choose (headless only)
-        Answer,      // value: the choice for the open dialog or menu (headless only)
+        ChooseRow,   // value: the row of the list box to choose
+        Answer,      // value: the choice for the open dialog, or the id of the menu entry
+        HighlightRow,  // value: the row of the list box to make current, without choosing it
+        Scroll,        // value: rows to move the list's view by (down when positive)
         Wait,        // value: milliseconds to keep serving descriptors (headless only)
     };
     Kind kind;
@@ -56,6 +58,13 @@ class Backend : public platform::EffectLog {
     virtual void draw(const Scene& scene) = 0;
     // The screen size changed (the event loop saw SIGWINCH).
     virtual void resize() {}
+    // True when input already taken off the descriptor waits inside the backend (a display
+    // library queues events as it draws); the loop then reads it instead of sleeping.
+    virtual bool inputQueued() { return false; }
+    // The native window id of the program's window (an X11 window), 0 where there is none.
+    virtual unsigned long nativeWindowId() const { return 0; }
+    // Allows the display's screen saver (true) or holds it off (false).
+    virtual void setScreenSaver(bool allowed) { (void)allowed; }
 };
 
 namespace platform {

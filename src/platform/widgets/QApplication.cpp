@@ -14,6 +14,7 @@
 #include "ZKbMainWidget.h"
 #include "ZListBox.h"
 #include "ZOptionsMenu.h"
+#include "LM.h"
 #include "ZPopup.h"
 
 QApplication* qApp = nullptr;
@@ -71,11 +72,15 @@ QApplication::QApplication(int& argc, char** argv, std::unique_ptr<Backend> back
     screen = backend ? std::move(backend) : platform::takeNextBackend();
     if (!screen) screen = std::make_unique<NoScreen>();
     platform::setCurrentBackend(screen.get());
+    platform::setDisplayTimerHandler([](int timeout) {
+        if (qApp && qApp->backend()) qApp->backend()->setScreenSaver(timeout != 0);
+    });
     screen->start();
 }
 
 QApplication::~QApplication() {
     screen->stop();
+    platform::setDisplayTimerHandler(nullptr);
     platform::setCurrentBackend(nullptr);
     removeSignalPipe();
     if (qApp == this) qApp = nullptr;
@@ -193,7 +198,14 @@ void QApplication::turn(bool mayBlock) {
         if (pending.empty() && inputEnded) terminate();
         return;
     }
-    serveDescriptors(mayBlock ? -1 : 0);
+    // Events the display library has already read stay invisible to poll(): they are
+    // taken before the loop would sleep on a descriptor with nothing left on it.
+    bool queued = screen->inputQueued();
+    serveDescriptors(mayBlock && !queued ? -1 : 0);
+    if (queued && !inputEnded && !screen->readInput(pending)) {
+        inputEnded = true;
+        terminate();
+    }
 }
 
 // Waits up to timeoutMs (-1: until something happens) for the input, a signal or a
@@ -259,6 +271,18 @@ void QApplication::handle(const InputEvent& e) {
             if (popups.empty() && !menu && window) {
                 if (auto* list = dynamic_cast<ZListBox*>(window->contentWidget()))
                     if (list->isVisible()) list->chooseRow(e.value);
+            }
+            break;
+        case InputEvent::HighlightRow:
+        case InputEvent::Scroll:
+            if (popups.empty() && !menu && window) {
+                if (auto* list = dynamic_cast<ZListBox*>(window->contentWidget())) {
+                    if (!list->isVisible()) break;
+                    if (e.kind == InputEvent::HighlightRow)
+                        list->setCurrentItem(e.value);
+                    else
+                        list->scrollBy(e.value);
+                }
             }
             break;
         case InputEvent::Answer:

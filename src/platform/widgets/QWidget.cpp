@@ -54,6 +54,12 @@ void QWidget::keyReleaseEvent(QKeyEvent* e) {
     e->ignore();
 }
 
+unsigned long QWidget::winId() const {
+    if (QWidget* parent = parentWidget()) return parent->winId();
+    Backend* b = platform::backend();
+    return b ? b->nativeWindowId() : 0;
+}
+
 void QWidget::update() {
     platform::requestRedraw();
 }

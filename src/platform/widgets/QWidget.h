@@ -28,6 +28,9 @@ class QWidget : public QObject {
     virtual void keyPressEvent(QKeyEvent* e);
     virtual void keyReleaseEvent(QKeyEvent* e);
 
+    // The native window the widget is shown in (an X11 window id); 0 where it has none.
+    unsigned long winId() const;
+
     // Asks the backend to redraw at the next turn of the event loop.
     void update();
 

@@ -83,6 +83,13 @@ void ZListBox::scrollToCurrent() {
     top = std::max(0, std::min(top, std::max(0, count() - pageRows)));
 }
 
+void ZListBox::scrollBy(int by) {
+    if (rows.empty()) return;
+    top = std::clamp(top + by, 0, std::max(0, count() - pageRows));
+    current = std::clamp(current, top, std::min(count() - 1, top + pageRows - 1));
+    update();
+}
+
 void ZListBox::chooseRow(int index) {
     if (index < 0 || index >= count()) return;
     current = index;

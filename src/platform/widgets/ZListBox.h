@@ -53,6 +53,9 @@ class ZListBox : public QWidget {
     void setVisibleRows(int n);
     int visibleRows() const { return pageRows; }
 
+    // Moves the view by rows (down when positive) within the list; the current row is
+    // dragged along where it would leave the view.
+    void scrollBy(int rows);
     // Chooses a row as Enter on it would: it becomes current and selected(int) is emitted.
     void chooseRow(int index);
     // Up, Down, PgUp, PgDn, Home and End move; Enter chooses; other keys are ignored.

@@ -1,0 +1,268 @@
+#include "GraphicalBackend.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "GraphicalDraw.h"
+#include "GraphicalKeys.h"
+#include "GraphicalText.h"
+#include "NativeWindow.h"
+#include "QEvent.h"
+#include "ZKbMainWidget.h"
+#include "ZListBox.h"
+#include "ZOptionsMenu.h"
+
+namespace {
+
+// A phone held upright, at a size that fits a desktop.
+constexpr int kWindowWidth = 480;
+constexpr int kWindowHeight = 640;
+constexpr int kFontPixels = 18;
+// Rows the list moves for one notch of the wheel.
+constexpr int kWheelRows = 3;
+
+bool set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+std::string oneLine(const char* text) {
+    std::string s = text ? text : "";
+    for (char& c : s)
+        if (c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
+
+class GraphicalBackend : public Backend {
+  public:
+    ~GraphicalBackend() override { stop(); }
+
+    bool open(std::string& error) {
+        // The event loop has its own signal handling; SDL must not turn SIGINT into a
+        // quit event behind its back.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The display time-out decides about the screen saver, not the library.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+        if (!displayNamed()) {
+            error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+            return false;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = "no display: " + oneLine(SDL_GetError());
+            return false;
+        }
+        videoUp = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+            error = std::string("no display: no X11 or Wayland display (video driver ") +
+                    (driver ? driver : "none") + ")";
+            return false;
+        }
+        if (TTF_Init() != 0) {
+            error = "no font: " + oneLine(TTF_GetError());
+            return false;
+        }
+        ttfUp = true;
+        fonts = std::make_unique<graphical::FontSet>();
+        if (!fonts->open(kFontPixels, error)) return false;
+        window = SDL_CreateWindow("Ombrivane", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  kWindowWidth, kWindowHeight,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        if (!window) {
+            error = "no display: cannot open a window: " + oneLine(SDL_GetError());
+            return false;
+        }
+        renderer = SDL_CreateRenderer(window, -1, 0);
+        if (!renderer) {
+            error = "no display: cannot draw into the window: " + oneLine(SDL_GetError());
+            return false;
+        }
+        graphical::NativeWindow native = graphical::nativeWindowOf(window);
+        fd = native.fd;
+        nativeId = native.id;
+        if (fd < 0) {
+            error = "no display: the display connection has no descriptor to wait on";
+            return false;
+        }
+        painter = std::make_unique<graphical::Painter>(renderer, *fonts);
+        return true;
+    }
+
+    void start() override {
+        if (window) SDL_ShowWindow(window);
+    }
+
+    void stop() override {
+        painter.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        if (window) SDL_DestroyWindow(window);
+        window = nullptr;
+        fonts.reset();
+        if (ttfUp) TTF_Quit();
+        ttfUp = false;
+        if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoUp = false;
+        fd = -1;
+    }
+
+    int inputFd() const override { return fd; }
+
+    bool inputQueued() override {
+        if (!window) return false;
+        SDL_PumpEvents();
+        return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+    }
+
+    bool readInput(std::vector<InputEvent>& out) override {
+        if (!window) return false;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) translate(e, out);
+        return true;
+    }
+
+    void draw(const Scene& scene) override {
+        if (!window) return;
+        bool full = scene.main && scene.main->isFullScreenMode();
+        if (full != fullScreen) {
+            SDL_SetWindowFullscreen(window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            fullScreen = full;
+        }
+        auto* list = scene.main ? dynamic_cast<ZListBox*>(scene.main->contentWidget()) : nullptr;
+        bool listShown = list && list->isVisible();
+        bool modal = (scene.menu && scene.menu->isOpen()) || (scene.popups && !scene.popups->empty());
+        if (full && !listShown && !modal && nativeId) {
+            // The player draws into this window: one black frame, then nothing over it.
+            if (!blanked) painter->blank();
+            blanked = true;
+            layout = graphical::Layout();
+            return;
+        }
+        blanked = false;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        layout = painter->paint(scene, w, h);
+    }
+
+    unsigned long nativeWindowId() const override { return nativeId; }
+
+    void setScreenSaver(bool allowed) override {
+        if (!videoUp) return;
+        if (allowed)
+            SDL_EnableScreenSaver();
+        else
+            SDL_DisableScreenSaver();
+    }
+
+  private:
+    void translate(const SDL_Event& e, std::vector<InputEvent>& out) {
+        switch (e.type) {
+            case SDL_QUIT:
+                // The close button: what the right soft key does.
+                out.push_back({InputEvent::Terminate});
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        // A player in a window of its own takes the focus as it starts;
+                        // heeded, that would pause it at once.
+                        if (!nativeId && fullScreen) break;
+                        out.push_back({e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED
+                                           ? InputEvent::Activate
+                                           : InputEvent::Deactivate});
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        platform::requestRedraw();
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_KEYDOWN: {
+                int code = graphical::keyCodeOfKey(e.key.keysym.sym, e.key.keysym.mod);
+                if (code >= 0)
+                    out.push_back({InputEvent::Key, code, graphical::characterOfKey(e.key.keysym.sym)});
+                break;
+            }
+            case SDL_TEXTINPUT:
+                for (char32_t ch : graphical::shownText(QString::fromUtf8(e.text.text))) {
+                    int code = graphical::keyCodeOfCharacter(ch);
+                    if (code >= 0) out.push_back({InputEvent::Key, code, static_cast<int>(ch)});
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) click(e.button.x, e.button.y, out);
+                break;
+            case SDL_MOUSEWHEEL: {
+                int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                if (notches) out.push_back({InputEvent::Scroll, 0, -notches * kWheelRows});
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    void click(int x, int y, std::vector<InputEvent>& out) {
+        graphical::Click c = graphical::hitTest(layout, x, y);
+        switch (c.kind) {
+            case graphical::Click::Row:
+                out.push_back({c.value == layout.current ? InputEvent::ChooseRow
+                                                         : InputEvent::HighlightRow,
+                               0, c.value});
+                break;
+            case graphical::Click::LeftKey:
+                out.push_back({InputEvent::Key, Qt::Key_F9, 0});
+                break;
+            case graphical::Click::RightKey:
+                out.push_back({InputEvent::Key, Qt::Key_F10, 0});
+                break;
+            case graphical::Click::MenuEntry:
+            case graphical::Click::Choice:
+            case graphical::Click::Dialog:
+                out.push_back({InputEvent::Answer, 0, c.value});
+                break;
+            case graphical::Click::OutsideMenu:
+                out.push_back({InputEvent::Key, Qt::Key_Escape, 27});
+                break;
+            case graphical::Click::Nothing:
+                break;
+        }
+    }
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<graphical::FontSet> fonts;
+    std::unique_ptr<graphical::Painter> painter;
+    graphical::Layout layout;
+    bool videoUp = false;
+    bool ttfUp = false;
+    bool fullScreen = false;
+    bool blanked = false;
+    int fd = -1;
+    unsigned long nativeId = 0;
+};
+
+}  // namespace
+
+bool displayNamed() {
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+std::unique_ptr<Backend> makeGraphicalBackend(std::string& error) {
+    auto backend = std::make_unique<GraphicalBackend>();
+    if (!backend->open(error)) return nullptr;
+    return backend;
+}

@@ -1,0 +1,43 @@
+#include "NativeWindow.h"
+
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
+namespace graphical {
+
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+// The descriptor of a Wayland connection. The client library is SDL's, loaded at run time,
+// so it is looked up where SDL loaded it rather than linked.
+int waylandDescriptor(wl_display* display) {
+    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library) return -1;
+    using GetFd = int (*)(wl_display*);
+    auto getFd = reinterpret_cast<GetFd>(dlsym(library, "wl_display_get_fd"));
+    int fd = getFd ? getFd(display) : -1;
+    dlclose(library);
+    return fd;
+}
+#endif
+
+}  // namespace
+
+NativeWindow nativeWindowOf(SDL_Window* window) {
+    NativeWindow native;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info)) return native;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) {
+        native.fd = ConnectionNumber(info.info.x11.display);
+        native.id = static_cast<unsigned long>(info.info.x11.window);
+    }
+#endif
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    if (info.subsystem == SDL_SYSWM_WAYLAND) native.fd = waylandDescriptor(info.info.wl.display);
+#endif
+    return native;
+}
+
+}  // namespace graphical

@@ -1,0 +1,21 @@
+// What the window system knows of the SDL window: the connection's descriptor, which the
+// event loop sleeps on, and the native window id a player can draw into. Kept apart,
+// because the window system's headers define names (KeyPress, None) the toolkit's use.
+#ifndef OMBRIVANE_PLATFORM_GRAPHICAL_NATIVEWINDOW_H
+#define OMBRIVANE_PLATFORM_GRAPHICAL_NATIVEWINDOW_H
+
+#include <SDL.h>
+
+namespace graphical {
+
+struct NativeWindow {
+    int fd = -1;            // readable while the display has sent something
+    unsigned long id = 0;   // the X11 window; 0 on Wayland
+};
+
+// The native side of window; fd stays -1 when it cannot be found.
+NativeWindow nativeWindowOf(SDL_Window* window);
+
+}  // namespace graphical
+
+#endif
