@@ -38,7 +38,6 @@ std::string oneLine(const char* text) {
     return s;
 }
 
-
 class GraphicalBackend : public Backend {
   public:
     ~GraphicalBackend() override { stop(); }
@@ -55,8 +54,15 @@ class GraphicalBackend : public Backend {
             error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
             return false;
         }
+        // X11 first where both are there: XWayland gives the window an id the player
+        // can draw into. SDL_VIDEODRIVER in the environment still decides.
+        bool x11 = set("DISPLAY");
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland", SDL_HINT_DEFAULT);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = "no display: " + oneLine(SDL_GetError());
+            error = std::string("no display: cannot reach ") +
+                    (x11 ? "the X11 display " + std::string(std::getenv("DISPLAY"))
+                         : "the Wayland display " + std::string(std::getenv("WAYLAND_DISPLAY"))) +
+                    " (" + oneLine(SDL_GetError()) + ")";
             return false;
         }
         videoUp = true;
@@ -73,9 +79,9 @@ class GraphicalBackend : public Backend {
         ttfUp = true;
         fonts = std::make_unique<graphical::FontSet>();
         if (!fonts->open(kFontPixels, error)) return false;
-        window = SDL_CreateWindow("Ombrivane", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  kWindowWidth, kWindowHeight,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        window =
+            SDL_CreateWindow("Ombrivane", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window) {
             error = "no display: cannot open a window: " + oneLine(SDL_GetError());
             return false;
@@ -138,7 +144,8 @@ class GraphicalBackend : public Backend {
         }
         auto* list = scene.main ? dynamic_cast<ZListBox*>(scene.main->contentWidget()) : nullptr;
         bool listShown = list && list->isVisible();
-        bool modal = (scene.menu && scene.menu->isOpen()) || (scene.popups && !scene.popups->empty());
+        bool modal =
+            (scene.menu && scene.menu->isOpen()) || (scene.popups && !scene.popups->empty());
         if (full && !listShown && !modal && nativeId) {
             // The player draws into this window: one black frame, then nothing over it.
             if (!blanked) painter->blank();
@@ -193,7 +200,8 @@ class GraphicalBackend : public Backend {
             case SDL_KEYDOWN: {
                 int code = graphical::keyCodeOfKey(e.key.keysym.sym, e.key.keysym.mod);
                 if (code >= 0)
-                    out.push_back({InputEvent::Key, code, graphical::characterOfKey(e.key.keysym.sym)});
+                    out.push_back(
+                        {InputEvent::Key, code, graphical::characterOfKey(e.key.keysym.sym)});
                 break;
             }
             case SDL_TEXTINPUT:
@@ -219,9 +227,9 @@ class GraphicalBackend : public Backend {
         graphical::Click c = graphical::hitTest(layout, x, y);
         switch (c.kind) {
             case graphical::Click::Row:
-                out.push_back({c.value == layout.current ? InputEvent::ChooseRow
-                                                         : InputEvent::HighlightRow,
-                               0, c.value});
+                out.push_back(
+                    {c.value == layout.current ? InputEvent::ChooseRow : InputEvent::HighlightRow,
+                     0, c.value});
                 break;
             case graphical::Click::LeftKey:
                 out.push_back({InputEvent::Key, Qt::Key_F9, 0});

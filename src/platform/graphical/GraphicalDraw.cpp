@@ -313,8 +313,8 @@ Layout Painter::paint(const Scene& scene, int width, int height) {
             if (!popup->text().isEmpty()) lines = wrap(cache, popup->text(), w - 2 * pad);
             auto* select = dynamic_cast<const ZSingleSelectDlg*>(popup);
             int choices = select ? static_cast<int>(select->items().size()) : 0;
-            int h = titleHeight + static_cast<int>(lines.size()) * line + choices * rowHeight +
-                    2 * pad;
+            int h =
+                titleHeight + static_cast<int>(lines.size()) * line + choices * rowHeight + 2 * pad;
             h = std::min(h, height - 2 * pad);
             SDL_Rect box = {(width - w) / 2, std::max(0, (height - h) / 2), w, h};
             drawBox(f, box);

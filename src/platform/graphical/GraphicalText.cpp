@@ -241,8 +241,8 @@ TextCache::Line TextCache::render(const std::vector<Run>& parts) {
         if (s) width += s->w;
     }
     if (width > 0 && height > 0) {
-        SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32,
-                                                            SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* whole =
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (whole) {
             SDL_FillRect(whole, nullptr, SDL_MapRGBA(whole->format, 255, 255, 255, 0));
             int x = 0;

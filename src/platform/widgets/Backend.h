@@ -1,6 +1,6 @@
 // The seam between the framework's widgets and a screen: one interface, one folder per
-// backend (terminal/ on ncurses, headless/ for tests, graphical/ on SDL2), chosen when the application object
-// is built (backends/).
+// backend (terminal/ on ncurses, headless/ for tests, graphical/ on SDL2), chosen when the
+// application object is built (backends/).
 //
 // Widgets keep their own state; a backend only reads it to draw, turns its input into
 // key, focus and choice events, and (headless) records the effects of framework calls.
@@ -21,15 +21,15 @@ class ZPopup;
 // One piece of input, already in the framework's terms.
 struct InputEvent {
     enum Kind {
-        Key,         // code: a Qt key code; value: the character, 0 if none
-        Activate,    // the window gained the input focus
-        Deactivate,  // the window lost it
-        Terminate,   // the user or the system asks the program to end (hang-up, ^C, TERM)
-        ChooseRow,   // value: the row of the list box to choose
-        Answer,      // value: the choice for the open dialog, or the id of the menu entry
+        Key,           // code: a Qt key code; value: the character, 0 if none
+        Activate,      // the window gained the input focus
+        Deactivate,    // the window lost it
+        Terminate,     // the user or the system asks the program to end (hang-up, ^C, TERM)
+        ChooseRow,     // value: the row of the list box to choose
+        Answer,        // value: the choice for the open dialog, or the id of the menu entry
         HighlightRow,  // value: the row of the list box to make current, without choosing it
         Scroll,        // value: rows to move the list's view by (down when positive)
-        Wait,        // value: milliseconds to keep serving descriptors (headless only)
+        Wait,          // value: milliseconds to keep serving descriptors (headless only)
     };
     Kind kind;
     int code = 0;

@@ -220,4 +220,89 @@ TEST_F(EventLoopTest, RecordingShowsTheEffects) {
               "> key F10\n");
 }
 
+TEST_F(EventLoopTest, PointerMovesTheCurrentRowAndTheView) {
+    for (int i = 3; i < 30; ++i) {
+        auto* row = new ZListBoxItem(window->list, QString("%I%M"));
+        row->appendSubItem(1, QString("more"), false, nullptr);
+        window->list->insertItem(row, -1, true);
+    }
+    window->list->setVisibleRows(10);
+    struct Case {
+        std::vector<InputEvent> input;
+        int current;
+        int top;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {{{InputEvent::HighlightRow, 0, 2}}, 2, 0, {}},
+        {{{InputEvent::HighlightRow, 0, 2}, {InputEvent::ChooseRow, 0, 2}}, 2, 0, {"selected 2"}},
+        {{{InputEvent::Scroll, 0, 5}}, 5, 5, {}},  // the current row is dragged into view
+        {{{InputEvent::HighlightRow, 0, 8}, {InputEvent::Scroll, 0, 3}}, 8, 3, {}},
+        {{{InputEvent::Scroll, 0, 100}}, 20, 20, {}},
+        {{{InputEvent::Scroll, 0, 100}, {InputEvent::Scroll, 0, -100}}, 9, 0, {}},
+        // Behind an open menu the list takes no pointer input.
+        {{{InputEvent::Key, Qt::Key_F9},
+          {InputEvent::HighlightRow, 0, 4},
+          {InputEvent::Scroll, 0, 6},
+          {InputEvent::Key, Qt::Key_Escape}},
+         0,
+         0,
+         {}},
+    };
+    for (const Case& c : cases) {
+        window->log.clear();
+        window->list->setCurrentItem(0);
+        for (const InputEvent& e : c.input) script->push(e);
+        script->key(Qt::Key_F10);
+        app->exec();
+        std::vector<std::string> expected = c.log;
+        expected.push_back("quit");
+        EXPECT_EQ(window->log, expected);
+        EXPECT_EQ(window->list->currentItem(), c.current);
+        EXPECT_EQ(window->list->topItem(), c.top);
+    }
+}
+
+// A backend whose input is already off its descriptor, as a display library leaves it
+// after a draw: the descriptor never becomes readable.
+class QueuedBackend : public Backend {
+  public:
+    QueuedBackend() {
+        if (pipe(fds) != 0) fds[0] = fds[1] = -1;
+    }
+    ~QueuedBackend() override {
+        for (int fd : fds)
+            if (fd >= 0) close(fd);
+    }
+    int inputFd() const override { return fds[0]; }
+    bool inputQueued() override { return !queue.empty(); }
+    bool readInput(std::vector<InputEvent>& out) override {
+        out.insert(out.end(), queue.begin(), queue.end());
+        queue.clear();
+        return true;
+    }
+    void draw(const Scene&) override {}
+
+    std::vector<InputEvent> queue;
+    int fds[2] = {-1, -1};
+};
+
+TEST(EventLoopQueuedInputTest, QueuedInputIsHandledWithoutWaitingOnTheDescriptor) {
+    auto backend = std::make_unique<QueuedBackend>();
+    QueuedBackend* queued = backend.get();
+    ASSERT_GE(queued->fds[0], 0);
+    queued->queue = {{InputEvent::Key, Qt::Key_Down}, {InputEvent::Key, Qt::Key_F10}};
+    int argc = 1;
+    char arg0[] = "./prog";
+    char* argv[] = {arg0, nullptr};
+    platform::setNextBackend(std::move(backend));
+    ZApplication app(argc, argv, ZApplication::GuiClient);
+    Window window;
+    app.showMainWidget(&window);
+    // Were the loop to sleep on the descriptor, this would never return.
+    EXPECT_EQ(app.exec(), 0);
+    EXPECT_EQ(window.log, std::vector<std::string>{"quit"});
+    EXPECT_EQ(window.list->currentItem(), 1);
+}
+
 }  // namespace

@@ -1,0 +1,36 @@
+#!/bin/sh
+# The graphical edition asked for where it cannot run: one line on standard error naming
+# what is missing, a non-zero exit status, and the settings file left as it was.
+# Usage: GraphicalUnavailableTest.sh PROGRAM SHIPPED_SETTINGS
+set -u
+program=$1
+shipped=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+status=0
+fail() {
+    echo "FAIL: $*" >&2
+    status=1
+}
+mkdir -p "$work/app" "$work/home"
+cp "$program" "$work/app/ombrivane"
+cp "$shipped" "$work/app/ombrivane.ini"
+cp "$shipped" "$work/before.ini"
+
+# Each case: the environment (as env arguments), then what the line must name.
+check() {
+    expect=$1
+    shift
+    env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" OMBRIVANE_BACKEND=graphical "$@" \
+        "$work/app/ombrivane" </dev/null >"$work/out" 2>"$work/err"
+    code=$?
+    [ "$code" -ne 0 ] || fail "$*: exit status 0"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$*: not one line on standard error: $(cat "$work/err")"
+    grep -q "$expect" "$work/err" || fail "$*: \"$expect\" not named: $(cat "$work/err")"
+    cmp -s "$work/app/ombrivane.ini" "$work/before.ini" || fail "$*: the settings file changed"
+    [ ! -s "$work/out" ] || fail "$*: wrote to standard output: $(cat "$work/out")"
+}
+check "no display: neither DISPLAY nor WAYLAND_DISPLAY"
+check "no display" DISPLAY=:987
+check "no display" WAYLAND_DISPLAY=ombrivane-nowhere-0 XDG_RUNTIME_DIR="$work"
+exit $status

@@ -1,0 +1,193 @@
+#include "GraphicalDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZGlobal.h"
+#include "ZKbMainWidget.h"
+#include "ZListBox.h"
+#include "ZOptionsMenu.h"
+#include "ZPopup.h"
+#include "ZSoftKey.h"
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 640;
+
+// The window as the program builds it, painted by a software renderer into a surface.
+class PainterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(TTF_Init(), 0);
+        std::string error;
+        fonts = std::make_unique<graphical::FontSet>();
+        ASSERT_TRUE(fonts->open(18, error)) << error;
+        surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(renderer, nullptr);
+        painter = std::make_unique<graphical::Painter>(renderer, *fonts);
+
+        window = std::make_unique<ZKbMainWidget>(3, nullptr, nullptr, 0);
+        window->setMainWidgetTitle(QString("Ombrivane"));
+        list = new ZListBox(QString("%I%M"), window.get(), 0, 40);
+        const char* icons[] = {"gen_back_to_arrw_small.bmp", "fm_folder_small.bmp",
+                               "msg_unsupport_file_type_small.bmp"};
+        for (int i = 0; i < 40; ++i) {
+            auto* row = new ZListBoxItem(list, QString("%I%M"));
+            row->setPixmap(0, QPixmap(QString(icons[std::min(i, 2)])), false, false);
+            row->appendSubItem(1, QString(("row " + std::to_string(i)).c_str()), false, nullptr);
+            list->insertItem(row, -1, true);
+        }
+        list->setCurrentItem(0);
+        window->setContentWidget(list);
+        keys = new ZSoftKey("CST_2", window.get(), nullptr);
+        keys->setText(ZSoftKey::LEFT, QString("Options"));
+        keys->setText(ZSoftKey::RIGHT, QString("Exit"));
+        window->setCSTWidget(keys);
+        menu = new ZOptionsMenu(ZGlobal::getContentR(false), window.get(), nullptr, 0, 55);
+        menu->insertItem(QString("CPU speed"), nullptr, nullptr, nullptr, true, false, false, 0, -1,
+                         false);
+        menu->insertItem(QString("About"), nullptr, nullptr, nullptr, true, false, false, 1, -1,
+                         false);
+    }
+    void TearDown() override {
+        window.reset();
+        painter.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+        fonts.reset();
+        TTF_Quit();
+    }
+
+    graphical::Layout paint(const std::vector<ZPopup*>* popups = nullptr) {
+        Scene scene{window.get(), menu, popups};
+        return painter->paint(scene, kWidth, kHeight);
+    }
+    Uint32 pixel(int x, int y) const {
+        return static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
+    }
+    // A point near the right end of a row, where no text reaches.
+    Uint32 rowColour(const graphical::Layout& l, int row) const {
+        int y = l.listArea.y + (row - l.top) * l.rowHeight + l.rowHeight / 2;
+        return pixel(kWidth - 3, y);
+    }
+    static SDL_Point centre(const SDL_Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+
+    std::unique_ptr<graphical::FontSet> fonts;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<graphical::Painter> painter;
+    std::unique_ptr<ZKbMainWidget> window;
+    ZListBox* list = nullptr;
+    ZSoftKey* keys = nullptr;
+    ZOptionsMenu* menu = nullptr;
+};
+
+TEST_F(PainterTest, TheHighlightFollowsTheCurrentRow) {
+    graphical::Layout l = paint();
+    ASSERT_TRUE(l.listShown);
+    Uint32 highlight = rowColour(l, 0);
+    EXPECT_NE(rowColour(l, 1), highlight);
+    list->setCurrentItem(1);
+    l = paint();
+    EXPECT_EQ(rowColour(l, 1), highlight);
+    EXPECT_NE(rowColour(l, 0), highlight);
+    // The list learns how many rows fit between the title and the soft keys.
+    EXPECT_EQ(list->visibleRows(), l.listArea.h / l.rowHeight);
+    EXPECT_GT(list->visibleRows(), 5);
+    EXPECT_LE(l.listArea.y + l.listArea.h, l.leftKey.y);
+    // Far down, the view follows.
+    list->setCurrentItem(39);
+    l = paint();
+    EXPECT_EQ(l.top, 40 - list->visibleRows());
+    EXPECT_EQ(rowColour(l, 39), highlight);
+}
+
+TEST_F(PainterTest, ClicksFindTheRowKeyOrEntryUnderThem) {
+    graphical::Layout l = paint();
+    auto rowY = [&](int row) { return l.listArea.y + row * l.rowHeight + l.rowHeight / 2; };
+    struct Case {
+        SDL_Point at;
+        graphical::Click::Kind kind;
+        int value;
+    };
+    const Case browsing[] = {
+        {{100, rowY(0)}, graphical::Click::Row, 0},
+        {{10, rowY(3)}, graphical::Click::Row, 3},
+        {centre(l.leftKey), graphical::Click::LeftKey, 0},
+        {{kWidth - 5, centre(l.rightKey).y}, graphical::Click::RightKey, 0},
+        {{kWidth / 2, 5}, graphical::Click::Nothing, 0},  // the title
+    };
+    for (const Case& c : browsing) {
+        graphical::Click click = graphical::hitTest(l, c.at.x, c.at.y);
+        EXPECT_EQ(click.kind, c.kind) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(click.value, c.value) << c.at.x << "," << c.at.y;
+    }
+
+    menu->popup();
+    l = paint();
+    ASSERT_TRUE(l.menuOpen);
+    ASSERT_EQ(l.menuEntries.size(), 2u);
+    // Above the left soft key.
+    EXPECT_LE(l.menuBox.y + l.menuBox.h, l.leftKey.y);
+    EXPECT_LT(l.menuBox.x, kWidth / 2);
+    const Case withMenu[] = {
+        {centre(l.menuEntries[1].first), graphical::Click::MenuEntry, 1},
+        {centre(l.menuEntries[0].first), graphical::Click::MenuEntry, 0},
+        {{kWidth - 5, rowY(0)}, graphical::Click::OutsideMenu, 0},
+        {centre(l.rightKey), graphical::Click::OutsideMenu, 0},
+    };
+    for (const Case& c : withMenu) {
+        graphical::Click click = graphical::hitTest(l, c.at.x, c.at.y);
+        EXPECT_EQ(click.kind, c.kind) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(click.value, c.value) << c.at.x << "," << c.at.y;
+    }
+    menu->close();
+}
+
+TEST_F(PainterTest, DialogsAreCentredWithTheirChoices) {
+    ZSingleSelectDlg select(QString("CPU speed"), QString(""), window.get(), nullptr, true, 0, 0);
+    select.addItemsList(QStringList{QString("Normal"), QString("High")});
+    ZMessageDlg about(QString("About"),
+                      QString("Line one\nLine two, long enough to wrap on a "
+                              "phone-sized window at this size of type"),
+                      0, 0, window.get(), nullptr, true, 0);
+    for (ZPopup* popup : std::vector<ZPopup*>{&select, &about}) {
+        std::vector<ZPopup*> popups{popup};
+        graphical::Layout l = paint(&popups);
+        ASSERT_TRUE(l.dialogOpen);
+        SDL_Point c = centre(l.dialogBox);
+        EXPECT_NEAR(c.x, kWidth / 2, 2);
+        EXPECT_NEAR(c.y, kHeight / 2, 2);
+        EXPECT_LE(l.dialogBox.w, kWidth);
+        if (popup == &select) {
+            ASSERT_EQ(l.choices.size(), 2u);
+            graphical::Click click =
+                graphical::hitTest(l, centre(l.choices[1]).x, centre(l.choices[1]).y);
+            EXPECT_EQ(click.kind, graphical::Click::Choice);
+            EXPECT_EQ(click.value, 1);
+        } else {
+            EXPECT_TRUE(l.choices.empty());
+            EXPECT_EQ(graphical::hitTest(l, c.x, c.y).kind, graphical::Click::Dialog);
+        }
+        // Rows behind a dialog take no clicks.
+        EXPECT_EQ(graphical::hitTest(l, 5, l.listArea.y + 5).kind, graphical::Click::Nothing);
+    }
+}
+
+TEST_F(PainterTest, FullScreenGivesTheBodyTheWholeWindow) {
+    list->hide();
+    window->setFullScreenMode(true, false);
+    graphical::Layout l = paint();
+    EXPECT_FALSE(l.listShown);
+    EXPECT_EQ(l.leftKey.w, 0);
+    EXPECT_EQ(graphical::hitTest(l, kWidth / 2, kHeight - 5).kind, graphical::Click::Nothing);
+    // The playback keys are shown on black: the top corner is black.
+    EXPECT_EQ(pixel(2, 2) & 0xFFFFFF, 0u);
+}
+
+}  // namespace
