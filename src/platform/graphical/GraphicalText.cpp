@@ -311,3 +311,15 @@ const TextCache::Line& TextCache::line(const QString& text, int maxWidth) {
 }
 
 }  // namespace graphical
+
+#if defined(OMBRIVANE_SANITIZE)
+// The libraries under this backend keep a few blocks for the life of the process:
+// fontconfig's parsed configuration and the D-Bus connection SDL opens. They are theirs,
+// not ours, and would hide our own leaks among them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
