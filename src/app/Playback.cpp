@@ -3,15 +3,19 @@
 #include "ZFileSelectDialog.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "LM.h"
 #include "QApplication.h"
 #include "QEvent.h"
+#include "ZConfig.h"
 #include "ZListBox.h"
 #include "CpuBoost.h"
 #include "DuplexPipe.h"
 #include "MediaInfo.h"
 #include "ShellQuote.h"
+#include "Settings.h"
+#include "PlaybackKeys.h"
 
 namespace {
 
@@ -21,43 +25,14 @@ const char kPlayerOptions[] =
     "-framedrop -font /usr/language/fonts/AMCSL.TTF ";
 const char kScaleOption[] = "-vf scale=320:240 ";
 
-const char kPauseCommand[] = "pause\n";
-const char kQuitCommand[] = "quit\n";
-
 constexpr int kDisplay = 0;
 constexpr int kDisplayTimeoutOff = 0;
 constexpr int kPlaybackMorphMode = 4;
 constexpr int kBrowsingMorphMode = 2;
 
-enum class KeyKind { Command, Pause, Stop };
-
-struct KeyBinding {
-    int code;
-    KeyKind kind;
-    const char* command;
-};
-
-const KeyBinding kKeyTable[] = {
-    {Qt::Key_Left, KeyKind::Command, "seek -30\n"},
-    {Qt::Key_Right, KeyKind::Command, "seek +30\n"},
-    {Qt::Key_Prior, KeyKind::Command, "volume 1\n"},
-    {Qt::Key_Next, KeyKind::Command, "volume 0\n"},
-    {Qt::Key_F1, KeyKind::Command, "osd\n"},
-    {Qt::Key_F2, KeyKind::Stop, kQuitCommand},
-    {Qt::Key_F26, KeyKind::Pause, kPauseCommand},
-    {Qt::Key_F28, KeyKind::Command, "seek -300\n"},
-    {Qt::Key_F29, KeyKind::Command, "seek +300\n"},
-};
-
 // How long the stop key lets the player end by itself after "quit" before it closes the
 // pipe; the close then allows its own grace period before it ends the player by force.
 constexpr int kQuitGraceMs = 2000;
-
-const KeyBinding* findBinding(int code) {
-    for (const KeyBinding& binding : kKeyTable)
-        if (binding.code == code) return &binding;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -103,10 +78,10 @@ void ZFileSelectDialog::sendCommand(const char* text) {
 
 void ZFileSelectDialog::keyPressEvent(QKeyEvent* e) {
     if (!isPlaying) return;
-    const KeyBinding* binding = findBinding(e->key());
+    const PlaybackKey* binding = findPlaybackKey(e->key());
     if (!binding) return;
     switch (binding->kind) {
-        case KeyKind::Command:
+        case PlaybackKeyKind::Command:
             sendCommand(binding->command);
             // Any command but pause makes the player run again.
             if (isPaused) {
@@ -114,7 +89,7 @@ void ZFileSelectDialog::keyPressEvent(QKeyEvent* e) {
                 isPaused = false;
             }
             break;
-        case KeyKind::Pause:
+        case PlaybackKeyKind::Pause:
             sendCommand(binding->command);
             if (isPaused) {
                 LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
@@ -124,7 +99,7 @@ void ZFileSelectDialog::keyPressEvent(QKeyEvent* e) {
                 isPaused = true;
             }
             break;
-        case KeyKind::Stop:
+        case PlaybackKeyKind::Stop:
             stopPlayback();
             break;
     }
@@ -178,4 +153,12 @@ void ZFileSelectDialog::drainPlayerOutput() {
     if (!playerStream) return;
     // Once the player is gone nothing more will come: the loop stops watching.
     if (drainDuplexPipe(playerStream) && qApp) qApp->unwatchDescriptor(fileno(playerStream));
+}
+
+void ZFileSelectDialog::readPlaybackHelp() {
+    std::vector<ZKeyHelpLine> lines;
+    for (const PlaybackKey& key : playbackKeys())
+        lines.push_back(
+            {key.code, config->readEntry(settings::kLanguageGroup, key.helpKey, QString())});
+    setKeyHelp(lines);
 }

@@ -94,6 +94,8 @@ ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
     QObject::connect(listBox, SIGNAL(selected(int)), this, SLOT(slotSelected(int)));
     softKey->setClickedSlot(ZSoftKey::RIGHT, this, SLOT(slotQuit()));
     delete system;
+    // Read last, so that the settings reads above keep their order.
+    readPlaybackHelp();
 }
 
 ZFileSelectDialog::~ZFileSelectDialog() {

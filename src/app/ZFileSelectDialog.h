@@ -53,6 +53,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     void stopPlayback();
     // Reads and throws away what the player writes, so that it never blocks on a full socket.
     void drainPlayerOutput();
+    // Gives the window the playing screen's help: each playback key with its label.
+    void readPlaybackHelp();
 
     ZListBox* listBox;
     ZSoftKey* softKey;

@@ -26,6 +26,16 @@ inline const char kCpuSpeedKey[] = "CPUSPEED";
 inline const char kAboutKey[] = "ABOUT";
 inline const char kEnableKey[] = "ENABLE";
 inline const char kDisableKey[] = "DISABLE";
+// What each playback key does, as the playing screen explains it.
+inline const char kHelpVolumeUpKey[] = "HELP_VOLUME_UP";
+inline const char kHelpVolumeDownKey[] = "HELP_VOLUME_DOWN";
+inline const char kHelpSeekBack30Key[] = "HELP_SEEK_BACK_30";
+inline const char kHelpSeekForward30Key[] = "HELP_SEEK_FORWARD_30";
+inline const char kHelpSeekBack300Key[] = "HELP_SEEK_BACK_300";
+inline const char kHelpSeekForward300Key[] = "HELP_SEEK_FORWARD_300";
+inline const char kHelpPauseKey[] = "HELP_PAUSE";
+inline const char kHelpOsdKey[] = "HELP_OSD";
+inline const char kHelpStopKey[] = "HELP_STOP";
 
 inline const char kSystemGroup[] = "SYS_SYSTEM_SET";
 inline const char kDisplayTimeoutKey[] = "DisplayTimeout";

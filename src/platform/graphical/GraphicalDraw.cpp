@@ -254,15 +254,12 @@ Layout Painter::paint(const Scene& scene, int width, int height) {
     } else if (full) {
         // The player's own window shows the picture; this one says what the keys do.
         f.fill({0, 0, width, height}, {0, 0, 0});
-        std::vector<terminal::KeyGroup> groups;
-        for (const terminal::KeyGroup& g : terminal::keyGroups())
-            if (g.playing) groups.push_back(g);
-        int y = std::max(0, (height - static_cast<int>(groups.size()) * line) / 2);
-        for (const terminal::KeyGroup& g : groups) {
-            QString names = QString::fromUtf8(g.names.c_str());
+        const std::vector<ZKeyHelpLine>& help = window->keyHelp();
+        int y = std::max(0, (height - static_cast<int>(help.size()) * line) / 2);
+        for (const ZKeyHelpLine& h : help) {
+            QString names = QString::fromUtf8(terminal::keyNames(h.key).c_str());
             f.text(names, pad, y, line, width / 2 - pad, kOnDark);
-            f.text(QString::fromUtf8(g.playing), width / 2, y, line, width / 2 - pad,
-                   {190, 190, 200});
+            f.text(h.text, width / 2, y, line, width / 2 - pad, {190, 190, 200});
             y += line;
         }
     }

@@ -13,35 +13,35 @@ const char* const kNothing = nullptr;
 
 // Aliases follow the key they stand for, so that keyGroups() joins them.
 const std::vector<KeyBinding> kBindings = {
-    {"Up", TermKey::Up, 0, Qt::Key_Up, "previous row or entry", kNothing},
-    {"k", TermKey::Char, U'k', Qt::Key_Up, "previous row or entry", kNothing},
-    {"Down", TermKey::Down, 0, Qt::Key_Down, "next row or entry", kNothing},
-    {"j", TermKey::Char, U'j', Qt::Key_Down, "next row or entry", kNothing},
-    {"PgUp", TermKey::PageUp, 0, Qt::Key_Prior, "page up", "volume up"},
-    {"+", TermKey::Char, U'+', Qt::Key_Prior, "page up", "volume up"},
-    {"*", TermKey::Char, U'*', Qt::Key_Prior, "page up", "volume up"},
-    {"PgDn", TermKey::PageDown, 0, Qt::Key_Next, "page down", "volume down"},
-    {"-", TermKey::Char, U'-', Qt::Key_Next, "page down", "volume down"},
-    {"/", TermKey::Char, U'/', Qt::Key_Next, "page down", "volume down"},
-    {"Home", TermKey::Home, 0, Qt::Key_Home, "first row", kNothing},
-    {"End", TermKey::End, 0, Qt::Key_End, "last row", kNothing},
+    {"Up", TermKey::Up, 0, Qt::Key_Up, "previous row or entry"},
+    {"k", TermKey::Char, U'k', Qt::Key_Up, "previous row or entry"},
+    {"Down", TermKey::Down, 0, Qt::Key_Down, "next row or entry"},
+    {"j", TermKey::Char, U'j', Qt::Key_Down, "next row or entry"},
+    {"PgUp", TermKey::PageUp, 0, Qt::Key_Prior, "page up"},
+    {"+", TermKey::Char, U'+', Qt::Key_Prior, "page up"},
+    {"*", TermKey::Char, U'*', Qt::Key_Prior, "page up"},
+    {"PgDn", TermKey::PageDown, 0, Qt::Key_Next, "page down"},
+    {"-", TermKey::Char, U'-', Qt::Key_Next, "page down"},
+    {"/", TermKey::Char, U'/', Qt::Key_Next, "page down"},
+    {"Home", TermKey::Home, 0, Qt::Key_Home, "first row"},
+    {"End", TermKey::End, 0, Qt::Key_End, "last row"},
     {"Enter", TermKey::Enter, 0, Qt::Key_Return,
-     "open the folder or play the file; choose in a menu or dialog", kNothing},
-    {"Esc", TermKey::Escape, 0, Qt::Key_Escape, "close the menu or dialog", kNothing},
-    {"F9", TermKey::F9, 0, Qt::Key_F9, "left soft key (options menu)", kNothing},
-    {"F10", TermKey::F10, 0, Qt::Key_F10, "right soft key (quit)", kNothing},
-    {"Left", TermKey::Left, 0, Qt::Key_Left, kNothing, "seek back 30 s"},
-    {"Right", TermKey::Right, 0, Qt::Key_Right, kNothing, "seek forward 30 s"},
-    {"Shift-Left", TermKey::ShiftLeft, 0, Qt::Key_F28, kNothing, "seek back 300 s"},
-    {"<", TermKey::Char, U'<', Qt::Key_F28, kNothing, "seek back 300 s"},
-    {"Shift-Right", TermKey::ShiftRight, 0, Qt::Key_F29, kNothing, "seek forward 300 s"},
-    {">", TermKey::Char, U'>', Qt::Key_F29, kNothing, "seek forward 300 s"},
-    {"Space", TermKey::Char, U' ', Qt::Key_F26, kNothing, "pause or resume"},
-    {"p", TermKey::Char, U'p', Qt::Key_F26, kNothing, "pause or resume"},
-    {"F1", TermKey::F1, 0, Qt::Key_F1, kNothing, "on-screen display"},
-    {"o", TermKey::Char, U'o', Qt::Key_F1, kNothing, "on-screen display"},
-    {"F2", TermKey::F2, 0, Qt::Key_F2, kNothing, "stop"},
-    {"q", TermKey::Char, U'q', Qt::Key_F2, kNothing, "stop"},
+     "open the folder or play the file; choose in a menu or dialog"},
+    {"Esc", TermKey::Escape, 0, Qt::Key_Escape, "close the menu or dialog"},
+    {"F9", TermKey::F9, 0, Qt::Key_F9, "left soft key (options menu)"},
+    {"F10", TermKey::F10, 0, Qt::Key_F10, "right soft key (quit)"},
+    {"Left", TermKey::Left, 0, Qt::Key_Left, kNothing},
+    {"Right", TermKey::Right, 0, Qt::Key_Right, kNothing},
+    {"Shift-Left", TermKey::ShiftLeft, 0, Qt::Key_F28, kNothing},
+    {"<", TermKey::Char, U'<', Qt::Key_F28, kNothing},
+    {"Shift-Right", TermKey::ShiftRight, 0, Qt::Key_F29, kNothing},
+    {">", TermKey::Char, U'>', Qt::Key_F29, kNothing},
+    {"Space", TermKey::Char, U' ', Qt::Key_F26, kNothing},
+    {"p", TermKey::Char, U'p', Qt::Key_F26, kNothing},
+    {"F1", TermKey::F1, 0, Qt::Key_F1, kNothing},
+    {"o", TermKey::Char, U'o', Qt::Key_F1, kNothing},
+    {"F2", TermKey::F2, 0, Qt::Key_F2, kNothing},
+    {"q", TermKey::Char, U'q', Qt::Key_F2, kNothing},
 };
 
 bool sameText(const char* a, const char* b) {
@@ -68,24 +68,32 @@ std::vector<KeyGroup> keyGroups() {
     std::vector<KeyGroup> groups;
     for (const KeyBinding& b : kBindings) {
         if (!groups.empty() && groups.back().code == b.code &&
-            sameText(groups.back().browsing, b.browsing) &&
-            sameText(groups.back().playing, b.playing)) {
+            sameText(groups.back().browsing, b.browsing)) {
             groups.back().names += std::string(", ") + b.name;
             continue;
         }
-        groups.push_back({b.name, b.code, b.browsing, b.playing});
+        groups.push_back({b.name, b.code, b.browsing});
     }
     return groups;
 }
 
-std::string keyMapText() {
+std::string keyNames(int code) {
+    for (const KeyGroup& g : keyGroups())
+        if (g.code == code) return g.names;
+    return std::string();
+}
+
+std::string keyMapText(const std::vector<KeyUse>& playing) {
     std::string text =
         "| Key | Key code | In the list | While playing |\n"
         "|---|---|---|---|\n";
     for (const KeyGroup& g : keyGroups()) {
+        std::string use;
+        for (const KeyUse& u : playing)
+            if (u.code == g.code) use = u.text;
         // A "|" in a key name would end the cell; none of ours has one.
         text += "| " + g.names + " | `Key_" + platform::keyName(g.code) + "` | " +
-                (g.browsing ? g.browsing : "") + " | " + (g.playing ? g.playing : "") + " |\n";
+                (g.browsing ? g.browsing : "") + " | " + use + " |\n";
     }
     return text;
 }

@@ -1,5 +1,7 @@
-// The terminal's key map: which key on the keyboard gives which key code. One table
-// serves the input decoder, the help shown while playing and the README's key list.
+// The terminal's key map: which key on the keyboard gives which key code, and what the
+// framework's widgets do with it while the list is shown. One table serves the input
+// decoder, the key names of the help shown while playing and the README's key list; what
+// a key does while playing is the program's to say.
 #ifndef OMBRIVANE_PLATFORM_TERMINAL_KEYMAP_H
 #define OMBRIVANE_PLATFORM_TERMINAL_KEYMAP_H
 
@@ -55,7 +57,6 @@ struct KeyBinding {
     char32_t ch;           // for TermKey::Char
     int code;              // the Qt key code it gives
     const char* browsing;  // what it does while the list is shown, or nullptr
-    const char* playing;   // what it does while a file plays, or nullptr
 };
 
 // The whole key map, in the order it is documented.
@@ -64,17 +65,26 @@ const std::vector<KeyBinding>& keyBindings();
 // The Qt key code of a decoded key, or -1 when the map has none for it.
 int keyCode(const DecodedKey& key);
 
-// Bindings with the same code and uses, joined: "PgUp, +, *".
+// Bindings with the same code, joined: "PgUp, +, *".
 struct KeyGroup {
     std::string names;
     int code;
     const char* browsing;
-    const char* playing;
 };
 std::vector<KeyGroup> keyGroups();
 
-// The key map as the Markdown table that README.md carries.
-std::string keyMapText();
+// The names of the keys that give code, joined as in keyGroups; empty when none does.
+std::string keyNames(int code);
+
+// What a key does in some use, as the user reads it (UTF-8).
+struct KeyUse {
+    int code;
+    std::string text;
+};
+
+// The key map as the Markdown table that README.md carries, with playing saying what the
+// keys do while a file plays (a code without a key here has no row).
+std::string keyMapText(const std::vector<KeyUse>& playing);
 
 }  // namespace terminal
 

@@ -93,13 +93,13 @@ void drawList(ZListBox& list, int y0, int rows, int cols) {
     }
 }
 
-// While a file plays the body is empty: it shows what the keys do.
-void drawPlaybackKeys(int y0, int rows, int cols) {
+// While the body is hidden the screen shows the window's key help, each line under the
+// names of the terminal keys that give its code.
+void drawKeyHelp(const ZKbMainWidget& window, int y0, int rows, int cols) {
     std::vector<std::pair<std::wstring, std::wstring>> lines;
     int nameWidth = 0;
-    for (const KeyGroup& g : keyGroups()) {
-        if (!g.playing) continue;
-        lines.emplace_back(displayText(g.names), displayText(std::string(g.playing)));
+    for (const ZKeyHelpLine& help : window.keyHelp()) {
+        lines.emplace_back(displayText(keyNames(help.key)), displayText(help.text));
         nameWidth = std::max(nameWidth, columns(lines.back().first));
     }
     int height = static_cast<int>(lines.size());
@@ -220,7 +220,7 @@ void drawScene(const Scene& scene) {
     if (list && list->isVisible())
         drawList(*list, y0, bodyRows, cols);
     else if (full)
-        drawPlaybackKeys(y0, bodyRows, cols);
+        drawKeyHelp(*window, y0, bodyRows, cols);
     if (bar) drawSoftKeys(*window->cstWidget(), rows - 1, cols);
 
     if (scene.menu && scene.menu->isOpen())

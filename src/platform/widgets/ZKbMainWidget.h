@@ -3,10 +3,18 @@
 #ifndef OMBRIVANE_PLATFORM_ZKBMAINWIDGET_H
 #define OMBRIVANE_PLATFORM_ZKBMAINWIDGET_H
 
+#include <vector>
+
 #include "QString.h"
 #include "QWidget.h"
 
 class ZSoftKey;
+
+// One line of the help a window shows while its body is hidden.
+struct ZKeyHelpLine {
+    int key;       // the key code
+    QString text;  // what the key does, as the user reads it
+};
 
 class ZKbMainWidget : public QWidget {
     Q_OBJECT
@@ -26,6 +34,10 @@ class ZKbMainWidget : public QWidget {
     // (false, false): the normal layout comes back.
     virtual void setFullScreenMode(bool fullScreen, bool keepTitle);
     bool isFullScreenMode() const { return fullScreen; }
+    // The keys the window answers while its body is hidden, in the order the help lists
+    // them. Drawing state only: a backend shows it, naming each key in its own terms.
+    void setKeyHelp(const std::vector<ZKeyHelpLine>& lines) { keyHelpLines = lines; }
+    const std::vector<ZKeyHelpLine>& keyHelp() const { return keyHelpLines; }
 
     bool event(QEvent* e) override;
     // Routes a key the way the framework does: the soft keys while their bar is shown
@@ -39,6 +51,7 @@ class ZKbMainWidget : public QWidget {
     QWidget* content = nullptr;
     ZSoftKey* cst = nullptr;
     bool fullScreen = false;
+    std::vector<ZKeyHelpLine> keyHelpLines;
 };
 
 #endif

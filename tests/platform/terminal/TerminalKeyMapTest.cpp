@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QEvent.h"
@@ -193,32 +192,28 @@ TEST(TerminalKeyMap, EveryKeyHasOneCode) {
 }
 
 TEST(TerminalKeyMap, TextJoinsAliasesAndNamesCodes) {
-    std::string text = terminal::keyMapText();
+    // The uses while playing are the caller's; a code no key gives has no row.
+    std::string text = terminal::keyMapText({{Qt::Key_Prior, "volume up"},
+                                             {Qt::Key_F28, "seek back 300 s"},
+                                             {Qt::Key_F2, "stop"},
+                                             {Qt::Key_F3, "nothing on this terminal"}});
     for (const char* row : {
              "| PgUp, +, * | `Key_Prior` | page up | volume up |\n",
              "| Shift-Left, < | `Key_F28` |  | seek back 300 s |\n",
              "| F2, q | `Key_F2` |  | stop |\n",
              "| F9 | `Key_F9` | left soft key (options menu) |  |\n",
+             "| Left | `Key_Left` |  |  |\n",
          })
         EXPECT_NE(text.find(row), std::string::npos) << row << "in\n" << text;
+    EXPECT_EQ(text.find("nothing on this terminal"), std::string::npos) << text;
 }
 
-// The README's key list is this table, word for word.
-TEST(TerminalKeyMap, ReadmeCarriesTheKeyMap) {
-    std::ifstream in(std::string(OMBRIVANE_SOURCE_DIR) + "/README.md");
-    ASSERT_TRUE(in) << "README.md not found";
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string readme = all.str();
-    const std::string begin = "<!-- key map: begin -->\n";
-    const std::string end = "<!-- key map: end -->";
-    size_t from = readme.find(begin);
-    size_t to = readme.find(end);
-    ASSERT_NE(from, std::string::npos) << "README.md has no key map section";
-    ASSERT_NE(to, std::string::npos);
-    from += begin.size();
-    ASSERT_LE(from, to);
-    EXPECT_EQ(readme.substr(from, to - from), terminal::keyMapText());
+TEST(TerminalKeyMap, KeyNamesJoinTheKeysOfOneCode) {
+    const std::pair<int, const char*> cases[] = {
+        {Qt::Key_Prior, "PgUp, +, *"},  {Qt::Key_Next, "PgDn, -, /"}, {Qt::Key_F2, "F2, q"},
+        {Qt::Key_F28, "Shift-Left, <"}, {Qt::Key_Home, "Home"},       {Qt::Key_F3, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(terminal::keyNames(c.first), c.second) << c.first;
 }
 
 }  // namespace

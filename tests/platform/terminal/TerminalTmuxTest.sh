@@ -109,7 +109,8 @@ for term in "$@"; do
 
     # Playing: the list goes, the window gets the keys.
     tmux_send Down Down Enter
-    tmux_wait_for "seek back 300 s" || fail "no playback keys in full screen"
+    tmux_wait_for "Shift-Left, < +seek back 300 s" || fail "no key help in full screen"
+    tmux_capture | grep -Eq "F2, q +stop" || fail "the key help does not name the terminal's keys"
     tmux_capture | grep -q "Quit" && fail "the soft key bar shows in full screen"
     tmux_send S-Left S-Right Left PPage Space '<' o q
     tmux_wait_for "F9 Options" || fail "q did not stop playing"

@@ -2,7 +2,8 @@
 //
 // A window with a list (a back row, a folder, files with UTF-8 names, and DEMO_ROWS
 // more), a soft key bar (left: a menu with one entry that asks a question; right: quit)
-// and a play mode: choosing a file hides the list and goes full screen until F2.
+// and a play mode: choosing a file hides the list and goes full screen, showing its key
+// help, until F2.
 // DEMO_PIDFILE names a file that gets the process id; DEMO_KEYLOG one that gets a line
 // for each key and focus change that reaches the window.
 #include <unistd.h>
@@ -60,6 +61,7 @@ class Demo : public ZKbMainWidget {
                          false, 0, -1, false);
         QObject::connect(list, SIGNAL(selected(int)), this, SLOT(onSelected(int)));
         keys->setClickedSlot(ZSoftKey::RIGHT, this, SLOT(onQuit()));
+        setKeyHelp({{Qt::Key_F28, QString("seek back 300 s")}, {Qt::Key_F2, QString("stop")}});
     }
     ~Demo() override {
         delete list;

@@ -1,0 +1,35 @@
+#include "PlaybackKeys.h"
+
+#include "QEvent.h"
+#include "Settings.h"
+
+const char kPauseCommand[] = "pause\n";
+const char kQuitCommand[] = "quit\n";
+
+namespace {
+
+using namespace settings;
+
+const std::vector<PlaybackKey> kPlaybackKeys = {
+    {Qt::Key_Prior, PlaybackKeyKind::Command, "volume 1\n", kHelpVolumeUpKey},
+    {Qt::Key_Next, PlaybackKeyKind::Command, "volume 0\n", kHelpVolumeDownKey},
+    {Qt::Key_Left, PlaybackKeyKind::Command, "seek -30\n", kHelpSeekBack30Key},
+    {Qt::Key_Right, PlaybackKeyKind::Command, "seek +30\n", kHelpSeekForward30Key},
+    {Qt::Key_F28, PlaybackKeyKind::Command, "seek -300\n", kHelpSeekBack300Key},
+    {Qt::Key_F29, PlaybackKeyKind::Command, "seek +300\n", kHelpSeekForward300Key},
+    {Qt::Key_F26, PlaybackKeyKind::Pause, kPauseCommand, kHelpPauseKey},
+    {Qt::Key_F1, PlaybackKeyKind::Command, "osd\n", kHelpOsdKey},
+    {Qt::Key_F2, PlaybackKeyKind::Stop, kQuitCommand, kHelpStopKey},
+};
+
+}  // namespace
+
+const std::vector<PlaybackKey>& playbackKeys() {
+    return kPlaybackKeys;
+}
+
+const PlaybackKey* findPlaybackKey(int code) {
+    for (const PlaybackKey& key : kPlaybackKeys)
+        if (key.code == code) return &key;
+    return nullptr;
+}

@@ -1,0 +1,111 @@
+// The one table of playback keys, as the window, the shipped wording, the terminal's key
+// names and the README all see it.
+#include "PlaybackKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/Files.h"
+#include "support/HeadlessApp.h"
+#include "KeyMap.h"
+#include "QEvent.h"
+#include "ZConfig.h"
+
+namespace {
+
+using testsupport::AppDir;
+using testsupport::HeadlessApp;
+using testsupport::readFile;
+using Help = std::vector<std::pair<int, std::string>>;
+
+const char kShippedIni[] = OMBRIVANE_SOURCE_DIR "/data/ombrivane.ini";
+
+// The help text each key has in the shipped settings file, in the table's order.
+std::vector<terminal::KeyUse> shippedUses() {
+    ZConfig shipped(QString(kShippedIni), false);
+    std::vector<terminal::KeyUse> uses;
+    for (const PlaybackKey& key : playbackKeys())
+        uses.push_back(
+            {key.code,
+             shipped.readEntry(QString("LANGUAGE"), QString(key.helpKey), QString()).utf8()});
+    return uses;
+}
+
+Help helpOf(ZFileSelectDialog& window) {
+    Help help;
+    for (const ZKeyHelpLine& line : window.keyHelp()) help.emplace_back(line.key, line.text.utf8());
+    return help;
+}
+
+TEST(PlaybackKeysTest, EveryKeyHasOneRowATerminalKeyAndShippedWording) {
+    std::set<int> codes;
+    for (const terminal::KeyUse& use : shippedUses()) {
+        SCOPED_TRACE(use.code);
+        EXPECT_TRUE(codes.insert(use.code).second) << "bound twice";
+        EXPECT_EQ(findPlaybackKey(use.code)->code, use.code);
+        EXPECT_FALSE(terminal::keyNames(use.code).empty()) << "no terminal key gives it";
+        EXPECT_FALSE(use.text.empty()) << "no help text in the shipped settings";
+    }
+    EXPECT_EQ(codes.size(), 9u);
+    for (int code : {int(Qt::Key_Up), int(Qt::Key_Down), int(Qt::Key_Return), int(Qt::Key_F9)})
+        EXPECT_EQ(findPlaybackKey(code), nullptr) << code;
+}
+
+TEST(PlaybackKeysTest, ThePlayingHelpHasTheTablesKeysWithTheSettingsWording) {
+    const Help shipped = {
+        {Qt::Key_Prior, "volume up"},
+        {Qt::Key_Next, "volume down"},
+        {Qt::Key_Left, "seek back 30 s"},
+        {Qt::Key_Right, "seek forward 30 s"},
+        {Qt::Key_F28, "seek back 300 s"},
+        {Qt::Key_F29, "seek forward 300 s"},
+        {Qt::Key_F26, "pause or resume"},
+        {Qt::Key_F1, "on-screen display"},
+        {Qt::Key_F2, "stop"},
+    };
+    Help none = shipped;
+    for (auto& line : none) line.second.clear();
+    Help own = none;
+    own[6].second = "Pause, play";
+    own[8].second = "Halt \xE2\x96\xA0";
+    struct Case {
+        const char* what;
+        std::string ini;
+        bool withIni;
+        Help want;
+    };
+    const Case cases[] = {
+        {"shipped settings", readFile(kShippedIni), true, shipped},
+        {"own wording, the rest missing",
+         "[LANGUAGE]\nHELP_PAUSE = Pause, play\nHELP_STOP = Halt \xE2\x96\xA0\n", true, own},
+        {"no settings file", "", false, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppDir dir;
+        if (c.withIni) dir.writeSettings(c.ini);
+        HeadlessApp app(dir.program());
+        EXPECT_EQ(helpOf(app.window()), c.want);
+    }
+}
+
+// The README's key list is the terminal's key names with the table's shipped wording.
+TEST(PlaybackKeysTest, ReadmeCarriesTheKeyMap) {
+    const std::string readme = readFile(OMBRIVANE_SOURCE_DIR "/README.md");
+    ASSERT_FALSE(readme.empty()) << "README.md not found";
+    const std::string begin = "<!-- key map: begin -->\n";
+    const std::string end = "<!-- key map: end -->";
+    size_t from = readme.find(begin);
+    size_t to = readme.find(end);
+    ASSERT_NE(from, std::string::npos) << "README.md has no key map section";
+    ASSERT_NE(to, std::string::npos);
+    from += begin.size();
+    ASSERT_LE(from, to);
+    EXPECT_EQ(readme.substr(from, to - from), terminal::keyMapText(shippedUses()));
+}
+
+}  // namespace
