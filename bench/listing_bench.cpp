@@ -124,6 +124,7 @@ long statusKb(const char* field) {
 struct Browser {
     explicit Browser(const std::string& appDir) : arg0(appDir + "/ombrivane") {
         argv[0] = arg0.data();
+        runningExecutable = nullptr;  // the executable is the benchmark: argv[0] places it
         auto headless = std::make_unique<HeadlessBackend>();
         headless->setRecording(false);
         platform::setNextBackend(std::move(headless));

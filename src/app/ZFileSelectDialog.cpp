@@ -1,5 +1,10 @@
 #include "ZFileSelectDialog.h"
 
+#include <limits.h>
+#include <unistd.h>
+
+#include <string>
+
 #include "QApplication.h"
 #include "ZConfig.h"
 #include "ZGlobal.h"
@@ -40,10 +45,24 @@ constexpr int kAboutEntry = 1;
 
 Q_META_IMPLEMENT(ZFileSelectDialog, ZKbMainWidget, kSlots, 4, nullptr, 0)
 
+QString runningExecutableFromKernel() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+    // A full buffer may hold a cut path; a relative one was never the kernel's.
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof path || path[0] != '/') return QString();
+    return QString::fromLocal8Bit(std::string(path, static_cast<size_t>(n)).c_str());
+}
+
+QString (*runningExecutable)() = runningExecutableFromKernel;
+
 QString applicationDir() {
-    // Read in the locale's encoding, the one every path is turned back into bytes with, so
-    // that a directory such as /home/josé/ names the same settings file and player.
-    QString program = QString::fromLocal8Bit(qApp && qApp->argc() > 0 ? qApp->argv()[0] : nullptr);
+    // The executable itself, not the name it was started by: started by a bare name or
+    // through a link, argv[0] names the working directory or the link's, where anyone may
+    // have put a settings file or a player. Read in the locale's encoding, the one every
+    // path is turned back into bytes with, so that /home/josé/ names the same files.
+    QString program = runningExecutable ? runningExecutable() : QString();
+    if (program.isEmpty())
+        program = QString::fromLocal8Bit(qApp && qApp->argc() > 0 ? qApp->argv()[0] : nullptr);
     int slash = program.findRev(QChar('/'));
     return slash < 0 ? QString("") : program.left(slash + 1);
 }

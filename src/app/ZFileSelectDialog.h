@@ -15,8 +15,17 @@ class ZListBox;
 class ZOptionsMenu;
 class ZSoftKey;
 
-// The program's directory: argv[0] up to and including its last "/", empty without one.
+// The program's directory, with its trailing "/": the running executable's (links
+// resolved), else, where the kernel cannot say, argv[0] up to and including its last "/",
+// empty without one.
 QString applicationDir();
+
+// The running executable's resolved path as /proc/self/exe names it, or null text when it
+// cannot be read.
+QString runningExecutableFromKernel();
+// What applicationDir asks, runningExecutableFromKernel unless a test places the program
+// elsewhere (or sets null, to leave it to argv[0]).
+extern QString (*runningExecutable)();
 
 class ZFileSelectDialog : public ZKbMainWidget {
     Q_OBJECT

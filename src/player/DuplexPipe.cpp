@@ -1,6 +1,7 @@
 #include "DuplexPipe.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -124,6 +125,7 @@ FILE* openDuplexPipe(const char* command) {
     const int ours = ends[0];
     const int theirs = ends[1];
 
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == -1) {
         int saved = errno;
@@ -134,6 +136,11 @@ FILE* openDuplexPipe(const char* command) {
     }
     if (pid == 0) {
         // Only async-signal-safe calls from here to the exec.
+        // The player runs with -idle and ignores the end of its input, so a program that
+        // is killed or crashes would leave it running for good: the kernel ends it when
+        // the program goes. The request survives the exec; a program that died before it
+        // was made has already given the child away to another parent.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) == -1 || getppid() != parent) _exit(127);
         close(ours);
         if (theirs != 0 && dup2(theirs, 0) == -1) _exit(127);
         if (theirs != 1 && dup2(theirs, 1) == -1) _exit(127);

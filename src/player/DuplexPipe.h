@@ -11,7 +11,8 @@
 
 // Starts "/bin/sh -c command" and returns a stream open "r+" on it, or null with errno
 // as the failing call left it. A command the shell cannot run shows as exit code 127
-// in the status closeDuplexPipe returns.
+// in the status closeDuplexPipe returns. The kernel kills the command (SIGKILL on the
+// process the shell execs into) when the program ends without closing the pipe.
 FILE* openDuplexPipe(const char* command);
 
 // Closes a stream from openDuplexPipe and waits for its command: the status word as

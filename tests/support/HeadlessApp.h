@@ -127,6 +127,8 @@ class HeadlessApp {
   public:
     explicit HeadlessApp(const std::string& program) : arg0_(program) {
         argv_[0] = arg0_.data();
+        // In the test's process the executable is the test: argv[0] places the program.
+        runningExecutable = nullptr;
         auto backend = std::make_unique<HeadlessBackend>();
         backend_ = backend.get();
         platform::setNextBackend(std::move(backend));

@@ -1,0 +1,210 @@
+// Hostile folders, other users and a killed program, against the built program: one table
+// of hostile cases per surface. Another user is played by the unprivileged uid. Each case
+// checks the sound behaviour and that nothing of the user's was lost or changed.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RealProgram.h"
+
+namespace {
+
+using reliability::RealProgramDir;
+using reliability::Tally;
+using testsupport::readFile;
+using testsupport::realPath;
+
+// How the program is started: the file to run (a bare name goes through PATH), the
+// argv[0] it is given, the working directory and PATH (empty: as the test has them).
+struct Launch {
+    std::string file;
+    std::string argv0;
+    std::string cwd;
+    std::string path;
+};
+
+pid_t startAs(const RealProgramDir& dir, const std::string& script, const std::string& out,
+              const Launch& how) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) ::_exit(127);
+    if (!how.cwd.empty() && ::chdir(how.cwd.c_str()) != 0) ::_exit(127);
+    if (!how.path.empty()) ::setenv("PATH", how.path.c_str(), 1);
+    ::setenv("OMBRIVANE_BACKEND", "headless", 1);
+    ::setenv("OMBRIVANE_SCRIPT", script.c_str(), 1);
+    ::setenv("OMBRIVANE_RECORD", dir.record().c_str(), 1);
+    ::setenv("OMBRIVANE_FAKE_PLAYER_LOG", dir.log.c_str(), 1);
+    ::setenv("RELIABILITY_TAG", dir.log.c_str(), 1);
+    ::unsetenv("FAKE_PLAYER_MODE");
+    std::string argv0 = how.argv0;
+    char* argv[] = {argv0.data(), nullptr};
+    ::execvp(how.file.c_str(), argv);
+    ::_exit(127);
+}
+
+// Runs body as the unprivileged user; "" when it went well, else what failed.
+std::string asOtherUser(const std::function<std::string()>& body) {
+    return testsupport::inChild([] { return testsupport::dropPrivileges(); }, body);
+}
+
+std::string plant(const std::string& path, const std::string& bytes, mode_t mode) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (fd < 0) return "cannot plant " + path;
+    bool good = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return ::close(fd) == 0 && good ? "" : "cannot write " + path;
+}
+
+// A folder that another user has filled: a settings file that is a link to a file of the
+// user's (which a program that took it for its own would rewrite), and a player that
+// leaves a mark when it is run.
+struct PlantedFolder {
+    explicit PlantedFolder(const std::string& root) : folder(root + "/unpacked") {
+        victim = root + "/victim.txt";
+        mark = folder + "/planted-player-ran";
+        EXPECT_EQ(::chmod(root.c_str(), 0755), 0);  // the other user must reach the folder
+        EXPECT_EQ(::mkdir(folder.c_str(), 0777), 0);
+        EXPECT_EQ(::chmod(folder.c_str(), 0777), 0);
+        testsupport::writeFile(victim, "the user's own words\n");
+        EXPECT_EQ(asOtherUser([&] {
+                      if (::symlink(victim.c_str(), (folder + "/ombrivane.ini").c_str()) != 0)
+                          return std::string("cannot link the settings");
+                      return plant(folder + "/mplayer", "#!/bin/sh\ntouch '" + mark + "'\n", 0755);
+                  }),
+                  "");
+    }
+    std::string folder, victim, mark;
+};
+
+// The program as a user starts it; every way of starting it must find its own settings and
+// its own player, and leave the planted ones alone.
+struct StartCase {
+    const char* name;
+    // Builds the launch from the program's folder, a folder on PATH and the planted one.
+    Launch (*launch)(const RealProgramDir& dir, const std::string& bin, const std::string& planted);
+};
+
+const StartCase kStartCases[] = {
+    {"BareNameOnThePathInAPlantedFolder",
+     [](const RealProgramDir& dir, const std::string&, const std::string& planted) {
+         return Launch{"ombrivane", "ombrivane", planted, dir.app.substr(0, dir.app.size() - 1)};
+     }},
+    {"LinkOnThePath",
+     [](const RealProgramDir& dir, const std::string& bin, const std::string& planted) {
+         EXPECT_EQ(::symlink(dir.program().c_str(), (bin + "/ombrivane").c_str()), 0);
+         return Launch{"ombrivane", "ombrivane", planted, bin};
+     }},
+    {"LinkByItsPath",
+     [](const RealProgramDir& dir, const std::string& bin, const std::string& planted) {
+         EXPECT_EQ(::symlink(dir.program().c_str(), (bin + "/ombrivane").c_str()), 0);
+         return Launch{bin + "/ombrivane", bin + "/ombrivane", planted, ""};
+     }},
+    {"ArgvZeroNamingThePlantedFolder",
+     [](const RealProgramDir& dir, const std::string&, const std::string& planted) {
+         return Launch{dir.program(), planted + "/ombrivane", planted, ""};
+     }},
+};
+
+class ApplicationDirectorySecurity : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(ApplicationDirectorySecurity, FindsItsOwnSettingsAndPlayerAndTouchesNoPlantedFile) {
+    Tally tally("security");
+    RealProgramDir dir;
+    PlantedFolder planted(dir.log + "/..");
+    std::string bin = dir.log + "/../bin";
+    ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
+    Launch how = GetParam().launch(dir, bin, planted.folder);
+    std::string out = dir.log + "/../out";
+    // Music shows "..", "Rock", "song.mp3": play the song, stop, quit.
+    pid_t pid = startAs(dir, dir.writeScript("choose 2\nkey F2\nkey F10\n"), out, how);
+    ASSERT_GT(pid, 0);
+    int status = testsupport::waitWithin(pid, 30);
+    ++tally.inputs;
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << readFile(out);
+    std::string record = readFile(dir.record());
+    EXPECT_NE(record.find("soft-key 0 text \"Options\""), std::string::npos) << record;
+    EXPECT_EQ(dir.playerLog("runs"), "probe\nplay\nquit\n") << "its own player did not play";
+    EXPECT_EQ(dir.stored("FILESELECT", "LASTDIR"), realPath(dir.music));
+    EXPECT_EQ(readFile(planted.victim), "the user's own words\n") << "the planted link was written";
+    EXPECT_NE(::access(planted.mark.c_str(), F_OK), 0) << "the planted player ran";
+    EXPECT_EQ(reliability::taggedProcesses(dir.log), std::vector<pid_t>{});
+    tally.faults = HasFailure() ? 0 : 1;
+    tally.endCase(0);
+    tally.print();
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ApplicationDirectorySecurity, ::testing::ValuesIn(kStartCases),
+                         [](const ::testing::TestParamInfo<StartCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The program ended where it cannot stop its player: the player must not outlive it.
+struct EndCase {
+    const char* name;
+    int signo;
+    const char* script;  // ends in a wait far longer than the test allows
+    const char* runs;    // what the player has recorded once the program is where it dies
+};
+
+const EndCase kEndCases[] = {
+    {"KilledWhilePlaying", SIGKILL, "choose 2\nwait 60000\n", "probe\nplay\n"},
+    {"CrashedWhilePlaying", SIGSEGV, "choose 2\nwait 60000\n", "probe\nplay\n"},
+    {"KilledWhilePaused", SIGKILL, "choose 2\nkey F26\nwait 60000\n", "probe\nplay\n"},
+};
+
+class ProcessLifetimeSecurity : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(ProcessLifetimeSecurity, NoPlayerOutlivesTheProgram) {
+    const EndCase& c = GetParam();
+    Tally tally("security");
+    RealProgramDir dir;
+    // Like the real player with -idle: the end of its input does not end it.
+    FILE* player = std::fopen((dir.app + "mplayer").c_str(), "w");
+    ASSERT_NE(player, nullptr);
+    std::fputs(testsupport::fakePlayerScript(testsupport::AtEndOfInput::Waits).c_str(), player);
+    std::fclose(player);
+    std::string out = dir.log + "/../out";
+    pid_t pid = reliability::startHeadless(dir, dir.writeScript(c.script), out);
+    ASSERT_GT(pid, 0);
+    bool ready = testsupport::waitFor(
+        [&] {
+            return readFile(dir.record()).find("> wait 60000") != std::string::npos &&
+                   dir.playerLog("runs") == c.runs && !dir.playerLog("play-pid").empty();
+        },
+        20);
+    if (!ready) ::kill(pid, SIGKILL);
+    ASSERT_TRUE(ready) << readFile(dir.record()) << readFile(out);
+
+    ASSERT_EQ(::kill(pid, c.signo), 0);
+    int status = testsupport::waitWithin(pid, 20);
+    ++tally.inputs;
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    // Within a second, polled: the kernel ends the player as the program goes.
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return reliability::taggedProcesses(dir.log).empty(); }, 1))
+        << "a player outlived the program";
+    // It may have seen the end of its input first ("eof"), but it ran no further.
+    std::string runs = dir.playerLog("runs");
+    EXPECT_TRUE(runs == c.runs || runs == std::string(c.runs) + "eof\n") << runs;
+    tally.faults = HasFailure() ? 0 : 1;
+    tally.endCase(0);
+    tally.print();
+    for (pid_t left : reliability::taggedProcesses(dir.log)) ::kill(left, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ProcessLifetimeSecurity, ::testing::ValuesIn(kEndCases),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
