@@ -61,7 +61,9 @@ void ZFileSelectDialog::listDirectory(const QString& path) {
     RowAdder rows(listBox);
     listBox->clear();
 
-    QDir dir(path, nameFilter, QDir::Name | QDir::IgnoreCase, QDir::All);
+    // Code point order, the order each list is sorted in below, so that sort finds the list in
+    // order: a case-insensitive order here would cost a full sort nobody ever sees.
+    QDir dir(path, nameFilter, QDir::Name, QDir::All);
     dir.setMatchAllDirs(true);
     dir.setFilter(QDir::Dirs | QDir::Hidden);
     if (!dir.isReadable()) return;

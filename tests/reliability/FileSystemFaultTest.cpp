@@ -230,10 +230,12 @@ TEST_F(FileSystemFaultTest, DirectoryOf100000EntriesIsListedWhole) {
 }
 
 // While the window lists a directory again and again, another thread takes it away and
-// puts it back. Every listing must be one the window could make of some moment of the
-// directory: whole, without its files or folders (it vanished between the two passes),
-// only a back row, or empty with the directory on show unchanged (it was gone at the
-// readability check). It must never crash or show part of a pass.
+// puts it back. Every listing must be one the window could make of one moment of the
+// directory: whole, only a back row (it vanished between the readability check and the one
+// reading that serves both passes), or empty with the directory on show unchanged (it was
+// gone at the readability check). Folders without their files, or files without their
+// folders, would mean the two passes saw two different moments. It must never crash or show
+// part of a pass.
 TEST_F(FileSystemFaultTest, DirectoryThatVanishesWhileListedLeavesAConsistentList) {
     Tally tally("file-system-faults");
     std::string dir = tree.path() + "/huge";
@@ -246,9 +248,6 @@ TEST_F(FileSystemFaultTest, DirectoryThatVanishesWhileListedLeavesAConsistentLis
     start(dir, "*.mp3");
     const Rows whole = rowsOf(window());
     ASSERT_EQ(whole, huge.rows());
-    const Rows folders(whole.begin(), whole.begin() + 1 + huge.folders);
-    Rows files = {"back .."};
-    files.insert(files.end(), whole.begin() + 1 + huge.folders, whole.end());
 
     std::atomic<bool> stop{false};
     std::atomic<int> toggles{0};
@@ -276,8 +275,6 @@ TEST_F(FileSystemFaultTest, DirectoryThatVanishesWhileListedLeavesAConsistentLis
         Rows rows = rowsOf(window());
         std::string now = currentDir();
         std::string outcome = rows == whole             ? "whole"
-                              : rows == folders         ? "folders only"
-                              : rows == files           ? "files only"
                               : rows == Rows{"back .."} ? "back row only"
                               : rows.empty()            ? "empty"
                                                         : "inconsistent";

@@ -90,10 +90,6 @@ std::vector<std::u16string> compileFilter(const QString& filter) {
     return out;
 }
 
-bool isDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-}
-
 enum class Kind { Dir, File, Other };
 
 Kind kindOfMode(mode_t mode) {
@@ -119,71 +115,6 @@ bool lessIgnoringCase(const QString& a, const QString& b) {
     return a < b;
 }
 
-// Sorting by name, the common case, as a radix sort over chunks of four code units: the names
-// are ordered by an integer key made of their next four units (folded, for the
-// case-insensitive order), and each run of equal keys is ordered by the next chunk. Names of a
-// folder often share long beginnings ("track 01.mp3", "track 02.mp3"), which makes plain
-// comparison sorting reread those beginnings on every comparison, from scattered memory.
-struct NameSlot {
-    uint64_t key;
-    const char16_t* units;
-    uint32_t length;
-    uint32_t index;  // into the list as read
-};
-
-template <bool kFold>
-uint64_t chunkKey(const NameSlot& n, uint32_t depth) {
-    uint64_t key = 0;
-    for (uint32_t k = depth; k < depth + 4; ++k) {
-        char16_t u = k < n.length ? n.units[k] : 0;  // names never hold U+0000
-        key = key << 16 | codePointOrder(kFold ? fold(u) : u);
-    }
-    return key;
-}
-
-template <bool kFold>
-void sortSlots(NameSlot* begin, NameSlot* end, uint32_t depth, const QStringList& names) {
-    auto full = [&names](const NameSlot& a, const NameSlot& b) {
-        return kFold ? lessIgnoringCase(names[a.index], names[b.index])
-                     : names[a.index] < names[b.index];
-    };
-    for (NameSlot* p = begin; p != end; ++p) p->key = chunkKey<kFold>(*p, depth);
-    std::sort(begin, end, [](const NameSlot& a, const NameSlot& b) { return a.key < b.key; });
-    for (NameSlot* run = begin; run != end;) {
-        NameSlot* next = run + 1;
-        while (next != end && next->key == run->key) ++next;
-        if (next - run < 16) {
-            std::sort(run, next, full);
-        } else {
-            // Names that end within this chunk are beginnings of the others and come first;
-            // among themselves they differ at most in letter case.
-            NameSlot* rest = std::partition(
-                run, next, [depth](const NameSlot& n) { return n.length <= depth + 4; });
-            std::sort(run, rest, full);
-            if (rest != next) sortSlots<kFold>(rest, next, depth + 4, names);
-        }
-        run = next;
-    }
-}
-
-// Sorts names by code point, or case-insensitively with code point order between names that
-// differ only in case.
-void sortByName(QStringList& names, bool ignoreCase) {
-    std::vector<NameSlot> slots;
-    slots.reserve(names.size());
-    for (size_t i = 0; i < names.size(); ++i)
-        slots.push_back({0, names[i].unicode(), static_cast<uint32_t>(names[i].length()),
-                         static_cast<uint32_t>(i)});
-    if (ignoreCase)
-        sortSlots<true>(slots.data(), slots.data() + slots.size(), 0, names);
-    else
-        sortSlots<false>(slots.data(), slots.data() + slots.size(), 0, names);
-    QStringList sorted;
-    sorted.reserve(names.size());
-    for (const NameSlot& s : slots) sorted.push_back(std::move(names[s.index]));
-    names.swap(sorted);
-}
-
 // What a sort other than plain by name needs to know of each listed name.
 struct SortInfo {
     int64_t key;  // modification time or size, by sort kind
@@ -200,7 +131,8 @@ void sortListed(QStringList& names, std::vector<SortInfo>& info, int sort) {
         return ignoreCase ? lessIgnoringCase(a, b) : a < b;
     };
     if (info.empty()) {
-        sortByName(names, ignoreCase);
+        // The names come in code point order, which breaks the ties of this order already.
+        if (ignoreCase) std::sort(names.begin(), names.end(), lessIgnoringCase);
         if (sort & QDir::Reversed) std::reverse(names.begin(), names.end());
         return;
     }
@@ -225,7 +157,110 @@ void sortListed(QStringList& names, std::vector<SortInfo>& info, int sort) {
     names.swap(sorted);
 }
 
+// One entry of a directory as read: where its name lies in the snapshot's buffer and what
+// the listing needs to know of it, in eight bytes.
+struct Entry {
+    uint32_t offset;
+    uint16_t length;  // a name is at most 255 bytes on every file system we meet
+    uint8_t kind;
+    uint8_t flags;
+};
+constexpr uint8_t kLink = 1;     // the entry is a symbolic link itself
+constexpr uint8_t kMatches = 2;  // the name passes the name filter
+constexpr uint8_t kPlain = 4;    // byte order is code point order for this name (see below)
+
+// Whether a decoded name holds a byte that did not decode (a surrogate code unit outside a
+// pair): such a name does not sort by its bytes.
+bool holdsRawBytes(const QString& s) {
+    const char16_t* u = s.unicode();
+    const int n = s.length();
+    for (int i = 0; i < n; ++i) {
+        if (unicode::pairAt(u, static_cast<size_t>(i), static_cast<size_t>(n)))
+            ++i;
+        else if (unicode::isSurrogate(u[i]))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+// The names of one directory at one moment, sorted by code point. Under a UTF-8 locale the
+// bytes of well-formed names already sort in code point order, and under a Latin-1 one every
+// byte is its own code point, so plain names sort as bytes. Only names with bytes that do not
+// decode (kept as U+DC80..U+DCFF, above every other character) are compared as text.
+struct QDir::Snapshot {
+    std::string bytes;
+    std::vector<Entry> entries;
+
+    const char* name(const Entry& e) const { return bytes.data() + e.offset; }
+    QString text(const Entry& e) const { return QString::fromLocal8Bit(name(e), e.length); }
+    void sortByName();
+};
+
+namespace {
+
+inline bool bytesLess(const char* a, size_t n, const char* b, size_t m) {
+    int c = std::memcmp(a, b, std::min(n, m));
+    return c != 0 ? c < 0 : n < m;
+}
+
+// Sorting by name as a radix sort over chunks of eight bytes: the names are ordered by an
+// integer made of their next eight bytes, and each run of equal integers by the next chunk.
+// Names of a folder often share long beginnings ("track 01.mp3", "track 02.mp3"), which makes
+// plain comparison sorting reread those beginnings, from scattered memory, on every step.
+struct Slot {
+    uint64_t key;
+    Entry entry;
+};
+
+inline uint64_t chunkKey(const char* bytes, const Entry& e, uint32_t depth) {
+    uint64_t key = 0;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes + e.offset);
+    for (uint32_t k = depth; k < depth + 8; ++k) key = key << 8 | (k < e.length ? s[k] : 0);
+    return key;  // names hold no zero byte, so a name that ends here is the smaller
+}
+
+void sortSlots(const char* bytes, Slot* begin, Slot* end, uint32_t depth) {
+    for (Slot* p = begin; p != end; ++p) p->key = chunkKey(bytes, p->entry, depth);
+    std::sort(begin, end, [](const Slot& a, const Slot& b) { return a.key < b.key; });
+    for (Slot* run = begin; run != end;) {
+        Slot* next = run + 1;
+        while (next != end && next->key == run->key) ++next;
+        if (next - run < 16) {
+            std::sort(run, next, [bytes, depth](const Slot& a, const Slot& b) {
+                return bytesLess(bytes + a.entry.offset + depth, a.entry.length - depth,
+                                 bytes + b.entry.offset + depth, b.entry.length - depth);
+            });
+        } else {
+            // A name that ends within this chunk is the beginning of all the others and comes
+            // first; there is at most one, as names in a directory differ.
+            Slot* rest = std::partition(
+                run, next, [depth](const Slot& s) { return s.entry.length <= depth + 8; });
+            if (rest != next) sortSlots(bytes, rest, next, depth + 8);
+        }
+        run = next;
+    }
+}
+
+}  // namespace
+
+void QDir::Snapshot::sortByName() {
+    const bool plain = std::all_of(entries.begin(), entries.end(),
+                                   [](const Entry& e) { return e.flags & kPlain; });
+    if (!plain) {
+        // Rare: some name holds bytes that do not decode. Exact, if slower.
+        std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
+            if (a.flags & b.flags & kPlain) return bytesLess(name(a), a.length, name(b), b.length);
+            return text(a) < text(b);
+        });
+        return;
+    }
+    std::vector<Slot> slots(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) slots[i].entry = entries[i];
+    sortSlots(bytes.data(), slots.data(), slots.data() + slots.size(), 0);
+    for (size_t i = 0; i < entries.size(); ++i) entries[i] = slots[i].entry;
+}
 
 QDir::QDir(const QString& path, const QString& nameFilter, int sortSpec, int filterSpec)
     : dirPath(path),
@@ -249,6 +284,86 @@ QString QDir::canonicalPath() const {
     return out;
 }
 
+const QDir::Snapshot& QDir::snapshot() const {
+    if (cache) return *cache;
+    auto snap = std::make_shared<Snapshot>();
+    cache = snap;
+    std::string p = dirPath.isEmpty() ? std::string(".") : dirPath.local8Bit();
+    DIR* dir = ::opendir(p.c_str());
+    if (!dir) return *cache;
+    const int fd = ::dirfd(dir);
+    // A directory's size grows with its entries (some 20 to 40 bytes each on common file
+    // systems), which gives a cheap first guess of the list's length. Pages reserved but never
+    // touched cost no memory.
+    struct stat dirStat;
+    size_t guess = ::fstat(fd, &dirStat) == 0 ? static_cast<size_t>(dirStat.st_size) / 32 : 0;
+    guess = std::min<size_t>(std::max<size_t>(guess, 16), 1 << 20);
+    snap->entries.reserve(guess);
+    snap->bytes.reserve(guess * 16);
+
+    while (struct dirent* e = ::readdir(dir)) {
+        const char* name = e->d_name;
+        const size_t len = std::strlen(name);
+        // The entry's own type where the file system reports one; a stat otherwise.
+        uint8_t flags = 0;
+        Kind kind = Kind::Other;
+        switch (e->d_type) {
+            case DT_DIR:
+                kind = Kind::Dir;
+                break;
+            case DT_REG:
+                kind = Kind::File;
+                break;
+            case DT_LNK:
+            case DT_UNKNOWN: {
+                struct stat st;
+                if (e->d_type == DT_UNKNOWN && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;  // gone since it was read
+                if (e->d_type == DT_LNK || S_ISLNK(st.st_mode)) {
+                    flags |= kLink;
+                    // A link whose target is missing is a system entry, like a FIFO.
+                    kind = ::fstatat(fd, name, &st, 0) == 0 ? kindOfMode(st.st_mode) : Kind::Other;
+                } else {
+                    kind = kindOfMode(st.st_mode);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+
+        bool ascii = true;
+        for (size_t i = 0; i < len && ascii; ++i)
+            ascii = static_cast<unsigned char>(name[i]) < 0x80;
+        bool matches = patterns.empty();
+        if (ascii) {
+            flags |= kPlain;
+            if (!matches)
+                matches = matchesAny(patterns, reinterpret_cast<const unsigned char*>(name), len);
+        } else {
+            QString decoded = QString::fromLocal8Bit(name, static_cast<int>(len));
+            if (!holdsRawBytes(decoded)) flags |= kPlain;
+            if (!matches)
+                matches =
+                    matchesAny(patterns, decoded.unicode(), static_cast<size_t>(decoded.length()));
+        }
+        // The name filter can be waived for directories only; any other entry that fails it
+        // is never listed by this object.
+        if (matches)
+            flags |= kMatches;
+        else if (kind != Kind::Dir)
+            continue;
+
+        if (snap->bytes.size() + len > UINT32_MAX) break;  // beyond any real directory
+        snap->entries.push_back({static_cast<uint32_t>(snap->bytes.size()),
+                                 static_cast<uint16_t>(len), static_cast<uint8_t>(kind), flags});
+        snap->bytes.append(name, len);
+    }
+    ::closedir(dir);
+    snap->sortByName();
+    return *cache;
+}
+
 QStringList QDir::entryList(int filterSpec, int sortSpec) const {
     const int filter = filterSpec == -1 ? filterBits : filterSpec;
     const int sort = sortSpec == -1 ? sortBits : sortSpec;
@@ -260,93 +375,53 @@ QStringList QDir::entryList(int filterSpec, int sortSpec) const {
     const bool needInfo =
         sortKind == Time || sortKind == Size || (sortKind == Name && (sort & DirsFirst));
 
+    const Snapshot& snap = snapshot();
+    // Permission tests and the keys of the time and size orders look at the entries again;
+    // the common listing needs neither.
+    int fd = -1;
+    if (accessMode || sortKind == Time || sortKind == Size) {
+        std::string p = dirPath.isEmpty() ? std::string(".") : dirPath.local8Bit();
+        fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    auto listed = [&](const Entry& e) {
+        const Kind kind = static_cast<Kind>(e.kind);
+        if (!(kind == Kind::Dir ? wantDirs : kind == Kind::File ? wantFiles : wantOther))
+            return false;
+        const char* name = snap.name(e);
+        const bool dots = e.length == 1 || (e.length == 2 && name[1] == '.');
+        if (name[0] == '.' && !hidden && !dots) return false;
+        if (noLinks && (e.flags & kLink)) return false;
+        if (!(e.flags & kMatches) && !matchAll) return false;  // only directories get here
+        if (accessMode) {
+            std::string n(name, e.length);
+            if (fd < 0 || ::faccessat(fd, n.c_str(), accessMode, 0) != 0) return false;
+        }
+        return true;
+    };
+
+    size_t count = 0;
+    for (const Entry& e : snap.entries) count += listed(e);
     QStringList names;
+    names.reserve(count);
     std::vector<SortInfo> info;
-    std::string p = dirPath.isEmpty() ? std::string(".") : dirPath.local8Bit();
-    DIR* dir = ::opendir(p.c_str());
-    if (!dir) return names;
-    const int fd = ::dirfd(dir);
-    // A directory's size grows with its entries (some 20 to 40 bytes each on common file
-    // systems), which gives a cheap first guess of the list's length.
-    struct stat dirStat;
-    size_t guess = ::fstat(fd, &dirStat) == 0 ? static_cast<size_t>(dirStat.st_size) / 32 : 0;
-    names.reserve(std::min<size_t>(std::max<size_t>(guess, 16), 1 << 17));
-
-    while (struct dirent* e = ::readdir(dir)) {
-        const char* name = e->d_name;
-        if (name[0] == '.' && !hidden && !isDotOrDotDot(name)) continue;
-
-        // The entry's own type where the file system reports one; a stat otherwise.
-        bool isLink = e->d_type == DT_LNK;
-        bool known = true;
-        Kind kind = Kind::Other;
-        switch (e->d_type) {
-            case DT_DIR:
-                kind = Kind::Dir;
-                break;
-            case DT_REG:
-                kind = Kind::File;
-                break;
-            case DT_LNK:
-            case DT_UNKNOWN:
-                known = false;
-                break;
-            default:
-                break;
-        }
-        if (noLinks && isLink) continue;
-        auto excluded = [&](Kind k) {
-            return k == Kind::Dir ? !wantDirs : k == Kind::File ? !wantFiles : !wantOther;
-        };
-        if (known && excluded(kind)) continue;  // before the cost of matching the name
-
-        const size_t len = std::strlen(name);
-        QString decoded;
-        bool nameMatches = patterns.empty();
-        if (!nameMatches) {
-            bool ascii = true;
-            for (size_t i = 0; i < len && ascii; ++i)
-                ascii = static_cast<unsigned char>(name[i]) < 0x80;
-            if (ascii) {
-                nameMatches =
-                    matchesAny(patterns, reinterpret_cast<const unsigned char*>(name), len);
-            } else {
-                decoded = QString::fromLocal8Bit(name, static_cast<int>(len));
-                nameMatches =
-                    matchesAny(patterns, decoded.unicode(), static_cast<size_t>(decoded.length()));
-            }
-        }
-        // A name that fails the filter can only be kept as a directory under matchAllDirs.
-        if (!nameMatches && !(matchAll && wantDirs)) continue;
-
-        struct stat st;
-        bool haveStat = false;
-        if (!known) {
-            if (e->d_type == DT_UNKNOWN && noLinks) {
-                if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-                    continue;
-            }
-            haveStat = ::fstatat(fd, name, &st, 0) == 0;
-            // A link whose target is missing is a system entry, like a device or a FIFO.
-            kind = haveStat ? kindOfMode(st.st_mode) : Kind::Other;
-        }
-        if (!known && excluded(kind)) continue;
-        if (!nameMatches && kind != Kind::Dir) continue;
-        if (accessMode && ::faccessat(fd, name, accessMode, 0) != 0) continue;
-
+    for (const Entry& e : snap.entries) {
+        if (!listed(e)) continue;
         if (needInfo) {
-            SortInfo si{0, kind == Kind::Dir, static_cast<uint32_t>(names.size())};
-            if (sortKind == Time || sortKind == Size) {
-                if (!haveStat) haveStat = ::fstatat(fd, name, &st, 0) == 0;
-                if (haveStat) si.key = sortKind == Time ? st.st_mtime : st.st_size;
-            }
+            SortInfo si{0, static_cast<Kind>(e.kind) == Kind::Dir,
+                        static_cast<uint32_t>(names.size())};
+            struct stat st;
+            std::string n(snap.name(e), e.length);
+            if ((sortKind == Time || sortKind == Size) && fd >= 0 &&
+                ::fstatat(fd, n.c_str(), &st, 0) == 0)
+                si.key = sortKind == Time ? st.st_mtime : st.st_size;
             info.push_back(si);
         }
-        names.push_back(decoded.isNull() ? QString::fromLocal8Bit(name, static_cast<int>(len))
-                                         : std::move(decoded));
+        names.push_back(snap.text(e));
     }
-    ::closedir(dir);
+    if (fd >= 0) ::close(fd);
 
-    if (sortKind != Unsorted) sortListed(names, info, sort);
+    // The list is in code point order already, which is also the order by name.
+    if (sortKind != Unsorted && (needInfo || (sort & (IgnoreCase | Reversed))))
+        sortListed(names, info, sort);
     return names;
 }

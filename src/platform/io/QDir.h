@@ -6,6 +6,12 @@
 // Types are those stat() reports following symbolic links: taken from the directory entry
 // itself where the file system gives it, with a stat call only for links and unknown types.
 //
+// The directory is read once per object, at the first entryList call: every later call (a
+// folder pass, then a file pass) is served from that snapshot, so all of them see the
+// directory at one moment and the file system is not walked again. Names are kept as their
+// bytes in one buffer and sorted once, by code point, when read; a list is decoded to text
+// only when asked for. A new object reads the directory afresh.
+//
 // Name filter: one or more patterns separated by ";" or blanks; "*" matches any run of
 // characters, "?" exactly one character (a code point, or one byte that does not decode);
 // every other character stands for itself. A pattern has to match the whole name, a leading
@@ -15,6 +21,7 @@
 #ifndef OMBRIVANE_PLATFORM_QDIR_H
 #define OMBRIVANE_PLATFORM_QDIR_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,7 +65,8 @@ class QDir {
     // True when the path names an existing directory that the process may read and search.
     bool isReadable() const;
     // The names that pass the type and name filters, in the sort order; -1 takes the object's
-    // own setting. One pass over the directory; an unreadable directory gives an empty list.
+    // own setting. The first call reads the directory; an unreadable directory gives an empty
+    // list (and stays empty for this object).
     QStringList entryList(int filterSpec = -1, int sortSpec = -1) const;
     // The absolute path with every link, "." and ".." resolved (what realpath gives); the
     // null text when it cannot be determined.
@@ -67,12 +75,17 @@ class QDir {
     QString path() const { return dirPath; }
 
   private:
+    struct Snapshot;
+    const Snapshot& snapshot() const;
+
     QString dirPath;
     int sortBits;
     int filterBits;
     bool matchAll = false;
     // The name filter's patterns with letters folded; empty when every name matches.
     std::vector<std::u16string> patterns;
+    // What the first entryList read; shared by copies of this object.
+    mutable std::shared_ptr<const Snapshot> cache;
 };
 
 #endif

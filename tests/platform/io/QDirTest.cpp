@@ -355,6 +355,43 @@ TEST(QDirSortTest, ManyNamesInBothNameOrders) {
     }
 }
 
+// Bytes that do not decode are kept as characters above all others, so such names cannot be
+// sorted by their bytes: they must still come in the order the text compares in.
+TEST(QDirSortTest, NamesWithUndecodableBytesSortAsText) {
+    TempDir dir{testsupport::kReadableByAll};
+    const Names files = {
+        "a",     "b",      "bz", "b\xFF", "b\xC3\xA9", "b\xF0\x9F\x8E\xB5", "\xFF", "\xEF\xBC\x81",
+        "b\xFE", "b\x80z", "c"};
+    for (const std::string& f : files) writeFile(dir.path() + "/" + f);
+    QStringList expected;
+    for (const std::string& f : files) expected.push_back(text(f));
+    std::sort(expected.begin(), expected.end());
+    QDir d(text(dir.path()), "", QDir::Name, QDir::Files);
+    EXPECT_EQ(bytesOf(d.entryList()), bytesOf(expected));
+}
+
+// One object reads its directory once: the folder pass and the file pass that follow see the
+// directory at the same moment, whatever changes in between; a new object sees the change.
+TEST_F(QDirTest, PassesOfOneObjectSeeOneReading) {
+    QDir d(qpath(), "*.mp3", QDir::Name, QDir::All);
+    d.setMatchAllDirs(true);
+    const Names dirsBefore = bytesOf(d.entryList(QDir::Dirs | QDir::Hidden));
+    writeFile(at("new.mp3"));
+    ASSERT_EQ(::rmdir(at("jazz").c_str()), 0);
+    ASSERT_EQ(::unlink(at("Live.mp3").c_str()), 0);
+    const Names files = {".hidden.mp3", "LIVE.MP3", "Live.mp3", kBadBytes, kLongName};
+    EXPECT_EQ(bytesOf(d.entryList(QDir::Files | QDir::Hidden)), sorted(files));
+    EXPECT_EQ(bytesOf(d.entryList(QDir::Dirs | QDir::Hidden)), dirsBefore);
+    EXPECT_EQ(dirsBefore, sorted(kAllDirs));
+
+    QDir fresh(qpath(), "*.mp3", QDir::Name, QDir::All);
+    fresh.setMatchAllDirs(true);
+    const Names filesNow = {".hidden.mp3", "LIVE.MP3", kBadBytes, kLongName, "new.mp3"};
+    EXPECT_EQ(sortedBytes(fresh.entryList(QDir::Files | QDir::Hidden)), sorted(filesNow));
+    EXPECT_EQ(sortedBytes(fresh.entryList(QDir::Dirs | QDir::Hidden)),
+              sorted({".", "..", ".config", "(old)", "Rock", "toRock"}));
+}
+
 // Runs the checks as an unprivileged user: permission bits stop no read for root.
 TEST(QDirPermissionTest, ReadabilityNeedsReadAndSearch) {
     TempDir dir{testsupport::kReadableByAll};
