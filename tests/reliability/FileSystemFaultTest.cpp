@@ -79,7 +79,8 @@ class FileSystemFaultTest : public testsupport::ProcessHygieneTest {
     }
     // The directory on show, as quitting stores it.
     std::string currentDir() {
-        window().pressQuitKey();
+        QEvent close(QEvent::Close);
+        QApplication::sendEvent(&window(), &close);
         ZConfig config(QString::fromLocal8Bit(appDir.settingsFile().c_str()), false);
         return config.readEntry("FILESELECT", "LASTDIR", "<absent>").local8Bit();
     }

@@ -113,10 +113,11 @@ inline int rowIndex(const std::vector<std::string>& rows, const std::string& row
     return -1;
 }
 
-// A key straight to the window's handlers, as the event loop would deliver it.
+// A key straight to the window's own key handler, past the soft keys and the list: what
+// reaches it while the list is hidden.
 inline void pressKey(ZFileSelectDialog& window, int code) {
     QKeyEvent e(QEvent::KeyPress, code, 0, 0);
-    QApplication::sendEvent(&window, &e);
+    static_cast<QWidget&>(window).keyPressEvent(&e);
 }
 
 // The program as main builds it, on the headless backend, with a given argv[0]: the window
@@ -157,8 +158,12 @@ class HeadlessApp {
     void choose(int row) { list().chooseRow(row); }
     // Runs the event loop over the queued input to its end, then the orderly quit.
     int run() { return app_->exec(); }
-    // Quits through the right soft key, which stores the directory on show.
-    void quit() { window_->pressQuitKey(); }
+    // Asks the window to close, as a termination request does: it quits through the right
+    // soft key, which stores the directory on show.
+    void quit() {
+        QEvent close(QEvent::Close);
+        QApplication::sendEvent(window_, &close);
+    }
 
     // Queues one input and handles it.
     void feed(const InputEvent& e) {

@@ -40,8 +40,14 @@ class QEvent {
         KeyRelease = 7,
         Show = 17,
         Hide = 18,
+        Close = 19,  // asked to close: a modal ends itself, a main window quits
         WindowActivate = 24,
         WindowDeactivate = 25,
+        User = 1000,
+        ChooseRow = User + 1,     // choose row value() of the list on show
+        Answer = User + 2,        // answer the modal with value(): a choice, or a menu entry id
+        HighlightRow = User + 3,  // make row value() of the list on show current
+        ScrollRows = User + 4,    // move the view of the list on show by value() rows
     };
     explicit QEvent(Type type) : t(type) {}
     virtual ~QEvent() = default;
@@ -49,6 +55,17 @@ class QEvent {
 
   private:
     Type t;
+};
+
+// Input that names its target directly (a click, a tap, a test's script) instead of
+// moving the cursor there with keys.
+class QChoiceEvent : public QEvent {
+  public:
+    QChoiceEvent(Type type, int value) : QEvent(type), v(value) {}
+    int value() const { return v; }
+
+  private:
+    int v;
 };
 
 class QKeyEvent : public QEvent {

@@ -1,12 +1,43 @@
 #include "Signals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <iterator>
 
 namespace {
 
 // A handler rather than SIG_IGN: an ignored signal stays ignored across exec, and the
 // shell, the player and the power tool should start with the usual disposition.
 void onBrokenPipe(int) {}
+
+int signalPipe[2] = {-1, -1};
+const int kLoopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+struct sigaction previousLoopActions[std::size(kLoopSignals)];
+
+void onLoopSignal(int signo) {
+    int saved = errno;
+    unsigned char byte = static_cast<unsigned char>(signo);
+    if (signalPipe[1] >= 0) (void)!write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+struct sigaction previousFatalActions[std::size(kFatalSignals)];
+void (*volatile restoreHook)() = nullptr;
+
+// Restores, then lets the signal do what it did before: the default (a core dump) unless
+// someone, a sanitizer say, had installed a handler.
+void onFatalSignal(int signo, siginfo_t* info, void*) {
+    if (void (*restore)() = restoreHook) restore();
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i)
+        if (kFatalSignals[i] == signo) sigaction(signo, &previousFatalActions[i], nullptr);
+    // A fault comes back by itself when the faulting instruction runs again; a signal that
+    // was sent (kill, raise, abort) has to be sent once more.
+    if (!info || info->si_code <= 0) raise(signo);
+}
 
 }  // namespace
 
@@ -17,3 +48,55 @@ void ignoreBrokenPipe() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGPIPE, &action, nullptr);
 }
+
+namespace platform {
+
+int installSignalPipe() {
+    if (signalPipe[0] >= 0) return signalPipe[0];
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        signalPipe[0] = signalPipe[1] = -1;
+        return -1;
+    }
+    struct sigaction action = {};
+    action.sa_handler = onLoopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(kLoopSignals); ++i)
+        sigaction(kLoopSignals[i], &action, &previousLoopActions[i]);
+    return signalPipe[0];
+}
+
+void removeSignalPipe() {
+    if (signalPipe[0] < 0) return;
+    for (size_t i = 0; i < std::size(kLoopSignals); ++i)
+        sigaction(kLoopSignals[i], &previousLoopActions[i], nullptr);
+    for (int& fd : signalPipe) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+int takePendingSignal() {
+    unsigned char byte;
+    if (signalPipe[0] < 0 || read(signalPipe[0], &byte, 1) != 1) return 0;
+    return byte;
+}
+
+void setFatalSignalHook(void (*restore)()) {
+    restoreHook = restore;
+    static bool installed = false;
+    if (installed || !restore) return;
+    installed = true;
+    struct sigaction action = {};
+    action.sa_sigaction = onFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+        sigaction(kFatalSignals[i], nullptr, &previousFatalActions[i]);
+        // A signal the parent chose to ignore stays ignored.
+        if (previousFatalActions[i].sa_handler != SIG_IGN)
+            sigaction(kFatalSignals[i], &action, nullptr);
+    }
+}
+
+}  // namespace platform

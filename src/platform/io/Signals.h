@@ -1,9 +1,31 @@
-// Process-wide signal dispositions set once at start-up.
+// Every signal disposition the program sets, in one place.
+//
+// - SIGPIPE is caught and dropped, so that a write to a player that has ended fails.
+// - SIGINT, SIGTERM, SIGHUP and SIGWINCH become bytes on a self-pipe that the event loop
+//   sleeps on: their handlers do nothing but write, and the loop does the work.
+// - Fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT) first run one restore
+//   hook (the terminal's modes), then do what they did before.
 #ifndef OMBRIVANE_PLATFORM_SIGNALS_H
 #define OMBRIVANE_PLATFORM_SIGNALS_H
 
-// Catches SIGPIPE and does nothing, so that a write to a player that has ended fails with EPIPE
-// instead of ending the program. Called by the entry first thing, and by tests.
+// Catches SIGPIPE and does nothing, so that a write to a player that has ended fails with
+// EPIPE instead of ending the program. Called by the entry first thing, and by tests.
 void ignoreBrokenPipe();
+
+namespace platform {
+
+// Routes SIGINT, SIGTERM, SIGHUP and SIGWINCH to the self-pipe; returns its reading end
+// (non-blocking, close-on-exec), or -1 when no pipe could be made. Idempotent.
+int installSignalPipe();
+// Puts the four signals' previous handlers back and closes the pipe.
+void removeSignalPipe();
+// The next signal number waiting on the pipe, or 0 when none is waiting.
+int takePendingSignal();
+
+// Runs restore (async-signal-safe, may be null to remove it) when a fatal signal arrives,
+// then lets the signal take its previous course.
+void setFatalSignalHook(void (*restore)());
+
+}  // namespace platform
 
 #endif

@@ -3,7 +3,6 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
@@ -18,6 +17,7 @@
 
 #include "InputDecoder.h"
 #include "KeyMap.h"
+#include "Signals.h"
 #include "TerminalDraw.h"
 #include "TerminalLog.h"
 
@@ -32,10 +32,6 @@ const char kFocusOff[] = "\033[?1004l";
 // How long the rest of an escape sequence may take to arrive before what came is taken
 // as it stands (a lone ESC then is the Escape key).
 constexpr int kSequenceWaitMs = 30;
-
-const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-constexpr size_t kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
-struct sigaction previousActions[kFatalCount];
 
 // Focus reports drive activation unless a display server runs: there the player's own
 // video window takes the focus, and the player would pause the moment it starts.
@@ -221,15 +217,9 @@ class TerminalBackend : public Backend {
 
     void writeTty(const std::string& s) const { (void)!write(ttyFd, s.data(), s.size()); }
 
-    // Puts the terminal back, then lets the signal do what it did before: the default
-    // (a core dump) unless someone, a sanitizer say, had installed a handler.
-    static void onFatalSignal(int signo, siginfo_t* info, void*) {
+    // A crash puts the terminal back before the signal takes its course.
+    static void onFatalSignal() {
         if (active) active->restoreFromSignal();
-        for (size_t i = 0; i < kFatalCount; ++i)
-            if (kFatalSignals[i] == signo) sigaction(signo, &previousActions[i], nullptr);
-        // A fault comes back by itself when the faulting instruction runs again; a signal
-        // that was sent (kill, raise, abort) has to be sent once more.
-        if (!info || info->si_code <= 0) raise(signo);
     }
 
     static void onExit() {
@@ -241,16 +231,7 @@ class TerminalBackend : public Backend {
         if (installed) return;
         installed = true;
         std::atexit(onExit);
-        struct sigaction action = {};
-        action.sa_sigaction = onFatalSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_SIGINFO | SA_NODEFER;
-        for (size_t i = 0; i < kFatalCount; ++i) {
-            sigaction(kFatalSignals[i], nullptr, &previousActions[i]);
-            // A signal the parent chose to ignore stays ignored.
-            if (previousActions[i].sa_handler != SIG_IGN)
-                sigaction(kFatalSignals[i], &action, nullptr);
-        }
+        platform::setFatalSignalHook(onFatalSignal);
     }
 
     int ttyFd = -1;

@@ -204,7 +204,7 @@ void drawScene(const Scene& scene) {
     erase();
     int rows = LINES;
     int cols = COLS;
-    ZKbMainWidget* window = scene.main;
+    auto* window = dynamic_cast<ZKbMainWidget*>(scene.main);
     if (!window || rows < 1 || cols < 4) {
         refresh();
         return;
@@ -223,11 +223,14 @@ void drawScene(const Scene& scene) {
         drawKeyHelp(*window, y0, bodyRows, cols);
     if (bar) drawSoftKeys(*window->cstWidget(), rows - 1, cols);
 
-    if (scene.menu && scene.menu->isOpen())
-        drawPopup(menuLines(*scene.menu), y0, bodyRows, cols, true);
-    if (scene.popups)
-        for (const ZPopup* popup : *scene.popups)
-            drawPopup(dialogLines(*popup, cols), y0, bodyRows, cols, false);
+    if (scene.modals) {
+        for (const QWidget* modal : *scene.modals) {
+            if (auto* menu = dynamic_cast<const ZOptionsMenu*>(modal))
+                drawPopup(menuLines(*menu), y0, bodyRows, cols, true);
+            else if (auto* popup = dynamic_cast<const ZPopup*>(modal))
+                drawPopup(dialogLines(*popup, cols), y0, bodyRows, cols, false);
+        }
+    }
     refresh();
 }
 

@@ -14,9 +14,6 @@
 #include "EffectLog.h"
 
 class QWidget;
-class ZKbMainWidget;
-class ZOptionsMenu;
-class ZPopup;
 
 // One piece of input, already in the framework's terms.
 struct InputEvent {
@@ -36,11 +33,11 @@ struct InputEvent {
     int value = 0;
 };
 
-// What is on screen, from the bottom up.
+// What is on screen, from the bottom up. A backend finds out what each widget is (a
+// keyboard main window, an options menu, a dialog) to draw it; it changes nothing.
 struct Scene {
-    ZKbMainWidget* main = nullptr;
-    ZOptionsMenu* menu = nullptr;                  // the options menu, when it is open
-    const std::vector<ZPopup*>* popups = nullptr;  // open dialogs, innermost last
+    QWidget* main = nullptr;
+    const std::vector<QWidget*>* modals = nullptr;  // open menus and dialogs, innermost last
 };
 
 class Backend : public platform::EffectLog {

@@ -1,61 +1,19 @@
 #include "QApplication.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 
+#include "LM.h"
 #include "QEvent.h"
 #include "QWidget.h"
-#include "ZKbMainWidget.h"
-#include "ZListBox.h"
-#include "ZOptionsMenu.h"
-#include "LM.h"
-#include "ZPopup.h"
+#include "Signals.h"
 
 QApplication* qApp = nullptr;
 
 namespace {
-
-// Signals reach the loop through this pipe, so that a handler does nothing but write.
-int signalPipe[2] = {-1, -1};
-const int kLoopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
-struct sigaction previousActions[sizeof kLoopSignals / sizeof kLoopSignals[0]];
-
-void onSignal(int signo) {
-    int saved = errno;
-    unsigned char byte = static_cast<unsigned char>(signo);
-    if (signalPipe[1] >= 0) (void)!write(signalPipe[1], &byte, 1);
-    errno = saved;
-}
-
-void installSignalPipe() {
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        signalPipe[0] = signalPipe[1] = -1;
-        return;
-    }
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < sizeof kLoopSignals / sizeof kLoopSignals[0]; ++i)
-        sigaction(kLoopSignals[i], &action, &previousActions[i]);
-}
-
-void removeSignalPipe() {
-    for (size_t i = 0; i < sizeof kLoopSignals / sizeof kLoopSignals[0]; ++i)
-        sigaction(kLoopSignals[i], &previousActions[i], nullptr);
-    for (int& fd : signalPipe) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
-}
-
-}  // namespace
 
 // What an application runs on when nobody gave it a screen: no input, so it ends at once.
 class NoScreen : public Backend {
@@ -65,10 +23,25 @@ class NoScreen : public Backend {
     void draw(const Scene&) override {}
 };
 
+QEvent::Type choiceType(InputEvent::Kind kind) {
+    switch (kind) {
+        case InputEvent::ChooseRow:
+            return QEvent::ChooseRow;
+        case InputEvent::HighlightRow:
+            return QEvent::HighlightRow;
+        case InputEvent::Scroll:
+            return QEvent::ScrollRows;
+        default:
+            return QEvent::Answer;
+    }
+}
+
+}  // namespace
+
 QApplication::QApplication(int& argc, char** argv, std::unique_ptr<Backend> backend)
     : argCount(argc), argVector(argv) {
     qApp = this;
-    installSignalPipe();
+    signalFd = platform::installSignalPipe();
     screen = backend ? std::move(backend) : platform::takeNextBackend();
     if (!screen) screen = std::make_unique<NoScreen>();
     platform::setCurrentBackend(screen.get());
@@ -82,7 +55,7 @@ QApplication::~QApplication() {
     screen->stop();
     platform::setDisplayTimerHandler(nullptr);
     platform::setCurrentBackend(nullptr);
-    removeSignalPipe();
+    platform::removeSignalPipe();
     if (qApp == this) qApp = nullptr;
 }
 
@@ -94,12 +67,8 @@ void QApplication::setMainWidget(QWidget* widget) {
 int QApplication::exec() {
     quitting = false;
     exitCode = 0;
-    while (!quitting) turn(true);
-    if (dirty) {
-        Scene scene{dynamic_cast<ZKbMainWidget*>(main), menu, &popups};
-        screen->draw(scene);
-        dirty = false;
-    }
+    while (!quitting) turn(true, true);
+    drawIfDirty();
     return exitCode;
 }
 
@@ -113,18 +82,38 @@ void QApplication::exit(int code) {
 }
 
 bool QApplication::processEvents() {
-    turn(false);
+    while (!quitting && turn(false, false)) {
+    }
+    drawIfDirty();
     return !quitting;
 }
 
-void QApplication::enterLoop() {
-    nestedDone.push_back(false);
-    while (!nestedDone.back() && !quitting && !terminating) turn(true);
-    nestedDone.pop_back();
+void QApplication::beginModal(QWidget* widget) {
+    if (!widget || isModal(widget)) return;
+    modalStack.push_back(widget);
+    dirty = true;
 }
 
-void QApplication::exitLoop() {
-    if (!nestedDone.empty()) nestedDone.back() = true;
+void QApplication::execModal(QWidget* widget) {
+    beginModal(widget);
+    // Scripted input that runs dry ends the program here too: nothing else could end the
+    // dialog, and there is no descriptor to sleep on.
+    while (isModal(widget) && !quitting) turn(true, true);
+}
+
+void QApplication::endModal(QWidget* widget) {
+    auto it = std::find(modalStack.begin(), modalStack.end(), widget);
+    if (it == modalStack.end()) return;
+    modalStack.erase(it);
+    dirty = true;
+}
+
+bool QApplication::isModal(const QWidget* widget) const {
+    return std::find(modalStack.begin(), modalStack.end(), widget) != modalStack.end();
+}
+
+QWidget* QApplication::keyReceiver() const {
+    return modalStack.empty() ? main : modalStack.back();
 }
 
 void QApplication::watchDescriptor(int fd, std::function<void()> onReadable) {
@@ -139,92 +128,79 @@ bool QApplication::sendEvent(QWidget* receiver, QEvent* e) {
     return receiver ? receiver->event(e) : false;
 }
 
-void QApplication::popupOpened(ZPopup* popup) {
-    popups.push_back(popup);
-    dirty = true;
-}
-
-void QApplication::popupClosed(ZPopup* popup) {
-    for (auto it = popups.begin(); it != popups.end(); ++it) {
-        if (*it == popup) {
-            popups.erase(it);
-            break;
-        }
-    }
-    dirty = true;
-}
-
-void QApplication::setOpenMenu(ZOptionsMenu* m) {
-    menu = m;
-    dirty = true;
-}
-
 void QApplication::forget(QWidget* widget) {
     if (main == widget) main = nullptr;
-    if (menu == widget) menu = nullptr;
-    for (auto it = popups.begin(); it != popups.end();) {
-        it = *it == widget ? popups.erase(it) : it + 1;
-    }
+    endModal(widget);
 }
 
-// One turn: draw if needed, then handle one batch of input, signals and descriptors.
-void QApplication::turn(bool mayBlock) {
-    if (dirty) {
-        Scene scene{dynamic_cast<ZKbMainWidget*>(main), menu, &popups};
-        screen->draw(scene);
-        dirty = false;
-    }
-    if (terminating && !nestedDone.empty()) {
-        exitLoop();  // dialogs close first; the quit key runs at the outermost level
-        return;
+void QApplication::drawIfDirty() {
+    if (!dirty) return;
+    dirty = false;
+    screen->draw(Scene{main, &modalStack});
+}
+
+// One turn: draw if needed, then one step of work: a termination step, one waiting input,
+// or one look at the descriptors. Returns whether there was anything to do.
+bool QApplication::turn(bool mayBlock, bool scriptEndsProgram) {
+    drawIfDirty();
+    if (terminating && !modalStack.empty()) {
+        // Modals close first, innermost first; the main widget is asked at the outermost level.
+        QWidget* modal = modalStack.back();
+        QEvent close(QEvent::Close);
+        sendEvent(modal, &close);
+        endModal(modal);  // in case it did not end itself
+        return true;
     }
     if (terminating) {
         terminating = false;
-        ZKbMainWidget* window = dynamic_cast<ZKbMainWidget*>(main);
-        if (!window || !window->pressQuitKey() || !quitting) quit();
-        return;
+        QEvent close(QEvent::Close);
+        if (!sendEvent(main, &close) || !quitting) quit();
+        return true;
     }
     if (!pending.empty()) {
         InputEvent e = pending.front();
         pending.erase(pending.begin());
         handle(e);
-        return;
+        return true;
     }
-    bool scripted = screen->inputFd() < 0;
-    if (scripted) {
-        serveDescriptors(0);
-        if (quitting || terminating) return;
-        if (pending.empty() && !inputEnded && !screen->readInput(pending)) inputEnded = true;
-        if (pending.empty() && inputEnded) terminate();
-        return;
+    if (screen->inputFd() >= 0) {
+        // Events the display library has already read stay invisible to poll(): they are
+        // taken before the loop would sleep on a descriptor with nothing left on it.
+        bool queued = screen->inputQueued();
+        bool served = serveDescriptors(mayBlock && !queued ? -1 : 0);
+        if (!queued || inputEnded) return served;
+        if (!screen->readInput(pending)) {
+            inputEnded = true;
+            terminate();
+        }
+        return true;
     }
-    // Events the display library has already read stay invisible to poll(): they are
-    // taken before the loop would sleep on a descriptor with nothing left on it.
-    bool queued = screen->inputQueued();
-    serveDescriptors(mayBlock && !queued ? -1 : 0);
-    if (queued && !inputEnded && !screen->readInput(pending)) {
-        inputEnded = true;
-        terminate();
-    }
+    // Scripted input: descriptors first, then the next line of the script.
+    bool served = serveDescriptors(0);
+    if (quitting || terminating) return true;
+    if (!inputEnded && screen->readInput(pending)) return true;
+    if (!scriptEndsProgram) return served;
+    inputEnded = true;
+    terminate();
+    return true;
 }
 
 // Waits up to timeoutMs (-1: until something happens) for the input, a signal or a
-// watched descriptor, and handles what arrived.
-void QApplication::serveDescriptors(int timeoutMs) {
+// watched descriptor, and handles what arrived; returns whether anything did.
+bool QApplication::serveDescriptors(int timeoutMs) {
     std::vector<pollfd> fds;
     int inputFd = screen->inputFd();
     if (inputFd >= 0 && !inputEnded) fds.push_back({inputFd, POLLIN, 0});
-    if (signalPipe[0] >= 0) fds.push_back({signalPipe[0], POLLIN, 0});
+    if (signalFd >= 0) fds.push_back({signalFd, POLLIN, 0});
     for (const auto& w : watched) fds.push_back({w.first, POLLIN, 0});
-    if (fds.empty()) return;
+    if (fds.empty()) return false;
     int n = poll(fds.data(), fds.size(), timeoutMs);
-    if (n <= 0) return;
+    if (n <= 0) return false;
     for (const pollfd& p : fds) {
         if (!p.revents) continue;
-        if (p.fd == signalPipe[0]) {
-            unsigned char byte;
-            while (read(signalPipe[0], &byte, 1) == 1) {
-                if (byte == SIGWINCH) {
+        if (p.fd == signalFd) {
+            while (int signo = platform::takePendingSignal()) {
+                if (signo == SIGWINCH) {
                     screen->resize();
                     dirty = true;
                 } else {
@@ -244,6 +220,7 @@ void QApplication::serveDescriptors(int timeoutMs) {
             }
         }
     }
+    return true;
 }
 
 void QApplication::terminate() {
@@ -252,45 +229,30 @@ void QApplication::terminate() {
 }
 
 void QApplication::handle(const InputEvent& e) {
-    ZKbMainWidget* window = dynamic_cast<ZKbMainWidget*>(main);
     switch (e.kind) {
-        case InputEvent::Key:
-            dispatchKey(e.code, e.value);
+        case InputEvent::Key: {
+            QKeyEvent key(QEvent::KeyPress, e.code, e.value, 0);
+            sendEvent(keyReceiver(), &key);
             break;
+        }
         case InputEvent::Activate:
         case InputEvent::Deactivate: {
-            QEvent event(e.kind == InputEvent::Activate ? QEvent::WindowActivate
+            QEvent focus(e.kind == InputEvent::Activate ? QEvent::WindowActivate
                                                         : QEvent::WindowDeactivate);
-            sendEvent(main, &event);
+            sendEvent(main, &focus);
             break;
         }
         case InputEvent::Terminate:
             terminate();
             break;
         case InputEvent::ChooseRow:
-            if (popups.empty() && !menu && window) {
-                if (auto* list = dynamic_cast<ZListBox*>(window->contentWidget()))
-                    if (list->isVisible()) list->chooseRow(e.value);
-            }
-            break;
-        case InputEvent::HighlightRow:
-        case InputEvent::Scroll:
-            if (popups.empty() && !menu && window) {
-                if (auto* list = dynamic_cast<ZListBox*>(window->contentWidget())) {
-                    if (!list->isVisible()) break;
-                    if (e.kind == InputEvent::HighlightRow)
-                        list->setCurrentItem(e.value);
-                    else
-                        list->scrollBy(e.value);
-                }
-            }
-            break;
         case InputEvent::Answer:
-            if (!popups.empty())
-                popups.back()->answer(e.value);
-            else if (menu)
-                menu->activateId(e.value);
+        case InputEvent::HighlightRow:
+        case InputEvent::Scroll: {
+            QChoiceEvent choice(choiceType(e.kind), e.value);
+            sendEvent(keyReceiver(), &choice);
             break;
+        }
         case InputEvent::Wait: {
             auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(e.value);
             for (;;) {
@@ -304,17 +266,4 @@ void QApplication::handle(const InputEvent& e) {
         }
     }
     dirty = true;
-}
-
-void QApplication::dispatchKey(int code, int ascii) {
-    QKeyEvent e(QEvent::KeyPress, code, ascii, 0);
-    if (!popups.empty()) {
-        sendEvent(popups.back(), &e);
-    } else if (menu) {
-        sendEvent(menu, &e);
-    } else if (ZKbMainWidget* window = dynamic_cast<ZKbMainWidget*>(main)) {
-        window->deliverKey(&e);
-    } else {
-        sendEvent(main, &e);
-    }
 }

@@ -1,9 +1,9 @@
 // The application object and its event loop.
 //
-// The loop sleeps in poll() on the backend's input, on a self-pipe that carries
-// SIGINT, SIGTERM, SIGHUP and SIGWINCH, and on descriptors that callers watch; there
-// are no timers. Keys go to the innermost open dialog, else the open options menu,
-// else the main window (soft keys first, then the body, then the window itself).
+// The loop sleeps in poll() on the backend's input, on the self-pipe that carries SIGINT,
+// SIGTERM, SIGHUP and SIGWINCH, and on descriptors that callers watch; there are no timers.
+// It knows widgets only as QWidget: every key goes by one sendEvent to the innermost modal
+// widget (an open menu or dialog), else to the main widget, which routes it further itself.
 #ifndef OMBRIVANE_PLATFORM_QAPPLICATION_H
 #define OMBRIVANE_PLATFORM_QAPPLICATION_H
 
@@ -17,8 +17,6 @@
 
 class QEvent;
 class QWidget;
-class ZOptionsMenu;
-class ZPopup;
 
 class QApplication : public QObject {
   public:
@@ -30,57 +28,62 @@ class QApplication : public QObject {
     int argc() const { return argCount; }
     char** argv() const { return argVector; }
 
+    // The widget that gets keys when no modal is open, and the close event at termination.
+    // Not owned.
     void setMainWidget(QWidget* widget);
     QWidget* mainWidget() const { return main; }
 
     // Runs the event loop until quit() or exit(); returns the exit code, 0 after quit().
+    // Scripted input that runs out counts as a termination request.
     int exec();
-    // Ends the event loop, and any nested loop, with exit code 0.
+    // Ends the event loop, and every nested one, with exit code 0.
     static void quit();
     void exit(int code);
-    // Handles what is waiting without sleeping; returns false once quit() was called.
+    // Handles everything that is waiting (input, signals, descriptors) without sleeping;
+    // returns false once quit() was called.
     bool processEvents();
 
-    // A nested loop for modal dialogs: runs until exitLoop() (or quit, or a termination).
-    void enterLoop();
-    void exitLoop();
-    int loopLevel() const { return static_cast<int>(nestedDone.size()); }
+    // Makes widget the innermost modal: keys go to it until endModal(widget). Not owned.
+    void beginModal(QWidget* widget);
+    // As beginModal, then runs a nested loop until endModal(widget) or quit().
+    void execModal(QWidget* widget);
+    // Takes widget off the modal stack (and ends its nested loop); nothing if not on it.
+    void endModal(QWidget* widget);
+    // The open modals, innermost last.
+    const std::vector<QWidget*>& modals() const { return modalStack; }
 
     // Calls onReadable each time fd has data or hits end of file, until unwatched. The
     // callback must unwatch the descriptor when it reads end of file.
     void watchDescriptor(int fd, std::function<void()> onReadable);
     void unwatchDescriptor(int fd);
 
-    // Delivers an event to a widget's event() handler.
+    // Delivers an event to a widget's event() handler; false for no receiver.
     static bool sendEvent(QWidget* receiver, QEvent* e);
 
     Backend* backend() const { return screen.get(); }
 
-    // Dialogs and the options menu tell the loop when they open and close.
-    void popupOpened(ZPopup* popup);
-    void popupClosed(ZPopup* popup);
-    void setOpenMenu(ZOptionsMenu* menu);
-    ZOptionsMenu* openMenu() const { return menu; }
     // A widget is being deleted: no reference to it survives.
     void forget(QWidget* widget);
+    // Asks for a redraw before the loop next sleeps.
     void requestRedraw() { dirty = true; }
 
   private:
-    void turn(bool mayBlock);
+    bool turn(bool mayBlock, bool scriptEndsProgram);
     void handle(const InputEvent& e);
-    void dispatchKey(int code, int ascii);
-    void serveDescriptors(int timeoutMs);
+    bool serveDescriptors(int timeoutMs);
+    void drawIfDirty();
     void terminate();
+    QWidget* keyReceiver() const;
+    bool isModal(const QWidget* widget) const;
 
     int& argCount;
     char** argVector;
     QWidget* main = nullptr;
-    ZOptionsMenu* menu = nullptr;
-    std::vector<ZPopup*> popups;
+    std::vector<QWidget*> modalStack;
     std::unique_ptr<Backend> screen;
+    int signalFd = -1;
     std::map<int, std::function<void()>> watched;
     std::vector<InputEvent> pending;
-    std::vector<bool> nestedDone;
     bool quitting = false;
     bool terminating = false;
     bool inputEnded = false;

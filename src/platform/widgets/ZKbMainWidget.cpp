@@ -1,7 +1,7 @@
 #include "ZKbMainWidget.h"
 
-#include "Backend.h"
-#include "ZOptionsMenu.h"
+#include "EffectLog.h"
+#include "QEvent.h"
 #include "ZSoftKey.h"
 
 Q_META_IMPLEMENT_PLAIN(ZKbMainWidget, QWidget)
@@ -39,10 +39,22 @@ void ZKbMainWidget::setFullScreenMode(bool full, bool keepTitle) {
 }
 
 bool ZKbMainWidget::event(QEvent* e) {
-    return QWidget::event(e);
+    switch (e->type()) {
+        case QEvent::KeyPress:
+            routeKey(static_cast<QKeyEvent*>(e));
+            return true;
+        case QEvent::Close:
+            return cst && cst->press(ZSoftKey::RIGHT);
+        case QEvent::ChooseRow:
+        case QEvent::HighlightRow:
+        case QEvent::ScrollRows:
+            return content && content->isVisible() && content->event(e);
+        default:
+            return QWidget::event(e);
+    }
 }
 
-void ZKbMainWidget::deliverKey(QKeyEvent* e) {
+void ZKbMainWidget::routeKey(QKeyEvent* e) {
     if (cst && !fullScreen) {
         if (e->key() == Qt::Key_F9 && cst->press(ZSoftKey::LEFT)) return;
         if (e->key() == Qt::Key_F10 && cst->press(ZSoftKey::RIGHT)) return;
@@ -53,9 +65,5 @@ void ZKbMainWidget::deliverKey(QKeyEvent* e) {
         if (e->isAccepted()) return;
         e->accept();
     }
-    event(e);
-}
-
-bool ZKbMainWidget::pressQuitKey() {
-    return cst && cst->press(ZSoftKey::RIGHT);
+    keyPressEvent(e);
 }

@@ -39,14 +39,15 @@ class ZKbMainWidget : public QWidget {
     void setKeyHelp(const std::vector<ZKeyHelpLine>& lines) { keyHelpLines = lines; }
     const std::vector<ZKeyHelpLine>& keyHelp() const { return keyHelpLines; }
 
+    // Keys go the way the framework routes them: the soft keys while their bar is shown
+    // (F9 left, F10 right), then the body while it is shown, then keyPressEvent. A close
+    // event presses the right soft key (false when it has no action); row choices, row
+    // highlights and scrolling go to the body while it is shown.
     bool event(QEvent* e) override;
-    // Routes a key the way the framework does: the soft keys while their bar is shown
-    // (F9 left, F10 right), then the body while it is shown, then the window itself.
-    void deliverKey(QKeyEvent* e);
-    // What a termination request does: the right soft key's action, if it has one.
-    bool pressQuitKey();
 
   private:
+    void routeKey(QKeyEvent* e);
+
     QString title;
     QWidget* content = nullptr;
     ZSoftKey* cst = nullptr;

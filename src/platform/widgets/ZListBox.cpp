@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "Backend.h"
+#include "EffectLog.h"
 
 namespace {
 
@@ -97,6 +97,22 @@ void ZListBox::chooseRow(int index) {
     update();
     void* args[] = {&index};
     activateSignal("selected(int)", args);
+}
+
+bool ZListBox::event(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::ChooseRow:
+            chooseRow(static_cast<QChoiceEvent*>(e)->value());
+            return true;
+        case QEvent::HighlightRow:
+            setCurrentItem(static_cast<QChoiceEvent*>(e)->value());
+            return true;
+        case QEvent::ScrollRows:
+            scrollBy(static_cast<QChoiceEvent*>(e)->value());
+            return true;
+        default:
+            return QWidget::event(e);
+    }
 }
 
 void ZListBox::keyPressEvent(QKeyEvent* e) {

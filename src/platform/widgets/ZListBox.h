@@ -58,6 +58,8 @@ class ZListBox : public QWidget {
     void scrollBy(int rows);
     // Chooses a row as Enter on it would: it becomes current and selected(int) is emitted.
     void chooseRow(int index);
+    // Row choices, highlights and scrolling that name their row (clicks, scripts).
+    bool event(QEvent* e) override;
     // Up, Down, PgUp, PgDn, Home and End move; Enter chooses; other keys are ignored.
     void keyPressEvent(QKeyEvent* e) override;
 

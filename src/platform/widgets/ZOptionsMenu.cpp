@@ -1,6 +1,6 @@
 #include "ZOptionsMenu.h"
 
-#include "Backend.h"
+#include "EffectLog.h"
 #include "QApplication.h"
 
 Q_META_IMPLEMENT_PLAIN(ZOptionsMenu, QWidget)
@@ -28,7 +28,7 @@ void ZOptionsMenu::popup() {
     open = true;
     current = 0;
     if (platform::recording()) platform::note("menu open");
-    if (qApp) qApp->setOpenMenu(this);
+    if (qApp) qApp->beginModal(this);
     setVisibleQuietly(true);
 }
 
@@ -36,7 +36,7 @@ void ZOptionsMenu::close() {
     if (!open) return;
     open = false;
     if (platform::recording()) platform::note("menu close");
-    if (qApp && qApp->openMenu() == this) qApp->setOpenMenu(nullptr);
+    if (qApp) qApp->endModal(this);
     setVisibleQuietly(false);
 }
 
@@ -49,6 +49,19 @@ bool ZOptionsMenu::activateId(int id) {
         return QObject::invokeSlot(chosen.receiver, chosen.slot.c_str());
     }
     return false;
+}
+
+bool ZOptionsMenu::event(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::Answer:
+            activateId(static_cast<QChoiceEvent*>(e)->value());
+            return true;
+        case QEvent::Close:
+            close();
+            return true;
+        default:
+            return QWidget::event(e);
+    }
 }
 
 void ZOptionsMenu::keyPressEvent(QKeyEvent* e) {

@@ -37,6 +37,8 @@ class ZOptionsMenu : public QWidget {
     // Chooses the entry with this id: closes the menu, then calls the entry's slot.
     bool activateId(int id);
 
+    // A scripted answer chooses the entry with that id; a close event closes the menu.
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
   private:

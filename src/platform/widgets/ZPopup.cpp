@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Backend.h"
+#include "EffectLog.h"
 #include "QApplication.h"
 
 Q_META_IMPLEMENT_PLAIN(ZPopup, QWidget)
@@ -14,7 +14,7 @@ ZPopup::ZPopup(QWidget* parent, const char* name, bool, WFlags f) : QWidget(pare
 }
 
 ZPopup::~ZPopup() {
-    if (open && qApp) qApp->popupClosed(this);
+    if (open && qApp) qApp->endModal(this);
 }
 
 void ZPopup::setCaption(const QString& title, const QString& text) {
@@ -26,11 +26,7 @@ int ZPopup::exec() {
     open = true;
     res = 0;
     setVisibleQuietly(true);
-    if (qApp) {
-        qApp->popupOpened(this);
-        qApp->enterLoop();  // until done(), quit or a termination request
-        qApp->popupClosed(this);
-    }
+    if (qApp) qApp->execModal(this);  // until done(), quit or a termination request
     open = false;
     setVisibleQuietly(false);
     return res;
@@ -40,7 +36,20 @@ void ZPopup::done(int r) {
     res = r;
     if (!open) return;
     if (platform::recording()) platform::note(std::string("dialog close ") + std::to_string(r));
-    if (qApp) qApp->exitLoop();
+    if (qApp) qApp->endModal(this);
+}
+
+bool ZPopup::event(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::Answer:
+            answer(static_cast<QChoiceEvent*>(e)->value());
+            return true;
+        case QEvent::Close:
+            if (open && qApp) qApp->endModal(this);
+            return true;
+        default:
+            return QWidget::event(e);
+    }
 }
 
 void ZPopup::answer(int) {

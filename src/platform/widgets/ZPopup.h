@@ -25,6 +25,9 @@ class ZPopup : public QWidget {
     const QString& text() const { return message; }
     // A scripted answer: for a choice dialog the index to choose, otherwise any value closes.
     virtual void answer(int value);
+    // Scripted answers go to answer(); a close event ends the dialog without a choice and
+    // without a result of its own.
+    bool event(QEvent* e) override;
 
   protected:
     void setCaption(const QString& title, const QString& text);

@@ -1,6 +1,6 @@
 #include "ZSoftKey.h"
 
-#include "Backend.h"
+#include "EffectLog.h"
 #include "ZOptionsMenu.h"
 
 Q_META_IMPLEMENT_PLAIN(ZSoftKey, QWidget)

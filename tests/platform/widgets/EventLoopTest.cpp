@@ -164,6 +164,40 @@ TEST_F(EventLoopTest, TerminationClosesTheDialogThenPressesTheQuitKey) {
     EXPECT_EQ(window->log, (std::vector<std::string>{"asked -1", "quit"}));
 }
 
+TEST_F(EventLoopTest, TerminationClosesTheMenuThenPressesTheQuitKey) {
+    script->key(Qt::Key_F9);
+    script->terminate();
+    EXPECT_EQ(app->exec(), 0);
+    EXPECT_EQ(window->log, (std::vector<std::string>{"quit"}));
+    EXPECT_FALSE(window->menu->isOpen());
+    EXPECT_TRUE(app->modals().empty());
+}
+
+TEST_F(EventLoopTest, KeysGoToTheInnermostModal) {
+    script->key(Qt::Key_F9);  // the menu takes the keys: Down moves its highlight, not the list
+    script->key(Qt::Key_Down);
+    app->processEvents();
+    ASSERT_EQ(app->modals(), (std::vector<QWidget*>{window->menu}));
+    EXPECT_EQ(window->list->currentItem(), 0);
+    script->key(Qt::Key_Escape);  // closes it; the next Down is the list's again
+    script->key(Qt::Key_Down);
+    app->processEvents();
+    EXPECT_TRUE(app->modals().empty());
+    EXPECT_EQ(window->list->currentItem(), 1);
+}
+
+TEST_F(EventLoopTest, ProcessEventsHandlesEverythingWaitingAndDoesNotEndTheProgram) {
+    for (int i = 0; i < 3; ++i) script->key(Qt::Key_Down);
+    script->choose(0);
+    EXPECT_TRUE(app->processEvents());
+    EXPECT_EQ(window->log, (std::vector<std::string>{"selected 0"}));
+    // The script has run dry: that ends exec(), not processEvents().
+    EXPECT_TRUE(app->processEvents());
+    script->key(Qt::Key_F10);
+    EXPECT_FALSE(app->processEvents());
+    EXPECT_EQ(window->log, (std::vector<std::string>{"selected 0", "quit"}));
+}
+
 TEST_F(EventLoopTest, EndOfScriptQuitsInOrder) {
     script->deactivate();
     script->activate();
