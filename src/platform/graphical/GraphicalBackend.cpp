@@ -137,15 +137,15 @@ class GraphicalBackend : public Backend {
 
     void draw(const Scene& scene) override {
         if (!window) return;
-        bool full = scene.main && scene.main->isFullScreenMode();
+        auto* main = dynamic_cast<ZKbMainWidget*>(scene.main);
+        bool full = main && main->isFullScreenMode();
         if (full != fullScreen) {
             SDL_SetWindowFullscreen(window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             fullScreen = full;
         }
-        auto* list = scene.main ? dynamic_cast<ZListBox*>(scene.main->contentWidget()) : nullptr;
+        auto* list = main ? dynamic_cast<ZListBox*>(main->contentWidget()) : nullptr;
         bool listShown = list && list->isVisible();
-        bool modal =
-            (scene.menu && scene.menu->isOpen()) || (scene.popups && !scene.popups->empty());
+        bool modal = scene.modals && !scene.modals->empty();
         if (full && !listShown && !modal && nativeId) {
             // The player draws into this window: one black frame, then nothing over it.
             if (!blanked) painter->blank();

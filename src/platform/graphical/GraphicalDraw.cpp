@@ -202,7 +202,7 @@ Layout Painter::paint(const Scene& scene, int width, int height) {
     Layout layout;
     Frame f(renderer, cache);
     f.fill({0, 0, width, height}, kBackground);
-    ZKbMainWidget* window = scene.main;
+    auto* window = dynamic_cast<ZKbMainWidget*>(scene.main);
     if (!window) {
         SDL_RenderPresent(renderer);
         return layout;
@@ -279,8 +279,19 @@ Layout Painter::paint(const Scene& scene, int width, int height) {
         layout.rightKey = {half, y, width - half, barHeight};
     }
 
-    if (scene.menu && scene.menu->isOpen()) {
-        const auto& entries = scene.menu->entries();
+    const ZOptionsMenu* menu = nullptr;
+    std::vector<const ZPopup*> popups;
+    if (scene.modals) {
+        for (const QWidget* modal : *scene.modals) {
+            if (auto* m = dynamic_cast<const ZOptionsMenu*>(modal))
+                menu = m;
+            else if (auto* p = dynamic_cast<const ZPopup*>(modal))
+                popups.push_back(p);
+        }
+    }
+
+    if (menu) {
+        const auto& entries = menu->entries();
         int inner = 0;
         for (const auto& e : entries) inner = std::max(inner, f.width(e.text));
         int w = std::min(inner + 4 * pad, width - 2 * pad);
@@ -293,7 +304,7 @@ Layout Painter::paint(const Scene& scene, int width, int height) {
         for (size_t i = 0; i < entries.size(); ++i) {
             SDL_Rect row = {box.x + 1, box.y + 1 + static_cast<int>(i) * rowHeight, box.w - 2,
                             rowHeight};
-            bool current = static_cast<int>(i) == scene.menu->highlighted();
+            bool current = static_cast<int>(i) == menu->highlighted();
             if (current) f.fill(row, kHighlight);
             f.text(entries[i].text, row.x + pad, row.y, rowHeight, row.w - 2 * pad,
                    current ? kOnDark : kText);
@@ -301,8 +312,8 @@ Layout Painter::paint(const Scene& scene, int width, int height) {
         }
     }
 
-    if (scene.popups) {
-        for (const ZPopup* popup : *scene.popups) {
+    {
+        for (const ZPopup* popup : popups) {
             layout.dialogOpen = true;
             layout.choices.clear();
             int w = std::min(width - 2 * pad, std::max(width * 3 / 4, line * 12));

@@ -64,7 +64,10 @@ class PainterTest : public ::testing::Test {
     }
 
     graphical::Layout paint(const std::vector<ZPopup*>* popups = nullptr) {
-        Scene scene{window.get(), menu, popups};
+        std::vector<QWidget*> modals;
+        if (menu->isOpen()) modals.push_back(menu);
+        if (popups) modals.insert(modals.end(), popups->begin(), popups->end());
+        Scene scene{window.get(), &modals};
         return painter->paint(scene, kWidth, kHeight);
     }
     Uint32 pixel(int x, int y) const {
