@@ -2,12 +2,16 @@
 // filter passes, and what choosing a row does.
 #include "ZFileSelectDialog.h"
 
+#include <cerrno>
+#include <climits>
+
 #include "QDir.h"
 #include "QFileInfo.h"
 #include "QPixmap.h"
 #include "QStringList.h"
 #include "RES_ICON_Reader.h"
 #include "ZListBox.h"
+#include "Settings.h"
 
 namespace {
 
@@ -29,6 +33,17 @@ bool isDotDot(const QString& name) {
 
 bool isRoot(const QString& path) {
     return path.length() == 1 && path.at(0) == QChar('/');
+}
+
+// The folder that holds path, by its text: "/a/b/" and "/a/b" give "/a", "/a" gives "/",
+// a relative name without "/" gives "" (the working folder).
+QString parentFolder(const QString& path) {
+    int end = path.length();
+    while (end > 1 && path.at(end - 1) == QChar('/')) --end;
+    int slash = path.left(end).findRev(QChar('/'));
+    if (slash < 0) return QString("");
+    while (slash > 0 && path.at(slash - 1) == QChar('/')) --slash;
+    return slash == 0 ? QString("/") : path.left(slash);
 }
 
 // Adds rows to one list during one listing. The layout and the back row's text are made
@@ -58,16 +73,24 @@ class RowAdder {
 }  // namespace
 
 void ZFileSelectDialog::listDirectory(const QString& path) {
-    RowAdder rows(listBox);
-    listBox->clear();
+    if (!fillList(path)) tellCannotOpen(path, errno);
+}
 
+bool ZFileSelectDialog::fillList(const QString& path) {
     // Code point order, the order each list is sorted in below, so that sort finds the list in
     // order: a case-insensitive order here would cost a full sort nobody ever sees.
     QDir dir(path, nameFilter, QDir::Name, QDir::All);
     dir.setMatchAllDirs(true);
     dir.setFilter(QDir::Dirs | QDir::Hidden);
-    if (!dir.isReadable()) return;
+    // A folder that cannot be listed leaves the rows on show and the cursor where it was,
+    // so that the user keeps a way back. Its canonical path is taken before anything is
+    // read: a folder without one could only be named from the root later on.
+    if (!dir.isReadable()) return false;
+    QString canonical = dir.canonicalPath();
+    if (canonical.isNull()) return false;
 
+    RowAdder rows(listBox);
+    listBox->clear();
     bool noBackRow = true;
     {
         QStringList folders = dir.entryList(-1, -1);
@@ -81,7 +104,7 @@ void ZFileSelectDialog::listDirectory(const QString& path) {
             // Only the very first name may bring a back row of its own; a first name of
             // "." or ".." leaves it to the parent entry or to the closing rule.
             if (entry == 1 && !isDot(name) && !isDotDot(name)) {
-                if (!isRoot(dir.canonicalPath())) {
+                if (!isRoot(canonical)) {
                     rows.addBack(kAtEnd);
                     noBackRow = false;
                     entry = 2;
@@ -104,24 +127,44 @@ void ZFileSelectDialog::listDirectory(const QString& path) {
         for (const QString& name : files) rows.add(kFileIcon, name, kAtEnd);
     }
 
-    QString canonical = dir.canonicalPath();
-    // A directory gone since it was read has no canonical path: record that as empty text,
-    // which is not the null text of "never listed".
-    currentDir = canonical.isNull() ? QString("") : canonical;
+    currentDir = canonical;
     if (noBackRow && !isRoot(currentDir) && currentDir.length() > 1) rows.addBack(kAtTop);
     listBox->setCurrentItem(0);
+    return true;
+}
+
+void ZFileSelectDialog::listNearest(const QString& path) {
+    // The working folder ("") and the root end the walk up; the root comes last of all.
+    QString dir = path;
+    while (!fillList(dir)) {
+        if (isRoot(dir)) return;
+        dir = dir.isEmpty() ? QString("/") : parentFolder(dir);
+    }
 }
 
 void ZFileSelectDialog::slotSelected(int row) {
     ZListBoxItem* item = listBox->item(row);
     // The list only reports rows it holds; a stray index chooses nothing.
     if (!item) return;
+    // Rows come only from a listing that found its folder's canonical path; a path built
+    // from no folder at all would lead from the root to something else.
+    if (currentDir.isEmpty()) return;
     QString name = item->getSubItemText(kTextColumn, 0, false);
     QString path = currentDir + QString("/") + name;
     if (QFileInfo(path).isDir()) {
-        listBox->clear();
         listDirectory(path);
+    } else if (path.local8Bit().size() >= PATH_MAX) {
+        // Too long to be looked at, so not known to be a file: a folder that cannot be
+        // opened rather than something to hand to the player.
+        tellCannotOpen(path, ENAMETOOLONG);
+    } else if (isDotDot(name)) {
+        // The folder on show has gone: its back row leads to the nearest parent still there.
+        listNearest(parentFolder(currentDir));
     } else {
         playFile(QString(path));
     }
+}
+
+void ZFileSelectDialog::tellCannotOpen(const QString& path, int error) {
+    tellUser(settings::kCannotOpenKey, path.isEmpty() ? QString(".") : path, systemReason(error));
 }

@@ -52,6 +52,8 @@ void ZFileSelectDialog::slotQuit() {
     // A player left running would outlive the program, and with it the raised operating
     // point and the display that never dims: stop it as the stop key would.
     if (isPlaying) stopPlayback();
-    config->writeEntry(settings::kFileSelectGroup, settings::kLastDirKey, currentDir);
+    // Nothing on show (not even the root could be listed) keeps the folder remembered.
+    if (!currentDir.isEmpty())
+        config->writeEntry(settings::kFileSelectGroup, settings::kLastDirKey, currentDir);
     QApplication::quit();
 }

@@ -108,7 +108,9 @@ ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
     optionsMenu->insertItem(config->readEntry(kLanguageGroup, kAboutKey, QString()), nullptr, this,
                             SLOT(slotAbout()), true, false, false, kAboutEntry, -1, false);
 
-    listDirectory(lastDir);
+    // A remembered folder that has gone (a card taken out, a folder renamed) gives way to
+    // its nearest parent, so that the first screen is never an empty list.
+    listNearest(lastDir);
 
     QObject::connect(listBox, SIGNAL(selected(int)), this, SLOT(slotSelected(int)));
     softKey->setClickedSlot(ZSoftKey::RIGHT, this, SLOT(slotQuit()));

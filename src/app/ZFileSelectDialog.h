@@ -19,6 +19,8 @@ class ZSoftKey;
 // resolved), else, where the kernel cannot say, argv[0] up to and including its last "/",
 // empty without one.
 QString applicationDir();
+// The system's wording for an errno value.
+QString systemReason(int error);
 
 // The running executable's resolved path as /proc/self/exe names it, or null text when it
 // cannot be read.
@@ -58,6 +60,18 @@ class ZFileSelectDialog : public ZKbMainWidget {
     void slotQuit();
 
   private:
+    // Lists path into the list; false with errno set, the rows on show and the directory
+    // on show untouched, when path cannot be listed.
+    bool fillList(const QString& path);
+    // Lists path, else the nearest of its parents that can be listed (a relative path ends
+    // at the working folder), else the root.
+    void listNearest(const QString& path);
+    // Tells the user that path could not be opened, and why (an errno value).
+    void tellCannotOpen(const QString& path, int error);
+    // Shows the "LANGUAGE" wording under key, its "%1" and "%2" filled with first and
+    // second, in the framework's message dialog; returns when the user has closed it.
+    void tellUser(const char* key, const QString& first, const QString& second);
+
     // The stop key: ends the player, gives the screen, display and processor back.
     void stopPlayback();
     // Reads and throws away what the player writes, so that it never blocks on a full socket.

@@ -36,6 +36,9 @@ inline const char kHelpSeekForward300Key[] = "HELP_SEEK_FORWARD_300";
 inline const char kHelpPauseKey[] = "HELP_PAUSE";
 inline const char kHelpOsdKey[] = "HELP_OSD";
 inline const char kHelpStopKey[] = "HELP_STOP";
+// Messages: the title of the message dialog, and its texts with their "%1" and "%2".
+inline const char kErrorTitleKey[] = "ERROR";
+inline const char kCannotOpenKey[] = "CANNOTOPEN";
 
 inline const char kSystemGroup[] = "SYS_SYSTEM_SET";
 inline const char kDisplayTimeoutKey[] = "DisplayTimeout";

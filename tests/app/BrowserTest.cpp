@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -25,6 +26,7 @@ using browsertest::storedDirAfterQuit;
 using browsertest::Tree;
 using testsupport::HeadlessApp;
 using testsupport::inChild;
+using testsupport::readFile;
 using testsupport::realPath;
 using Rows = std::vector<std::string>;
 
@@ -168,11 +170,15 @@ TEST(BrowserTest, ListingIsRecordedAsClearInsertsAndOnePositioning) {
               "list insert -1 msg_unsupport_file_type_small.bmp x.mp3\n"
               "list current 0\n");
 
-    // A directory that cannot be read: the list is cleared and nothing else happens.
+    // A directory that cannot be read: the list is not touched, the user is told.
     prog.backend().clearTranscript();
+    prog.backend().answer(0);
     prog.list(tree.path("missing"));
-    EXPECT_EQ(prog.backend().transcript(), "list clear\n");
-    EXPECT_TRUE(prog.rows().empty());
+    EXPECT_EQ(prog.backend().transcript(), "dialog ZMessageDlg \"\" \"" + tree.path("missing") +
+                                               ": No such file or directory\"\n"
+                                               "> answer 0\n"
+                                               "dialog close 1\n");
+    EXPECT_EQ(prog.rows().size(), 4u);
     EXPECT_EQ(storedDirAfterQuit(prog, app), realPath(dir));
 }
 
@@ -271,47 +277,82 @@ TEST(BrowserTest, EmptyPathListsTheWorkingDirectory) {
     EXPECT_EQ(stored, realPath(dir));
 }
 
-// A working directory that was removed reads as empty (not even "." and ".."), and its
-// canonical path cannot be found: one back row, an empty directory on show, and the back
-// row then leads to "/" followed by "..", the root.
-TEST(BrowserTest, RemovedWorkingDirectoryGivesOneBackRowLeadingToTheRoot) {
-    Tree tree;
-    std::string dir = tree.folder("Doomed");
-    int saved = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(saved, 0);
-    ASSERT_EQ(::chdir(dir.c_str()), 0);
-    ASSERT_EQ(::rmdir(dir.c_str()), 0);
-    AppDir app;
-    HeadlessApp prog(app.program());
-    prog.list("");
-    Rows rows = prog.rows();
-    std::string storedEmpty = storedDirAfterQuit(prog, app);
-    prog.choose(0);
-    std::string storedAfter = storedDirAfterQuit(prog, app);
-    ASSERT_EQ(::fchdir(saved), 0);
-    ::close(saved);
-    EXPECT_EQ(rows, (Rows{"back .."}));
-    EXPECT_EQ(storedEmpty, "");
-    EXPECT_EQ(storedAfter, "/");
-}
+// A path of nested folders longer than the system's path limit once a name is added to
+// it; made and removed through directory descriptors, since no path call reaches its end.
+class DeepFolder {
+  public:
+    explicit DeepFolder(const std::string& top) {
+        std::string path = top;
+        EXPECT_EQ(::mkdir(path.c_str(), 0755), 0) << path;
+        const std::string name(200, 'd');
+        while (path.size() + 1 + name.size() < PATH_MAX - 64) {
+            path += "/" + name;
+            EXPECT_EQ(::mkdir(path.c_str(), 0755), 0) << path.size();
+        }
+        shown = path;
+        leaf = std::string(250, 'x');
+        int fd = ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::mkdirat(fd, leaf.c_str(), 0755), 0);
+        ::close(fd);
+    }
+    ~DeepFolder() {
+        int fd = ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) ::unlinkat(fd, leaf.c_str(), AT_REMOVEDIR);
+        if (fd >= 0) ::close(fd);
+    }
+    std::string shown;  // the folder on show, within the limit
+    std::string leaf;   // the folder in it whose full path is beyond the limit
+};
 
-// Permission bits stop nothing for root, so this runs as an unprivileged user in a child.
-TEST(BrowserTest, UnreadableFolderIsListedButOpensEmpty) {
-    struct Case {
-        const char* name;
-        mode_t mode;
-    };
-    const Case cases[] = {{"no access", 0000}, {"read only", 0444}, {"search only", 0111}};
+// A folder that cannot be listed leaves the rows on show, the cursor on the row it was on
+// and the folder on show as they were, and the user reads why. Run as an unprivileged user,
+// for whom permission bits count.
+TEST(BrowserTest, FolderThatCannotBeOpenedKeepsTheRowsOnShowAndSaysWhy) {
     Tree tree;
     tree.openToAll();
     std::string dir = tree.folder("Music");
-    for (const Case& c : cases) tree.folder(std::string("Music/") + c.name, 0755);
-    for (const Case& c : cases) tree.file(std::string("Music/") + c.name + "/inside.mp3");
-    for (const Case& c : cases)
-        ASSERT_EQ(::chmod(tree.path(std::string("Music/") + c.name).c_str(), c.mode), 0);
+    tree.file("Music/inside.mp3");
+    const char* const locked[] = {"no access", "read only", "search only"};
+    const mode_t modes[] = {0000, 0444, 0111};
+    for (int i = 0; i < 3; ++i) {
+        tree.folder(std::string("Music/") + locked[i]);
+        tree.file(std::string("Music/") + locked[i] + "/inside.mp3");
+        ASSERT_EQ(::chmod(tree.path(std::string("Music/") + locked[i]).c_str(), modes[i]), 0);
+    }
+    tree.link("loop b", "Music/loop a");
+    tree.link("loop a", "Music/loop b");
+    DeepFolder deep(tree.path("Deep"));
+    const std::string canon = realPath(dir);
+
+    struct Case {
+        const char* what;
+        std::string shown;        // the folder listed first
+        std::string choose;       // the row then chosen, or "" to list `list` instead
+        std::string list;         // the path listed directly
+        bool leaveWorkingFolder;  // the working folder is one that is removed before listing
+        std::string named;        // the folder the message names
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder without any permission", dir, "folder no access", "", false,
+         canon + "/no access", "Permission denied"},
+        {"a folder that can be read but not searched", dir, "folder read only", "", false,
+         canon + "/read only", "Permission denied"},
+        {"a folder that can be searched but not read", dir, "folder search only", "", false,
+         canon + "/search only", "Permission denied"},
+        {"a path too long for the system", deep.shown, "folder " + deep.leaf, "", false,
+         realPath(deep.shown) + "/" + deep.leaf, "File name too long"},
+        {"a folder that does not exist", dir, "", tree.path("missing"), false, tree.path("missing"),
+         "No such file or directory"},
+        {"a file", dir, "", dir + "/inside.mp3", false, dir + "/inside.mp3", "Not a directory"},
+        {"a looping link", dir, "", dir + "/loop a", false, dir + "/loop a",
+         "Too many levels of symbolic links"},
+        {"a working folder that was removed", dir, "", "", true, ".", "No such file or directory"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        AppDir app;
+        SCOPED_TRACE(c.what);
+        AppDir app(readFile(OMBRIVANE_SOURCE_DIR "/data/ombrivane.ini"));
         app.openToAll();
         if (::geteuid() == 0) {
             ASSERT_EQ(::chown(app.scratch().c_str(), testsupport::kNobody, testsupport::kNoGroup),
@@ -321,21 +362,71 @@ TEST(BrowserTest, UnreadableFolderIsListedButOpensEmpty) {
                 0);
         }
         std::string out = inChild(testsupport::dropPrivileges, [&] {
-            std::string text = "uid " + std::to_string(::geteuid()) + "\n";
             HeadlessApp prog(app.program());
-            prog.list(dir);
-            text += joined(prog.rows()) + "--\n";
-            prog.choose(indexOf(prog.rows(), std::string("folder ") + c.name));
-            text += joined(prog.rows()) + "--\n";
+            prog.list(c.shown);
+            Rows before = prog.rows();
+            int row = c.choose.empty() ? 1 : indexOf(before, c.choose);
+            if (row < 0) return "no row " + c.choose + " in\n" + joined(before);
+            prog.list().setCurrentItem(row);
+            prog.backend().clearTranscript();
+            prog.backend().answer(0);
+            std::string doomed = app.scratch() + "/doomed";
+            if (c.leaveWorkingFolder &&
+                (::mkdir(doomed.c_str(), 0755) != 0 || ::chdir(doomed.c_str()) != 0 ||
+                 ::rmdir(doomed.c_str()) != 0))
+                return std::string("cannot remove the working folder");
+            if (c.choose.empty())
+                prog.list(c.list);
+            else
+                prog.choose(row);
+            std::string text = prog.backend().transcript();
+            if (prog.rows() != before) text += "rows changed:\n" + joined(prog.rows());
+            if (prog.list().currentItem() != row)
+                text += "cursor on " + std::to_string(prog.list().currentItem()) + "\n";
             prog.quit();
             return text;
         });
-        EXPECT_EQ(out, "uid " + std::to_string(testsupport::kNobody) +
-                           "\nback ..\nfolder no access\nfolder read only\n"
-                           "folder search only\n--\n--\n");
-        EXPECT_EQ(app.stored("FILESELECT", "LASTDIR"), realPath(dir));
+        EXPECT_EQ(out, "dialog ZMessageDlg \"Error\" \"cannot open " + c.named + ": " + c.reason +
+                           "\"\n> answer 0\ndialog close 1\n");
+        EXPECT_EQ(app.stored("FILESELECT", "LASTDIR"), realPath(c.shown));
     }
-    for (const Case& c : cases) ::chmod(tree.path(std::string("Music/") + c.name).c_str(), 0755);
+    for (const char* name : locked) ::chmod(tree.path(std::string("Music/") + name).c_str(), 0755);
+}
+
+// The folder on show has gone (a card taken out): its back row leads to the nearest parent
+// that is still there, never from the root to a folder of the same name.
+TEST(BrowserTest, BackRowOfAFolderThatHasGoneLeadsToTheNearestParent) {
+    struct Case {
+        const char* what;
+        const char* removed;  // removed while Music/Rock/Live is on show, innermost first
+        const char* removed2;
+        Rows want;
+    };
+    const Case cases[] = {
+        {"its parent is there", "Music/Rock/Live", nullptr, {"back ..", "file song.mp3"}},
+        {"its parent has gone too", "Music/Rock/Live", "Music/Rock", {"back ..", "file top.mp3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree tree;
+        std::string dir = tree.folder("Music");
+        tree.file("Music/top.mp3");
+        tree.folder("Music/Rock");
+        tree.file("Music/Rock/song.mp3");
+        tree.folder("Music/Rock/Live");
+        AppDir app;
+        HeadlessApp prog(app.program());
+        prog.list(dir + "/Rock/Live");
+        ASSERT_EQ(prog.rows(), Rows{"back .."});
+        ASSERT_EQ(::rmdir(tree.path(c.removed).c_str()), 0);
+        if (c.removed2) {
+            ::unlink(tree.path("Music/Rock/song.mp3").c_str());
+            ASSERT_EQ(::rmdir(tree.path(c.removed2).c_str()), 0);
+        }
+        prog.choose(0);
+        EXPECT_EQ(prog.rows(), c.want);
+        EXPECT_EQ(storedDirAfterQuit(prog, app), realPath(c.removed2 ? dir : dir + "/Rock"));
+    }
 }
 
 // The rules at "/", with a fixture tree as the root: a child process chroots into it.

@@ -13,6 +13,7 @@
 
 #include "BrowserFixture.h"
 #include "CpuBoost.h"
+#include "support/ProcessCheck.h"
 
 namespace {
 
@@ -208,7 +209,8 @@ TEST(StartupTest, QuittingStoresTheDirectoryOnShowAndExecReturnsZero) {
         std::string want;
     };
     const Case cases[] = {
-        {"nothing ever listed: the null text", tree.path("missing"), false, -1, ""},
+        {"a remembered folder that has gone: its nearest parent", tree.path("missing/deeper"),
+         false, -1, realPath(tree.root())},
         {"the canonical path of the directory listed", tree.path("via link"), false, -1,
          realPath(dir)},
         {"the directory on show, not the one read at start", dir, false, 1,
@@ -224,6 +226,74 @@ TEST(StartupTest, QuittingStoresTheDirectoryOnShowAndExecReturnsZero) {
         EXPECT_EQ(prog.run(), 0);
         EXPECT_EQ(app.stored("FILESELECT", "LASTDIR"), c.want);
         EXPECT_FALSE(hasLine(prog.backend().transcript(), "> choose 0"));
+    }
+}
+
+// A remembered folder that has gone (a card taken out, a folder renamed) gives way to the
+// nearest parent that can be listed, and quitting never stores empty text over it. Each
+// case runs in a child whose root is the fixture tree, as an unprivileged user.
+TEST(StartupTest, RememberedFolderThatHasGoneGivesWayToItsNearestParent) {
+    struct Case {
+        const char* what;
+        const char* lastDir;
+        const char* workingFolder;
+        mode_t rootMode;  // of the tree's root: 0711 lets nobody list it
+        Rows rows;        // on show after start-up
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"the folder has gone: its parent",
+         "/Music/Rock/gone",
+         "/",
+         0755,
+         {"back ..", "file song.mp3"},
+         "/Music/Rock"},
+        {"the folder and its parent have gone",
+         "/Music/gone/deeper",
+         "/",
+         0755,
+         {"back ..", "folder Rock", "file Live.mp3"},
+         "/Music"},
+        {"a relative folder that has gone: the working folder",
+         "gone/deeper",
+         "/Music/Rock",
+         0755,
+         {"back ..", "file song.mp3"},
+         "/Music/Rock"},
+        {"nothing can be listed: the remembered folder stays", "/gone", "/", 0711, {}, "/gone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree tree;
+        tree.folder("Music");
+        tree.folder("Music/Rock");
+        tree.file("Music/Rock/song.mp3");
+        tree.file("Music/Live.mp3");
+        std::string appPath = tree.folder("app");
+        tree.file("app/ombrivane.ini", std::string("[FILESELECT]\nLASTDIR = ") + c.lastDir + "\n");
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(appPath.c_str(), testsupport::kNobody, testsupport::kNoGroup), 0);
+            ASSERT_EQ(::chown((appPath + "/ombrivane.ini").c_str(), testsupport::kNobody,
+                              testsupport::kNoGroup),
+                      0);
+        }
+        ASSERT_EQ(::chmod(tree.root().c_str(), c.rootMode), 0);
+        std::string root = tree.root();
+        std::string out = testsupport::inChild(
+            [&] {
+                return ::chroot(root.c_str()) == 0 && ::chdir(c.workingFolder) == 0 &&
+                       testsupport::dropPrivileges();
+            },
+            [] {
+                HeadlessApp prog("/app/ombrivane");
+                std::string text = joined(prog.rows()) + "--\n";
+                prog.window().pressQuitKey();
+                return text;
+            });
+        EXPECT_EQ(out, joined(c.rows) + "--\n");
+        ASSERT_EQ(::chmod(tree.root().c_str(), 0755), 0);
+        EXPECT_EQ(readFile(appPath + "/ombrivane.ini"),
+                  std::string("[FILESELECT]\nLASTDIR = ") + c.stored + "\n");
     }
 }
 

@@ -173,10 +173,10 @@ TEST_F(FileSystemFaultTest, SymbolicLinkLoopsAreNeitherListedNorFollowedForever)
     EXPECT_EQ(currentDir(), testsupport::realPath(dir));
     tally.endCase(failedBefore);
 
-    // A looping link given as the directory to list: unreadable, so an empty list.
+    // A looping link given as the directory to list: unreadable, so the rows stay.
     failedBefore = reliability::failedParts();
     window().listDirectory(QString::fromLocal8Bit((dir + "/a").c_str()));
-    EXPECT_EQ(rowsOf(window()), Rows{});
+    EXPECT_EQ(rowsOf(window()), rows);
     EXPECT_EQ(currentDir(), testsupport::realPath(dir));
     tally.endCase(failedBefore);
 
@@ -233,10 +233,10 @@ TEST_F(FileSystemFaultTest, DirectoryOf100000EntriesIsListedWhole) {
 // While the window lists a directory again and again, another thread takes it away and
 // puts it back. Every listing must be one the window could make of one moment of the
 // directory: whole, only a back row (it vanished between the readability check and the one
-// reading that serves both passes), or empty with the directory on show unchanged (it was
-// gone at the readability check). Folders without their files, or files without their
-// folders, would mean the two passes saw two different moments. It must never crash or show
-// part of a pass.
+// reading that serves both passes), or the rows of the listing before with the directory on
+// show unchanged (it was gone at the readability check). Folders without their files, or
+// files without their folders, would mean the two passes saw two different moments. It must
+// never crash or show part of a pass.
 TEST_F(FileSystemFaultTest, DirectoryThatVanishesWhileListedLeavesAConsistentList) {
     Tally tally("file-system-faults");
     std::string dir = tree.path() + "/huge";
@@ -269,23 +269,33 @@ TEST_F(FileSystemFaultTest, DirectoryThatVanishesWhileListedLeavesAConsistentLis
         }
     });
     std::map<std::string, int> outcomes;
-    std::string shown = canon;
+    // A failed listing shows up in the recording as its message.
+    app->backend().setRecording(true);
+    auto toldOfFailure = [this] {
+        for (const std::string& line : app->backend().effects())
+            if (line.rfind("dialog ZMessageDlg", 0) == 0) return true;
+        return false;
+    };
+    Rows shownRows = whole;
     for (int i = 0; i < 100; ++i) {
         int failedBefore = reliability::failedParts();
+        app->backend().clearTranscript();
         window().listDirectory(QString::fromLocal8Bit(dir.c_str()));
+        bool failed = toldOfFailure();
         Rows rows = rowsOf(window());
         std::string now = currentDir();
-        std::string outcome = rows == whole             ? "whole"
+        std::string outcome = failed                    ? "kept"
+                              : rows == whole           ? "whole"
                               : rows == Rows{"back .."} ? "back row only"
-                              : rows.empty()            ? "empty"
                                                         : "inconsistent";
         ++outcomes[outcome];
         EXPECT_NE(outcome, "inconsistent") << rows.size() << " rows";
-        if (rows.empty())
-            EXPECT_EQ(now, shown) << "a failed listing changed the directory on show";
-        else
-            EXPECT_TRUE(now == canon || now.empty()) << now;
-        shown = now;
+        if (failed) {
+            EXPECT_EQ(rows, shownRows) << "a failed listing changed the rows";
+        }
+        // Even a listing the directory vanished from knows the directory's path.
+        EXPECT_EQ(now, canon);
+        shownRows = rows;
         tally.endCase(failedBefore);
     }
     stop = true;

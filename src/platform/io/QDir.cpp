@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -271,8 +272,12 @@ QDir::QDir(const QString& path, const QString& nameFilter, int sortSpec, int fil
 bool QDir::isReadable() const {
     std::string p = dirPath.isEmpty() ? std::string(".") : dirPath.local8Bit();
     struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           ::access(p.c_str(), R_OK | X_OK) == 0;
+    if (::stat(p.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return ::access(p.c_str(), R_OK | X_OK) == 0;
 }
 
 QString QDir::canonicalPath() const {

@@ -62,14 +62,15 @@ class QDir {
     void setMatchAllDirs(bool on) { matchAll = on; }
     // Replaces the type filter (FilterSpec bits) used when entryList is given -1.
     void setFilter(int filterSpec) { filterBits = filterSpec; }
-    // True when the path names an existing directory that the process may read and search.
+    // True when the path names an existing directory that the process may read and search;
+    // false with errno set otherwise (ENOTDIR for something that is not a directory).
     bool isReadable() const;
     // The names that pass the type and name filters, in the sort order; -1 takes the object's
     // own setting. The first call reads the directory; an unreadable directory gives an empty
     // list (and stays empty for this object).
     QStringList entryList(int filterSpec = -1, int sortSpec = -1) const;
     // The absolute path with every link, "." and ".." resolved (what realpath gives); the
-    // null text when it cannot be determined.
+    // null text, with errno set, when it cannot be determined.
     QString canonicalPath() const;
     // The path as given to the constructor.
     QString path() const { return dirPath; }
