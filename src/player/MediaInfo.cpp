@@ -1,9 +1,23 @@
 #include "MediaInfo.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <string>
 
 #include "ShellQuote.h"
+#include "VisibleText.h"
 
 namespace {
 
@@ -15,6 +29,104 @@ const char kProbeOptions[] = " -nosound -vc null -vo null";
 
 // A piece of output is read into this many bytes, its zero terminator included.
 const int kPieceBytes = 80;
+
+// How long a probe may take. A player identifies a file in well under a second; one that
+// opened a FIFO, or a file on a share that stopped answering, would hang the program.
+constexpr int kProbeDeadlineMs = 10000;
+// Output beyond this is read, so that the probe is not stalled, but not kept: a player
+// prints a few kilobytes.
+constexpr size_t kKeptOutputBytes = 1 << 20;
+
+enum class ProbeEnd { Done, Failed, TimedOut };
+
+long long nowMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+// Runs command through the shell with its standard output into *output (its standard
+// input and error are the program's own), for at most kProbeDeadlineMs; a probe still
+// running then is killed. The child is always reaped.
+ProbeEnd runProbe(const std::string& command, std::string* output) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) == -1) return ProbeEnd::Failed;
+    // "exec": the shell becomes the player, so the kill at the deadline reaches it.
+    const std::string line = "exec " + command;
+    const pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == -1) {
+        close(fds[0]);
+        close(fds[1]);
+        return ProbeEnd::Failed;
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to the exec. The probe goes with the
+        // program: a killed program leaves no player behind.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) == -1 || getppid() != parent) _exit(127);
+        if (fds[1] != STDOUT_FILENO ? dup2(fds[1], STDOUT_FILENO) == -1
+                                    : fcntl(STDOUT_FILENO, F_SETFD, 0) == -1)
+            _exit(127);
+        execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+
+    const long long deadline = nowMs() + kProbeDeadlineMs;
+    bool ended = false;
+    char buffer[4096];
+    for (;;) {
+        long long left = deadline - nowMs();
+        if (left <= 0) break;
+        pollfd ready = {fds[0], POLLIN, 0};
+        int n = poll(&ready, 1, static_cast<int>(left));
+        if (n < 0 && errno != EINTR) break;
+        if (n <= 0) continue;
+        ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ended = true;
+            break;
+        }
+        size_t room = kKeptOutputBytes - std::min(kKeptOutputBytes, output->size());
+        output->append(buffer, std::min(room, static_cast<size_t>(got)));
+    }
+    close(fds[0]);
+
+    // A player that closed its output ends at once; one that has not ended by the
+    // deadline is ended like one that never answered.
+    int status = 0;
+    while (ended) {
+        pid_t got = waitpid(pid, &status, WNOHANG);
+        if (got == pid || (got == -1 && errno != EINTR)) return ProbeEnd::Done;
+        if (nowMs() >= deadline) break;
+        poll(nullptr, 0, 5);
+    }
+    kill(pid, SIGKILL);
+    while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+    }
+    return ProbeEnd::TimedOut;
+}
+
+// Reads an optionally signed decimal number after prefix at the start of text, as
+// sscanf's "%d" does (leading white space skipped), but saturating to the int range
+// instead of overflowing. False, *value unchanged, when no digit follows.
+bool scanNumber(const char* text, const char* prefix, int* value) {
+    size_t n = std::strlen(prefix);
+    if (std::strncmp(text, prefix, n) != 0) return false;
+    const char* p = text + n;
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+    // Counted up to the limit of the sign's side: INT_MIN has no positive counterpart.
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    long long magnitude = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
+        magnitude = std::min(limit, magnitude * 10 + (*p - '0'));
+    *value = static_cast<int>(negative ? -magnitude : magnitude);
+    return true;
+}
 
 // Frames larger than this (12-bit pixels, in bytes) are too big for the screen's decoder
 // budget and get scaled down.
@@ -40,17 +152,24 @@ MediaInfo::MediaInfo(QString filePath, QString playerPath)
     QString command = shellQuote(playerPath) + QString(" -identify ") + shellQuote(filePath) +
                       QString(kProbeOptions);
 
-    // The trace: plain text, never a format, and the next output continues the line.
-    std::string trace = command.utf8();
+    // The trace: plain text, never a format, one line; a name's control bytes are escaped
+    // so that they cannot drive the terminal that shows it.
+    std::string trace = platform::escapeControls(command.utf8()) + "\n";
     std::fwrite(trace.data(), 1, trace.size(), stdout);
     std::fflush(stdout);
 
     // The locale's encoding, so that a path the file system gave us reaches the
     // player byte for byte.
-    FILE* probe = popen(command.local8Bit().c_str(), "r");
-    if (!probe) return;
-    readOutput(probe);
-    pclose(probe);
+    std::string output;
+    if (runProbe(command.local8Bit(), &output) == ProbeEnd::TimedOut)
+        std::fprintf(stderr,
+                     "ombrivane: the probe of %s gave no answer within %d s and was ended\n",
+                     platform::escapeControls(filePath.utf8()).c_str(), kProbeDeadlineMs / 1000);
+    if (output.empty()) return;  // fmemopen refuses an empty buffer
+    FILE* stream = fmemopen(&output[0], output.size(), "r");
+    if (!stream) return;
+    readOutput(stream);
+    std::fclose(stream);
 }
 
 void MediaInfo::readOutput(FILE* output) {
@@ -69,9 +188,9 @@ void MediaInfo::parseLine(QString line) {
     };
     static const Key keys[] = {
         {"ID_DEMUXER", "ID_DEMUXER=%79s", nullptr, &MediaInfo::demuxer_},
-        {"ID_VIDEO_BITRATE", "ID_VIDEO_BITRATE=%d", &MediaInfo::bitrate_, nullptr},
-        {"ID_VIDEO_WIDTH", "ID_VIDEO_WIDTH=%d", &MediaInfo::width_, nullptr},
-        {"ID_VIDEO_HEIGHT", "ID_VIDEO_HEIGHT=%d", &MediaInfo::height_, nullptr},
+        {"ID_VIDEO_BITRATE", "ID_VIDEO_BITRATE=", &MediaInfo::bitrate_, nullptr},
+        {"ID_VIDEO_WIDTH", "ID_VIDEO_WIDTH=", &MediaInfo::width_, nullptr},
+        {"ID_VIDEO_HEIGHT", "ID_VIDEO_HEIGHT=", &MediaInfo::height_, nullptr},
         {"ID_LENGTH", "ID_LENGTH=%79s", nullptr, &MediaInfo::length_},
         {"ID_VIDEO_FPS", "ID_VIDEO_FPS=%79s", nullptr, &MediaInfo::fps_},
     };
@@ -82,7 +201,8 @@ void MediaInfo::parseLine(QString line) {
         std::string bytes = line.latin1();
         if (key.number) {
             // A number that does not scan leaves the field as it was.
-            std::sscanf(bytes.c_str(), key.format, &(this->*key.number));
+            // one beyond the int range is the nearest int.
+            scanNumber(bytes.c_str(), key.format, &(this->*key.number));
         } else {
             // A text field follows the buffer even when nothing scanned: it becomes empty.
             std::sscanf(bytes.c_str(), key.format, buffer);

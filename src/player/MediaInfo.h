@@ -11,9 +11,11 @@
 // no process, stream or descriptor; copies and destruction are member-wise.
 class MediaInfo {
   public:
-    // Runs the player's identify mode on filePath and waits for it to end. Writes the
-    // probe command to standard output (no line end). A probe that fails leaves the
-    // defaults: 0 by 0, length and fps "0.0", bit rate 0, demuxer "unknow".
+    // Runs the player's identify mode on filePath and waits for it to end, for 10 s at
+    // most: a probe still running then is killed (and said so on standard error), and
+    // what it printed until then counts. Writes the probe command to standard output as
+    // one line, its control bytes escaped. A probe that fails leaves the defaults: 0 by 0,
+    // length and fps "0.0", bit rate 0, demuxer "unknow".
     MediaInfo(QString filePath, QString playerPath);
 
     // Video frame width in pixels, 0 when the probe did not report it.
@@ -35,6 +37,7 @@ class MediaInfo {
 
     // Takes one piece of probe output and updates at most one field: the first key of
     // the table that occurs anywhere in it, scanned from the piece's first character.
+    // Numbers beyond the int range are taken as INT_MAX or INT_MIN.
     void parseLine(QString line);
 
   private:

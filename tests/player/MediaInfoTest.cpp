@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -178,13 +179,15 @@ TEST_F(MediaInfoTest, HostilePathReachesThePlayerByteForByte) {
     EXPECT_EQ(entries, std::set<std::string>{"it's a player"}) << "the shell ran something else";
 }
 
-TEST_F(MediaInfoTest, TraceIsTheCommandWithoutLineEnd) {
+TEST_F(MediaInfoTest, TraceIsTheCommandOnALineOfItsOwn) {
     const std::string first = "/media/100% %s %1 caf\xC3\xA9 \xFF.avi";
     const std::string second = "/media/it's.ogg";
     const std::string quotedPlayer = "'" + dir.path() + "/it'\\''s a player/silent'";
     const std::string tail = " -nosound -vc null -vo null";
-    const std::string firstCommand = quotedPlayer + " -identify '" + first + "'" + tail;
-    const std::string secondCommand = quotedPlayer + " -identify '/media/it'\\''s.ogg'" + tail;
+    // The byte that is not UTF-8 is escaped; the rest, per-cent signs included, is as it was.
+    const std::string firstLine =
+        quotedPlayer + " -identify '/media/100% %s %1 caf\xC3\xA9 \\xff.avi'" + tail + "\n";
+    const std::string secondLine = quotedPlayer + " -identify '/media/it'\\''s.ogg'" + tail + "\n";
 
     CapturedOutput out(1, dir.path() + "/stdout");
     { MediaInfo info(local(first), local(silent)); }
@@ -193,8 +196,84 @@ TEST_F(MediaInfoTest, TraceIsTheCommandWithoutLineEnd) {
     std::string afterSecond = out.text();
     out.stop();
 
-    EXPECT_EQ(afterFirst, firstCommand);  // already flushed, and no line end
-    EXPECT_EQ(afterSecond, firstCommand + secondCommand);
+    EXPECT_EQ(afterFirst, firstLine);  // already flushed
+    EXPECT_EQ(afterSecond, firstLine + secondLine);
+}
+
+// A name can hold any byte but "/" and NUL: none of them reaches the terminal raw.
+TEST_F(MediaInfoTest, TraceEscapesTheControlsOfAName) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string traced;
+    };
+    const Case cases[] = {
+        {"the terminal's title", "\x1b]0;owned\x07.avi", "\\x1b]0;owned\\x07.avi"},
+        {"a line feed that would forge a line", "a\nWindowDeactivate", "a\\x0aWindowDeactivate"},
+        {"carriage return and DEL", "a\rb\x7f", "a\\x0db\\x7f"},
+        {"a C1 introducer",
+         "a\xC2\x9B"
+         "2J",
+         "a\\xc2\\x9b2J"},
+    };
+    for (const Case& c : cases) {
+        CapturedOutput out(1, dir.path() + "/stdout");
+        { MediaInfo info(local("/media/" + c.name), local(silent)); }
+        std::string trace = out.text();
+        out.stop();
+        EXPECT_EQ(trace, "'" + dir.path() + "/it'\\''s a player/silent' -identify '/media/" +
+                             c.traced + "' -nosound -vc null -vo null\n")
+            << c.what;
+    }
+}
+
+TEST_F(MediaInfoTest, NumbersBeyondTheIntRangeSaturate) {
+    struct Case {
+        const char* line;
+        int width;
+    };
+    const Case cases[] = {
+        {"ID_VIDEO_WIDTH=2147483647\n", 2147483647},
+        {"ID_VIDEO_WIDTH=2147483648\n", 2147483647},
+        {"ID_VIDEO_WIDTH=99999999999\n", 2147483647},
+        {"ID_VIDEO_WIDTH=+99999999999999999999999999999\n", 2147483647},
+        {"ID_VIDEO_WIDTH=-2147483648\n", -2147483647 - 1},
+        {"ID_VIDEO_WIDTH=-2147483649\n", -2147483647 - 1},
+        {"ID_VIDEO_WIDTH= -99999999999999999999\n", -2147483647 - 1},
+        {"ID_VIDEO_WIDTH=000000000000000000000320\n", 320},
+        {"ID_VIDEO_WIDTH=-\n", 7},  // no digit: unchanged
+        {"ID_VIDEO_WIDTH=+-3\n", 7},
+    };
+    for (const Case& c : cases) {
+        MediaInfo info(QString("/dev/null"), QString::fromUtf8(silent.c_str()));
+        info.parseLine(QString("ID_VIDEO_WIDTH=7\n"));
+        info.parseLine(QString(c.line));
+        EXPECT_EQ(info.width(), c.width) << c.line;
+    }
+    MediaInfo info(QString("/dev/null"), QString::fromUtf8(silent.c_str()));
+    info.parseLine(QString("ID_VIDEO_BITRATE=4294967296000\n"));
+    info.parseLine(QString("ID_VIDEO_HEIGHT=-4294967296000\n"));
+    EXPECT_EQ(info.bitrate(), 2147483647);
+    EXPECT_EQ(info.height(), -2147483647 - 1);
+}
+
+// A player that never ends (a FIFO it opened, a share that stopped answering) is ended at
+// the deadline; what it printed before counts, and it is said on standard error.
+TEST_F(MediaInfoTest, AProbeThatHangsIsEndedAtItsDeadline) {
+    std::string hanging = dir.write("it's a player/hangs",
+                                    "#!/bin/sh\necho ID_VIDEO_WIDTH=640\nexec sleep 600\n", 0755);
+    CapturedOutput err(2, dir.path() + "/stderr");
+    auto started = std::chrono::steady_clock::now();
+    MediaInfo info(QString("/media/\x1b[2Jclip.avi"), local(hanging));
+    auto took = std::chrono::steady_clock::now() - started;
+    std::string said = err.text();
+    err.stop();
+    EXPECT_EQ(info.width(), 640);
+    EXPECT_EQ(info.height(), 0);
+    EXPECT_LT(took, std::chrono::seconds(60)) << "the probe was not ended";
+    EXPECT_EQ(said,
+              "ombrivane: the probe of /media/\\x1b[2Jclip.avi gave no answer within 10 s and was "
+              "ended\n");
 }
 
 TEST_F(MediaInfoTest, FailedStartKeepsDefaultsAfterTheTrace) {
@@ -216,7 +295,7 @@ TEST_F(MediaInfoTest, FailedStartKeepsDefaultsAfterTheTrace) {
     expectFields(info, kDefaults);
     EXPECT_EQ(trace, "'" + dir.path() +
                          "/it'\\''s a player/printer' -identify '/media/clip.avi'"
-                         " -nosound -vc null -vo null");
+                         " -nosound -vc null -vo null\n");
 }
 
 TEST(FrameSizeTest, SizeAndScalingFollowTheDecodersArithmetic) {

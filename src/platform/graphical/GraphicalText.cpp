@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "VisibleText.h"
+
 namespace graphical {
 
 namespace {
@@ -16,6 +18,8 @@ constexpr size_t kCachedLines = 2048;
 
 bool drawable(char32_t cp) {
     if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;
+    // A direction override or an invisible mark could make one name pass for another.
+    if (platform::isInvisibleFormat(cp)) return false;
     if (cp >= 0xD800 && cp <= 0xDFFF) return false;
     if ((cp & 0xFFFE) == 0xFFFE || (cp >= 0xFDD0 && cp <= 0xFDEF)) return false;
     return cp <= 0x10FFFF;

@@ -18,9 +18,10 @@
 
 namespace graphical {
 
-// The code points of text as they are drawn: control characters, lone surrogates (among
-// them the escapes of file-name bytes that were not UTF-8) and non-characters become
-// U+FFFD.
+// The code points of text as they are drawn: control characters, invisible format
+// characters (bidirectional controls and marks, as platform::isInvisibleFormat says), lone
+// surrogates (among them the escapes of file-name bytes that were not UTF-8) and
+// non-characters become U+FFFD.
 std::u32string shownText(const QString& text);
 std::string utf8Of(const std::u32string& text);
 

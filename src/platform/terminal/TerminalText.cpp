@@ -1,8 +1,8 @@
 #include "TerminalText.h"
 
 #include <cwchar>
-
 #include "Unicode.h"
+#include "VisibleText.h"
 
 namespace terminal {
 
@@ -18,7 +18,9 @@ wchar_t ellipsis() {
 
 // A code point as it may be shown: printable, or the replacement.
 wchar_t shown(char32_t cp) {
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || unicode::isSurrogate(cp) || cp > unicode::kLast)
+    // A direction override or an invisible mark could make one name pass for another.
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || unicode::isSurrogate(cp) || cp > unicode::kLast ||
+        platform::isInvisibleFormat(cp))
         return replacement();
     auto c = static_cast<wchar_t>(cp);
     return wcwidth(c) < 0 ? replacement() : c;

@@ -12,6 +12,8 @@ namespace terminal {
 
 // The text's characters; every one the terminal cannot show (control characters, lone
 // surrogates, the escapes of undecodable file-name bytes, characters outside the locale)
+// or must not show raw (bidirectional controls and invisible marks, which could disguise
+// a name)
 // becomes a visible replacement: U+FFFD where the locale shows it, else "?".
 std::wstring displayText(const QString& text);
 std::wstring displayText(const std::string& utf8);

@@ -17,11 +17,15 @@ TEST(GraphicalTextTest, WhatCannotBeShownBecomesTheReplacementCharacter) {
         std::u32string shown;
     };
     const Case cases[] = {
-        {utf8("song.mp3"), U"song.mp3"},           {utf8("tab\there"), U"tab\uFFFDhere"},
+        {utf8("song.mp3"), U"song.mp3"},
+        {utf8("tab\there"), U"tab\uFFFDhere"},
         {utf8("bad\xff\xfe"), U"bad\uFFFD\uFFFD"},  // bytes that were not UTF-8
         {utf8("\xf0\x9f\x8e\xb5"), U"\U0001F3B5"},  // a pair of surrogates is one character
         {utf8("e\xcc\x81"), U"e\u0301"},            // combining marks stay
         {utf8("\xef\xbf\xbe"), U"\uFFFD"},          // a non-character
+        // Direction controls and invisible marks could disguise a name.
+        {utf8("evil\u202Egpj.exe"), U"evil\uFFFDgpj.exe"},
+        {utf8("\u2067a\u2069\u200Fb"), U"\uFFFDa\uFFFD\uFFFDb"},
     };
     for (const Case& c : cases) EXPECT_EQ(graphical::shownText(c.text), c.shown) << c.text.utf8();
 }

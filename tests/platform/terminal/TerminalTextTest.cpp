@@ -60,6 +60,11 @@ TEST(TerminalText, ShowsUtf8AndReplacesWhatCannotShow) {
          QString::fromUtf8("\xC2\x9B"
                            "1m"),
          L"\uFFFD1m"},
+        // "evil\u202Egpj.exe" would show as "evilexe.jpg".
+        {"a right-to-left override", QString::fromUtf8("evil\u202Egpj.exe"), L"evil\uFFFDgpj.exe"},
+        {"isolates and marks", QString::fromUtf8("\u2066a\u2069\u200Eb\u200F\u202Ac\u202C"),
+         L"\uFFFDa\uFFFD\uFFFDb\uFFFD\uFFFDc\uFFFD"},
+        {"an invisible space", QString::fromUtf8("a\u200Bb"), L"a\uFFFDb"},
     };
     for (const Case& c : cases) EXPECT_EQ(displayText(c.text), c.shown) << c.what;
 }
