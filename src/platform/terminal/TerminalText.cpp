@@ -1,6 +1,7 @@
 #include "TerminalText.h"
 
 #include <cwchar>
+
 #include "Unicode.h"
 #include "VisibleText.h"
 
