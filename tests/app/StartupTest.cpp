@@ -287,7 +287,7 @@ TEST(StartupTest, RememberedFolderThatHasGoneGivesWayToItsNearestParent) {
             [] {
                 HeadlessApp prog("/app/ombrivane");
                 std::string text = joined(prog.rows()) + "--\n";
-                prog.window().pressQuitKey();
+                prog.quit();
                 return text;
             });
         EXPECT_EQ(out, joined(c.rows) + "--\n");
