@@ -212,25 +212,6 @@ int QString::findRev(QChar c, int index) const {
     return -1;
 }
 
-int QString::findRev(const QString& s, int index) const {
-    int n = length(), m = s.length();
-    if (m > n) return -1;
-    if (index < 0 || index > n - m) index = n - m;
-    for (int i = index; i >= 0; --i)
-        if (std::memcmp(unicode() + i, s.unicode(), m * sizeof(char16_t)) == 0) return i;
-    return -1;
-}
-
-bool QString::startsWith(const QString& s) const {
-    return s.length() <= length() &&
-           std::memcmp(unicode(), s.unicode(), s.length() * sizeof(char16_t)) == 0;
-}
-
-bool QString::endsWith(const QString& s) const {
-    return s.length() <= length() && std::memcmp(unicode() + length() - s.length(), s.unicode(),
-                                                 s.length() * sizeof(char16_t)) == 0;
-}
-
 QString QString::mid(int index, int n) const {
     int len = length();
     if (isNull() || index >= len) return isNull() ? QString() : fromUtf16(nullptr, 0);
@@ -242,12 +223,6 @@ QString QString::mid(int index, int n) const {
 
 QString QString::left(int n) const {
     return mid(0, n < 0 ? length() : n);
-}
-
-QString QString::right(int n) const {
-    int len = length();
-    if (n < 0 || n >= len) return *this;
-    return mid(len - n, n);
 }
 
 QString QString::stripWhiteSpace() const {
@@ -262,14 +237,6 @@ QString QString::lower() const {
     r.detach();
     for (int i = 0; i < r.length(); ++i)
         if (r.d->chars[i] >= 'A' && r.d->chars[i] <= 'Z') r.d->chars[i] += 'a' - 'A';
-    return r;
-}
-
-QString QString::upper() const {
-    QString r = *this;
-    r.detach();
-    for (int i = 0; i < r.length(); ++i)
-        if (r.d->chars[i] >= 'a' && r.d->chars[i] <= 'z') r.d->chars[i] -= 'a' - 'A';
     return r;
 }
 
@@ -319,7 +286,7 @@ QString QString::number(long n) {
     return fromLatin1(buf, len);
 }
 
-long QString::toLong(bool* ok) const {
+int QString::toInt(bool* ok) const {
     std::string s = latin1();
     const char* p = s.c_str();
     char* end = nullptr;
@@ -330,13 +297,6 @@ long QString::toLong(bool* ok) const {
         while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
         good = *end == 0;
     }
-    if (ok) *ok = good;
-    return good ? v : 0;
-}
-
-int QString::toInt(bool* ok) const {
-    bool good = false;
-    long v = toLong(&good);
     if (good && (v < INT32_MIN || v > INT32_MAX)) good = false;
     if (ok) *ok = good;
     return good ? static_cast<int>(v) : 0;
@@ -376,13 +336,6 @@ bool operator==(const QString& a, const QString& b) {
     if (a.d == b.d) return true;
     int n = a.length();
     return n == b.length() && std::memcmp(a.unicode(), b.unicode(), n * sizeof(char16_t)) == 0;
-}
-
-size_t QString::hash() const {
-    // 64-bit FNV-1a whatever size_t is; folded so a 32-bit size_t keeps the high bits' mixing.
-    std::uint64_t h = 1469598103934665603ull;
-    for (int i = 0; i < length(); ++i) h = (h ^ d->chars[i]) * 1099511628211ull;
-    return static_cast<size_t>(h ^ (h >> 32));
 }
 
 QString operator+(const QString& a, const QString& b) {

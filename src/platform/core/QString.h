@@ -18,12 +18,8 @@ class QChar {
     constexpr QChar(char16_t c) : uc(c) {}  // NOLINT: a code unit converts implicitly
     constexpr QChar(char c) : uc(static_cast<unsigned char>(c)) {}  // NOLINT: Latin-1
     constexpr char16_t unicode() const { return uc; }
-    // The Latin-1 byte of this character, or 0 when it has none.
-    constexpr char latin1() const { return uc < 0x100 ? static_cast<char>(uc) : 0; }
-    constexpr bool isNull() const { return uc == 0; }
     bool isSpace() const;
     friend constexpr bool operator==(QChar a, QChar b) { return a.uc == b.uc; }
-    friend constexpr bool operator!=(QChar a, QChar b) { return a.uc != b.uc; }
 
   private:
     char16_t uc;
@@ -58,7 +54,6 @@ class QString {
     int length() const { return d ? static_cast<int>(d->size) : 0; }
     // The character at index i, or the null character past the end.
     QChar at(int i) const;
-    QChar operator[](int i) const { return at(i); }
     const char16_t* unicode() const;
 
     // Index of the first occurrence at or after index, or -1 (case-sensitive).
@@ -66,19 +61,14 @@ class QString {
     int find(QChar c, int index = 0) const;
     // Index of the last occurrence at or before index (-1: from the end), or -1.
     int findRev(QChar c, int index = -1) const;
-    int findRev(const QString& s, int index = -1) const;
     bool contains(const QString& s) const { return find(s) >= 0; }
-    bool startsWith(const QString& s) const;
-    bool endsWith(const QString& s) const;
 
     QString left(int n) const;
-    QString right(int n) const;
     QString mid(int index, int n = -1) const;
     // Text with blanks, tabs and line ends removed at both ends.
     QString stripWhiteSpace() const;
     // Latin letters folded to small letters; everything else unchanged.
     QString lower() const;
-    QString upper() const;
 
     // The template with its lowest-numbered "%N" marker (N in 1..9) replaced by a.
     QString arg(const QString& a) const;
@@ -89,8 +79,8 @@ class QString {
     QString arg(int a) const { return arg(static_cast<long>(a)); }
     static QString number(long n);
 
-    // Decimal integer with optional blanks around it and one sign; 0 and *ok false otherwise.
-    long toLong(bool* ok = nullptr) const;
+    // Decimal integer with optional blanks around it and one sign; 0 and *ok false otherwise
+    // (also when it does not fit an int).
     int toInt(bool* ok = nullptr) const;
 
     QString& append(const QString& s);
@@ -102,11 +92,6 @@ class QString {
     friend bool operator==(const QString& a, const QString& b);
     friend bool operator!=(const QString& a, const QString& b) { return !(a == b); }
     friend bool operator<(const QString& a, const QString& b) { return a.compare(b) < 0; }
-    friend bool operator>(const QString& a, const QString& b) { return a.compare(b) > 0; }
-    friend bool operator<=(const QString& a, const QString& b) { return a.compare(b) <= 0; }
-    friend bool operator>=(const QString& a, const QString& b) { return a.compare(b) >= 0; }
-
-    size_t hash() const;
 
   private:
     // The shared block behind a non-null text: a reference count and the code units.
@@ -124,12 +109,5 @@ class QString {
 };
 
 QString operator+(const QString& a, const QString& b);
-
-namespace std {
-template <>
-struct hash<QString> {
-    size_t operator()(const QString& s) const { return s.hash(); }
-};
-}  // namespace std
 
 #endif

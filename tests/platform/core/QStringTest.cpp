@@ -78,9 +78,6 @@ TEST(QStringTest, SearchAndPieces) {
     EXPECT_EQ(s.find(QString("/"), 2), 2);
     EXPECT_EQ(s.left(5), QString("/a/b/"));
     EXPECT_EQ(s.mid(5), QString("prog"));
-    EXPECT_EQ(s.right(4), QString("prog"));
-    EXPECT_TRUE(s.startsWith("/a"));
-    EXPECT_TRUE(s.endsWith("prog"));
     EXPECT_EQ(QString("  x y \n").stripWhiteSpace(), QString("x y"));
     EXPECT_EQ(QString("AbC").lower(), QString("abc"));
 }
