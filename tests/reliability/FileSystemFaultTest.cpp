@@ -11,6 +11,7 @@
 #include <atomic>
 #include <clocale>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -143,7 +144,7 @@ TEST_F(FileSystemFaultTest, HostileNamesAreListedEnteredAndPlayedWithTheirOwnByt
         tally.faults += reliability::failedParts() == failedBefore ? 1 : 0;
         tally.endCase(failedBefore);
     }
-    EXPECT_EQ(top.size(), 1 + 2 * (sizeof names / sizeof names[0]));
+    EXPECT_EQ(top.size(), 1 + 2 * std::size(names));
     EXPECT_EQ(currentDir(), canon);
     tally.print();
 }
@@ -161,7 +162,7 @@ TEST_F(FileSystemFaultTest, SymbolicLinkLoopsAreNeitherListedNorFollowedForever)
         {"a", "b"}, {"b", "a"}, {"me.mp3", "me.mp3"}, {"self", "."}, {"up", ".."}};
     for (const Link& l : links)
         ASSERT_EQ(::symlink(l.target, (dir + "/" + l.name).c_str()), 0) << l.name;
-    tally.inputs += sizeof links / sizeof links[0];
+    tally.inputs += std::size(links);
     start(dir);
     const Rows rows = {"back ..", "folder self", "folder up", "file x.mp3"};
     int failedBefore = reliability::failedParts();

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -408,7 +409,7 @@ TEST(QDirPermissionTest, ReadabilityNeedsReadAndSearch) {
     };
     const Case cases[] = {{"open", true},  {"noread", false}, {"nosearch", false},
                           {"none", false}, {"file", false},   {"missing", false}};
-    const int count = sizeof cases / sizeof cases[0];
+    const int count = static_cast<int>(std::size(cases));
 
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
