@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
+#include <thread>
 
 namespace {
 
@@ -31,15 +33,22 @@ const int kCloseGraceMs = 3000;
 // How long a command may take to end after SIGTERM before it is killed.
 const int kTerminateGraceMs = 1000;
 // The poll interval where the kernel cannot hand out a descriptor for a process.
-const long kPollIntervalNs = 10L * 1000 * 1000;
+constexpr std::chrono::milliseconds kPollInterval(10);
 // Bytes thrown away per drain call; a chatty command then takes turns with the caller's
 // other work instead of holding it.
 const size_t kDrainChunk = 64 * 1024;
 
-long nowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadlineIn(int timeoutMs) {
+    return Clock::now() + std::chrono::milliseconds(timeoutMs);
+}
+
+// Milliseconds left until deadline, rounded up so that a wait never ends early; 0 or less once
+// it has passed.
+long msLeft(Clock::time_point deadline) {
+    return static_cast<long>(
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
 }
 
 // A descriptor that becomes readable when the process ends, or -1 on kernels without one.
@@ -62,7 +71,7 @@ int reapWithin(pid_t pid, int timeoutMs, int* status) {
         }
         return got == -1 ? -1 : 1;
     }
-    long deadline = nowMs() + timeoutMs;
+    const Clock::time_point deadline = deadlineIn(timeoutMs);
     int processFd = openProcessFd(pid);
     int result = 0;
     for (;;) {
@@ -75,15 +84,13 @@ int reapWithin(pid_t pid, int timeoutMs, int* status) {
             result = -1;
             break;
         }
-        long left = deadline - nowMs();
+        long left = msLeft(deadline);
         if (left <= 0) break;
         if (processFd >= 0) {
             pollfd ready = {processFd, POLLIN, 0};
             poll(&ready, 1, static_cast<int>(left));  // EINTR: look again
         } else {
-            timespec pause = {
-                0, left * 1000000L < kPollIntervalNs ? left * 1000000L : kPollIntervalNs};
-            nanosleep(&pause, nullptr);
+            std::this_thread::sleep_for(std::min(std::chrono::milliseconds(left), kPollInterval));
         }
     }
     if (processFd >= 0) {
@@ -229,9 +236,9 @@ bool drainDuplexPipeUntilEnd(FILE* stream, int timeoutMs) {
         return true;
     }
     int fd = fileno(stream);
-    long deadline = nowMs() + timeoutMs;
+    const Clock::time_point deadline = deadlineIn(timeoutMs);
     for (;;) {
-        long left = deadline - nowMs();
+        long left = msLeft(deadline);
         if (left <= 0) return false;
         pollfd ready = {fd, POLLIN, 0};
         int n = poll(&ready, 1, static_cast<int>(left));
