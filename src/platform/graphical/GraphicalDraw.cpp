@@ -238,18 +238,16 @@ Layout Painter::paint(const Scene& scene, int width, int height) {
         layout.current = list->currentItem();
         for (int r = 0; r < rows; ++r) {
             int index = layout.top + r;
-            ZListBoxItem* item = list->item(index);
-            if (!item) break;
+            if (index >= list->count()) break;
             int y = y0 + r * rowHeight;
             bool current = index == layout.current;
             if (current)
                 f.fill({0, y, width, rowHeight}, kHighlight);
             else
                 f.fill({pad, y + rowHeight - 1, width - 2 * pad, 1}, kRowRule);
-            drawIcon(f, item->pixmap(), pad, y + (rowHeight - icon) / 2, icon, current);
+            drawIcon(f, list->pixmap(index), pad, y + (rowHeight - icon) / 2, icon, current);
             int x = pad + icon + pad;
-            f.text(item->getSubItemText(1, 0, false), x, y, rowHeight, width - x - pad,
-                   current ? kOnDark : kText);
+            f.text(list->text(index), x, y, rowHeight, width - x - pad, current ? kOnDark : kText);
         }
     } else if (full) {
         // The player's own window shows the picture; this one says what the keys do.

@@ -81,14 +81,12 @@ void drawList(ZListBox& list, int y0, int rows, int cols) {
     list.setVisibleRows(rows);
     int top = list.topItem();
     int current = list.currentItem();
-    for (int r = 0; r < rows; ++r) {
-        ZListBoxItem* item = list.item(top + r);
-        if (!item) break;
+    for (int r = 0; r < rows && top + r < list.count(); ++r) {
         attr_t attr = top + r == current ? A_REVERSE : A_NORMAL;
         attrset(attr);
         fillRow(y0 + r, 0, cols, attr);
-        put(y0 + r, 1, iconGlyph(item->pixmap()), 1);
-        put(y0 + r, 3, displayText(item->getSubItemText(1, 0, false)), cols - 4);
+        put(y0 + r, 1, iconGlyph(list.pixmap(top + r)), 1);
+        put(y0 + r, 3, displayText(list.text(top + r)), cols - 4);
         attrset(A_NORMAL);
     }
 }

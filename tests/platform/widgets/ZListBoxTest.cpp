@@ -1,0 +1,121 @@
+#include "ZListBox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QPixmap.h"
+#include "QString.h"
+
+namespace {
+
+ZListBoxItem* makeRow(ZListBox& list, const QPixmap& icon, const QString& text) {
+    auto* row = new ZListBoxItem(&list, QString("%I%M"));
+    row->setPixmap(0, icon, true, false);
+    row->appendSubItem(1, text, false, nullptr);
+    return row;
+}
+
+// Two texts are the same when they hold the same code units and are both null or both not.
+void expectSame(const QString& got, const QString& want) {
+    EXPECT_EQ(got.isNull(), want.isNull());
+    ASSERT_EQ(got.length(), want.length());
+    EXPECT_EQ(std::u16string(got.unicode(), static_cast<size_t>(got.length())),
+              std::u16string(want.unicode(), static_cast<size_t>(want.length())));
+}
+
+// Whatever a row's text holds, the list gives back exactly that text, through item() as
+// through the drawing call, and so does every icon.
+TEST(ZListBoxTest, RowsGiveBackTheirTextAndIcon) {
+    const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC41};  // halves without their partners
+    const char16_t pair[] = {0xD83C, 0xDFB5, u'!'};        // one character beyond U+FFFF
+    const QString texts[] = {
+        QString("Rock"),
+        QString(),
+        QString(""),
+        QString::fromUtf8("Caf\xC3\xA9 \xE4\xB8\xAD"),
+        QString::fromUtf16(pair, 3),
+        QString::fromUtf8("bad\xFF\xFE.mp3"),  // bytes that do not decode
+        QString::fromUtf16(lone, 4),
+        QString::fromLatin1("\xE9t\xE9"),
+        QString(std::string(70000, 'x').c_str()),  // longer than a block of text
+        QString(std::string(127, 'y').c_str()),    // the lengths where the length's own
+        QString(std::string(128, 'z').c_str()),    // encoding grows by a byte
+        QString(".."),
+    };
+    const QPixmap icons[] = {QPixmap(QString("fm_folder_small.bmp")), QPixmap(),
+                             QPixmap(QString("")), QPixmap(QString("gen_back_to_arrw_small.bmp"))};
+    ZListBox list(QString("%I%M"), nullptr, 0, 40);
+    const int n = static_cast<int>(sizeof texts / sizeof texts[0]);
+    for (int i = 0; i < n; ++i) list.insertItem(makeRow(list, icons[i % 4], texts[i]), -1, true);
+    ASSERT_EQ(list.count(), n);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        expectSame(list.text(i), texts[i]);
+        expectSame(list.item(i)->getSubItemText(1, 0, false), texts[i]);
+        EXPECT_TRUE(list.item(i)->getSubItemText(0, 0, false).isNull());
+        const QPixmap& icon = list.item(i)->pixmap();
+        expectSame(icon.iconName(), icons[i % 4].iconName());
+        EXPECT_EQ(&list.pixmap(i), &icon);
+    }
+    EXPECT_EQ(list.item(n), nullptr);
+    EXPECT_EQ(list.item(-1), nullptr);
+    EXPECT_TRUE(list.text(n).isNull());
+}
+
+// An object from item() keeps standing for its row while rows are added above it, changes
+// the row when written to, and is the same object when asked for again.
+TEST(ZListBoxTest, ObjectsOfRowsFollowTheirRows) {
+    ZListBox list(QString("%I%M"), nullptr, 0, 40);
+    const QPixmap folder(QString("fm_folder_small.bmp")), file(QString("file.bmp"));
+    for (const char* name : {"a", "b", "c"}) list.insertItem(makeRow(list, folder, name), -1, true);
+    ZListBoxItem* b = list.item(1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(list.item(1), b);
+    list.insertItem(makeRow(list, file, QString("top")), 0, true);
+    list.insertItem(makeRow(list, file, QString("mid")), 2, true);
+    list.insertItem(makeRow(list, file, QString("end")), 99, true);
+
+    std::vector<std::string> rows;
+    for (int i = 0; i < list.count(); ++i)
+        rows.push_back(list.pixmap(i).iconName().utf8() + " " + list.text(i).utf8());
+    EXPECT_EQ(rows, (std::vector<std::string>{"file.bmp top", "fm_folder_small.bmp a",
+                                              "file.bmp mid", "fm_folder_small.bmp b",
+                                              "fm_folder_small.bmp c", "file.bmp end"}));
+    EXPECT_EQ(b->getSubItemText(1, 0, false).utf8(), "b");
+    EXPECT_EQ(list.item(3), b);
+
+    b->appendSubItem(1, QString("B2"), false, nullptr);
+    b->setPixmap(0, file, true, false);
+    EXPECT_EQ(list.text(3).utf8(), "B2");
+    EXPECT_EQ(list.pixmap(3).iconName().utf8(), "file.bmp");
+    EXPECT_EQ(list.text(4).utf8(), "c");  // the row below is untouched
+
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.item(0), nullptr);
+    list.insertItem(makeRow(list, folder, QString("again")), -1, true);
+    EXPECT_EQ(list.item(0)->getSubItemText(1, 0, false).utf8(), "again");
+}
+
+// Many rows in several blocks of text, inserted and cleared twice: every row is where it was
+// put, whatever block its text landed in.
+TEST(ZListBoxTest, ManyRowsAcrossBlocks) {
+    ZListBox list(QString("%I%M"), nullptr, 0, 40);
+    const QPixmap icon(QString("i.bmp"));
+    for (int round = 0; round < 2; ++round) {
+        list.clear();
+        const int n = 30000;
+        for (int i = 0; i < n; ++i)
+            list.insertItem(makeRow(list, icon, QString::number(i) + QString(" track.mp3")), -1,
+                            true);
+        ASSERT_EQ(list.count(), n);
+        int wrong = 0;
+        for (int i = 0; i < n; ++i)
+            wrong += list.text(i).utf8() != std::to_string(i) + " track.mp3";
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+}  // namespace
