@@ -24,6 +24,7 @@ const char kPlayerOptions[] =
     "mplayer -af channels=2,resample=44100:0:0 -autosync 0 -mc 0 -slave -quiet -idle "
     "-framedrop -font /usr/language/fonts/AMCSL.TTF ";
 const char kScaleOption[] = "-vf scale=320:240 ";
+const char kWindowOption[] = "-wid %1 ";
 
 constexpr int kDisplay = 0;
 constexpr int kDisplayTimeoutOff = 0;
@@ -43,6 +44,10 @@ void ZFileSelectDialog::playFile(QString path) {
 
     QString options(kPlayerOptions);
     if (frameNeedsScaling(info.width(), info.height())) options += QString(kScaleOption);
+    // The picture goes into this window where it has a native one: a window of the
+    // player's own would take the focus as it opens, and losing the focus pauses playback.
+    if (unsigned long id = winId())
+        options += QString(kWindowOption).arg(QString::number(static_cast<long>(id)));
 
     if (hiSpeedMode) setCpuBoost(true);
     LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);

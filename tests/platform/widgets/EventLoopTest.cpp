@@ -17,6 +17,7 @@
 #include "ZPopup.h"
 #include "ZSoftKey.h"
 #include "HeadlessBackend.h"
+#include "LM.h"
 
 namespace {
 
@@ -337,6 +338,31 @@ TEST(EventLoopQueuedInputTest, QueuedInputIsHandledWithoutWaitingOnTheDescriptor
     EXPECT_EQ(app.exec(), 0);
     EXPECT_EQ(window.log, std::vector<std::string>{"quit"});
     EXPECT_EQ(window.list->currentItem(), 1);
+}
+
+// The display time-out reaches the backend as the screen saver: held off while it is 0.
+class ScreenSaverBackend : public HeadlessBackend {
+  public:
+    void setScreenSaver(bool allowed) override { calls.push_back(allowed); }
+    std::vector<bool> calls;
+};
+
+TEST(EventLoopScreenSaverTest, DisplayTimeOutSwitchesTheScreenSaver) {
+    auto backend = std::make_unique<ScreenSaverBackend>();
+    ScreenSaverBackend* saver = backend.get();
+    platform::setNextBackend(std::move(backend));
+    int argc = 1;
+    char arg0[] = "./prog";
+    char* argv[] = {arg0, nullptr};
+    {
+        ZApplication app(argc, argv, ZApplication::GuiClient);
+        for (int timeout : {0, 30, 0, 0, 60}) LM_setDisplayTimer(0, timeout);
+        EXPECT_EQ(saver->calls, (std::vector<bool>{false, true, false, false, true}));
+        // The recording is what it always was.
+        EXPECT_NE(saver->transcript().find("display-timer 0 30\n"), std::string::npos);
+    }
+    // Without an application nothing is routed anywhere.
+    LM_setDisplayTimer(0, 0);
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+# Helpers for tests that run programs on a private X server (Xvfb) under a small window
+# manager (openbox), driven through XTEST with xdotool and read back from screenshots.
+# Source it; xvfb_start exports DISPLAY for what the test starts afterwards.
+
+XVFB_PID=
+WM_PID=
+XVFB_DIR=
+
+# Polls a command until it succeeds, up to about ten seconds (tries of 50 ms).
+xvfb_until() {
+    n=0
+    while ! "$@" 2>/dev/null; do
+        [ $n -ge 200 ] && return 1
+        sleep 0.05
+        n=$((n + 1))
+    done
+}
+
+# xvfb_start WIDTHxHEIGHT: a server on the first free display number, with a window manager.
+xvfb_start() {
+    XVFB_DIR=$(mktemp -d)
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$XVFB_DIR/display" \
+        >"$XVFB_DIR/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    xvfb_until test -s "$XVFB_DIR/display" || { cat "$XVFB_DIR/xvfb.log" >&2; return 1; }
+    DISPLAY=:$(cat "$XVFB_DIR/display")
+    export DISPLAY
+    unset WAYLAND_DISPLAY
+    openbox --sm-disable >"$XVFB_DIR/wm.log" 2>&1 &
+    WM_PID=$!
+    xvfb_until wmctrl -m >/dev/null
+}
+
+xvfb_stop() {
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null && wait "$WM_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+    WM_PID=
+    XVFB_PID=
+    [ -n "$XVFB_DIR" ] && rm -rf "$XVFB_DIR"
+    XVFB_DIR=
+}
+
+# The first top-level window of a process with the given WM_CLASS, waited for.
+xvfb_window_of() {
+    xvfb_until xdotool search --pid "$1" --class "$2" >/dev/null || return 1
+    xdotool search --pid "$1" --class "$2" | head -n 1
+}
+
+# xvfb_shot WINDOW FILE: the window's pixels as a PNG.
+xvfb_shot() {
+    import -window "$1" "$2"
+}
+
+# xvfb_size WINDOW: "WIDTHxHEIGHT" of the window.
+xvfb_size() {
+    xwininfo -id "$1" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'
+}
+
+# xvfb_column FILE X COLOUR: the y of every pixel of column X that has COLOUR (#RRGGBB).
+xvfb_column() {
+    convert "$1" -crop "1x100000+$2+0" +repage -depth 8 txt:- |
+        awk -v c="$3" 'index($0, c) { split($1, p, /[,:]/); print p[2] }'
+}
+
+# xvfb_share FILE COLOUR: the part of the picture (0 to 1) that has about COLOUR.
+xvfb_share() {
+    convert "$1" -alpha off -fuzz 12% -transparent "$2" -alpha extract -negate \
+        -format "%[fx:mean]" info:
+}
