@@ -13,9 +13,10 @@ constexpr size_t kDigitsThatCount = 3;
 
 }  // namespace
 
+// "e": the file is open while the power tool runs, which must not inherit it.
 DeviceIo& deviceIo() {
     static DeviceIo io{[](const char* command) { (void)std::system(command); },
-                       [](const char* path) { return std::fopen(path, "r"); }};
+                       [](const char* path) { return std::fopen(path, "re"); }};
     return io;
 }
 

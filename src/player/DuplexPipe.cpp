@@ -1,5 +1,6 @@
 #include "DuplexPipe.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -128,7 +129,7 @@ void abandonChild(pid_t pid) {
 
 FILE* openDuplexPipe(const char* command) {
     int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) == -1) return nullptr;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == -1) return nullptr;
     const int ours = ends[0];
     const int theirs = ends[1];
 
@@ -152,6 +153,9 @@ FILE* openDuplexPipe(const char* command) {
         if (theirs != 0 && dup2(theirs, 0) == -1) _exit(127);
         if (theirs != 1 && dup2(theirs, 1) == -1) _exit(127);
         if (theirs != 0 && theirs != 1) close(theirs);
+        // Both ends are close-on-exec, so that no other child (the probe, the power tool)
+        // holds the player's socket; where no dup2 cleared it, it is cleared here.
+        if ((theirs == 0 || theirs == 1) && fcntl(theirs, F_SETFD, 0) == -1) _exit(127);
         for (DuplexPipeEntry* e = duplexPipeList; e; e = e->next) close(fileno(e->stream));
         execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
         _exit(127);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "RealProgram.h"
+#include "support/HeadlessApp.h"
+#include "support/Scoped.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ struct Launch {
     std::string argv0;
     std::string cwd;
     std::string path;
+    std::string record = "";  // the recording file, empty: the directory's
 };
 
 pid_t startAs(const RealProgramDir& dir, const std::string& script, const std::string& out,
@@ -42,7 +45,7 @@ pid_t startAs(const RealProgramDir& dir, const std::string& script, const std::s
     if (!how.path.empty()) ::setenv("PATH", how.path.c_str(), 1);
     ::setenv("OMBRIVANE_BACKEND", "headless", 1);
     ::setenv("OMBRIVANE_SCRIPT", script.c_str(), 1);
-    ::setenv("OMBRIVANE_RECORD", dir.record().c_str(), 1);
+    ::setenv("OMBRIVANE_RECORD", how.record.empty() ? dir.record().c_str() : how.record.c_str(), 1);
     ::setenv("OMBRIVANE_FAKE_PLAYER_LOG", dir.log.c_str(), 1);
     ::setenv("RELIABILITY_TAG", dir.log.c_str(), 1);
     ::unsetenv("FAKE_PLAYER_MODE");
@@ -206,5 +209,154 @@ INSTANTIATE_TEST_SUITE_P(Ends, ProcessLifetimeSecurity, ::testing::ValuesIn(kEnd
                          [](const ::testing::TestParamInfo<EndCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Names whose bytes would drive the terminal that shows the trace or a `cat` of the
+// recording: what reaches both is escaped, one effect to a line, and the player still gets
+// the name byte for byte.
+struct NameCase {
+    const char* name;
+    std::string file;
+};
+
+const NameCase kNameCases[] = {
+    {"SetsTheTerminalTitle", "\x1b]0;owned\x07.mp3"},
+    {"ClearsTheScreenAndMovesTheCursor", "a\x1b[2J\x1b[H.mp3"},
+    {"ForgesATraceAndARecordingLine", "x.mp3\nWindowDeactivate\nlist clear"},
+    {"CarriesAC1Introducer",
+     "\xc2\x9b"
+     "31m.mp3"},
+    {"CarriesARawC1Byte",
+     "\x9b"
+     "31m.mp3"},
+    {"CarriesDelAndReturn", "a\x7f\rb.mp3"},
+};
+
+// The bytes a terminal acts on: C0 controls but the line feed, DEL, C1 controls in UTF-8
+// and as raw bytes.
+bool hasTerminalControls(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        if ((b < 0x20 && b != '\n') || b == 0x7f ||
+            (b >= 0x80 && b < 0xa0 && (i == 0 || static_cast<unsigned char>(text[i - 1]) != 0xc2)))
+            return true;
+        if (b == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[i + 1]) < 0xa0)
+            return true;
+    }
+    return false;
+}
+
+class TerminalBytesSecurity : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(TerminalBytesSecurity, TheTraceAndTheRecordingCarryNoControls) {
+    const NameCase& c = GetParam();
+    Tally tally("security");
+    RealProgramDir dir;
+    ASSERT_EQ(::mkdir((dir.music + "/H").c_str(), 0755), 0);
+    const std::string hostile = dir.music + "/H/" + c.file;
+    testsupport::writeFile(hostile, "");
+    std::string out = dir.log + "/../out";
+    // Music shows "..", "H", "Rock", "song.mp3"; H shows "..", the name.
+    pid_t pid = reliability::startHeadless(
+        dir, dir.writeScript("choose 1\nchoose 1\nkey F2\ndeactivate\nkey F10\n"), out);
+    ASSERT_GT(pid, 0);
+    int status = testsupport::waitWithin(pid, 30);
+    ++tally.inputs;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    std::string trace = readFile(out), record = readFile(dir.record());
+    EXPECT_FALSE(hasTerminalControls(trace)) << trace;
+    EXPECT_FALSE(hasTerminalControls(record)) << record;
+    // Two trace lines: the probe command, then the deactivation.
+    std::vector<std::string> lines = testsupport::splitAt(trace, '\n');
+    ASSERT_EQ(lines.size(), 2u) << trace;
+    EXPECT_NE(lines[0].find(" -identify '"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "WindowDeactivate");
+    int inserts = 0;
+    for (const std::string& line : testsupport::splitAt(record, '\n')) {
+        EXPECT_NE(line.rfind("WindowDeactivate", 0), 0u) << "a forged line: " << line;
+        inserts += line.rfind("list insert ", 0) == 0;
+    }
+    // Music (4 rows), H (2 rows), H again after the stop is not listed again: 6 rows.
+    EXPECT_EQ(inserts, 6) << record;
+    EXPECT_EQ(dir.playerLog("played"), hostile) << "the player did not get the name itself";
+    tally.faults = HasFailure() ? 0 : 1;
+    tally.endCase(0);
+    tally.print();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TerminalBytesSecurity, ::testing::ValuesIn(kNameCases),
+                         [](const ::testing::TestParamInfo<NameCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Files the program writes, in places another user can reach: it never writes through a
+// link that user planted.
+TEST(CreatedFilesSecurity, TheRecordingIsNeverWrittenThroughAPlantedLink) {
+    Tally tally("security");
+    RealProgramDir dir;
+    PlantedFolder planted(dir.log + "/..");
+    const std::string record = planted.folder + "/record";
+    ASSERT_EQ(asOtherUser([&] {
+                  return ::symlink(planted.victim.c_str(), record.c_str()) == 0
+                             ? std::string()
+                             : std::string("cannot link the recording");
+              }),
+              "");
+    std::string out = dir.log + "/../out";
+    pid_t pid = startAs(dir, dir.writeScript("choose 2\nkey F2\nkey F10\n"), out,
+                        Launch{dir.program(), dir.program(), "", "", record});
+    ASSERT_GT(pid, 0);
+    int status = testsupport::waitWithin(pid, 30);
+    ++tally.inputs;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << readFile(out);
+    EXPECT_EQ(readFile(planted.victim), "the user's own words\n");
+    // Nothing else lost: the program played and stored its folder as usual.
+    EXPECT_EQ(dir.playerLog("runs"), "probe\nplay\nquit\n");
+    EXPECT_EQ(dir.stored("FILESELECT", "LASTDIR"), realPath(dir.music));
+    tally.faults = HasFailure() ? 0 : 1;
+    tally.endCase(0);
+    tally.print();
+}
+
+// A file replaced by a FIFO between the listing and the choice: the probe, which would
+// wait for a writer for good, is ended at its deadline and the file plays with its defaults.
+TEST(WaitsSecurity, AFifoInAFilesPlaceDelaysTheProbeOnlyToItsDeadline) {
+    Tally tally("security");
+    testsupport::AppDir app;
+    // A player that opens the file it probes, as the real one does.
+    std::string script = testsupport::fakePlayerScript(testsupport::AtEndOfInput::Exits);
+    const std::string anchor = "    printf '%s\\0' \"$0\" \"$@\" >\"$log/probe-argv\"";
+    ASSERT_NE(script.find(anchor), std::string::npos);
+    script.insert(script.find(anchor), "    exec 3<\"$probe\"\n");
+    app.write("mplayer", script, 0755);
+    testsupport::FakePlayerLog log;
+    const std::string folder = app.scratch() + "/H";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    testsupport::writeFile(folder + "/clip.avi", "");
+    testsupport::HeadlessApp prog(app.program());
+    prog.list(folder);
+    ASSERT_EQ(prog.rows(), (std::vector<std::string>{"back ..", "file clip.avi"}));
+    ASSERT_EQ(::unlink((folder + "/clip.avi").c_str()), 0);
+    ASSERT_EQ(::mkfifo((folder + "/clip.avi").c_str(), 0644), 0);
+
+    testsupport::CapturedOutput said(2, app.scratch() + "/stderr");
+    prog.choose(1);
+    std::string text = said.text();
+    said.stop();
+    ++tally.inputs;
+    EXPECT_NE(text.find("gave no answer within 10 s and was ended"), std::string::npos) << text;
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return log.read("played") == folder + "/clip.avi"; }, 10))
+        << "the file did not reach the player";
+    EXPECT_FALSE(prog.window().contentWidget()->isVisible()) << "the file did not play";
+    prog.key(Qt::Key_F2);
+    // The probe never got past opening the FIFO; the player was told to quit and did.
+    EXPECT_EQ(log.runs(), (std::vector<std::string>{"play", "quit"}));
+    EXPECT_EQ(prog.rows(), (std::vector<std::string>{"back ..", "file clip.avi"}));
+    tally.faults = HasFailure() ? 0 : 1;
+    tally.endCase(0);
+    tally.print();
+}
 
 }  // namespace

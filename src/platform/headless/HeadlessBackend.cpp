@@ -1,10 +1,14 @@
 #include "HeadlessBackend.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "KeyNames.h"
+#include "VisibleText.h"
 
 HeadlessBackend::~HeadlessBackend() {
     if (sink) std::fclose(sink);
@@ -19,7 +23,11 @@ std::unique_ptr<Backend> HeadlessBackend::fromEnvironment() {
         backend->loadScript(text.str());
     }
     const char* recordFile = std::getenv("OMBRIVANE_RECORD");
-    if (recordFile && *recordFile) backend->sink = std::fopen(recordFile, "ae");
+    if (recordFile && *recordFile) {
+        // Not through a link: the recording must not append to a file someone else chose.
+        int fd = open(recordFile, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 && !(backend->sink = fdopen(fd, "a"))) close(fd);
+    }
     backend->record = backend->sink != nullptr;
     return backend;
 }
@@ -123,7 +131,9 @@ void HeadlessBackend::draw(const Scene&) {
 void HeadlessBackend::note(const std::string& line) {
     lines.push_back(line);
     if (sink) {
-        std::fputs(line.c_str(), sink);
+        // One effect, one line of the file: a name's line feeds and other controls are
+        // escaped, so that no name can forge a line of the recording.
+        std::fputs(platform::escapeControls(line).c_str(), sink);
         std::fputc('\n', sink);
         std::fflush(sink);
     }

@@ -29,7 +29,8 @@ class HeadlessBackend : public Backend {
     ~HeadlessBackend() override;
 
     // The backend the program takes when OMBRIVANE_BACKEND=headless: its script from the
-    // file named by OMBRIVANE_SCRIPT, its recording appended to OMBRIVANE_RECORD.
+    // file named by OMBRIVANE_SCRIPT, its recording appended to OMBRIVANE_RECORD (never through
+    // a symbolic link).
     static std::unique_ptr<Backend> fromEnvironment();
 
     // Queues input, in order.
@@ -57,6 +58,8 @@ class HeadlessBackend : public Backend {
     bool readInput(std::vector<InputEvent>& out) override;
     void draw(const Scene& scene) override;
     bool recording() const override { return record; }
+    // Keeps the line as it is, and appends it to the recording file when there is one, its
+    // controls escaped there (\x0a for a line feed).
     void note(const std::string& line) override;
 
   private:

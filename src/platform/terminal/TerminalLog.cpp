@@ -8,10 +8,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace terminal {
 
 namespace {
+
+// Bytes past which the next start begins a fresh log, keeping the old one as ".1".
+constexpr off_t kLogLimit = 4 * 1024 * 1024;
 
 // Creates every missing directory of path (private to the user, as state should be).
 void makeDirectories(const std::string& path) {
@@ -49,13 +53,60 @@ std::string logFilePath(const char* stateHome, const char* home) {
     return trimmed(base) + "/.local/state/ombrivane/ombrivane.log";
 }
 
+std::string openLog(const std::string& path, int* fd) {
+    *fd = -1;
+    size_t slash = path.rfind('/');
+    if (path.empty() || slash == std::string::npos) return "no place for a log is known";
+    const std::string dir = path.substr(0, slash);
+    const std::string name = path.substr(slash + 1);
+    makeDirectories(dir);
+    // Everything below goes through the folder's descriptor, so a folder swapped for
+    // another after the checks changes nothing.
+    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) return dir + ": " + std::strerror(errno);
+    struct stat st;
+    std::string refused;
+    if (fstat(dirFd, &st) != 0) {
+        refused = dir + ": " + std::strerror(errno);
+    } else if (st.st_uid != geteuid()) {
+        refused = dir + " belongs to another user";
+    } else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+        refused = dir + " can be written by other users";
+    }
+    if (!refused.empty()) {
+        close(dirFd);
+        return refused;
+    }
+    // A log past its size gives way to a fresh one; the one before is kept.
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size > kLogLimit)
+        renameat(dirFd, name.c_str(), dirFd, (name + ".1").c_str());
+    // O_NONBLOCK: a FIFO in the log's place must not hang the start.
+    int log = openat(dirFd, name.c_str(),
+                     O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
+                     0600);
+    int saved = errno;
+    close(dirFd);
+    if (log < 0) return path + ": " + std::strerror(saved);
+    // A hard link would make the log write into a file of someone else's choosing.
+    if (fstat(log, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1)
+        refused = path + " is not a file of this user's own";
+    if (refused.empty() && fcntl(log, F_SETFL, O_APPEND) != 0)
+        refused = path + ": " + std::strerror(errno);
+    if (!refused.empty()) {
+        close(log);
+        return refused;
+    }
+    *fd = log;
+    return std::string();
+}
+
 void OutputRedirect::begin(const std::string& path, int ttyFd) {
     if (savedErr >= 0) return;
     int log = -1;
-    if (!path.empty()) {
-        makeDirectories(path.substr(0, path.rfind('/')));
-        log = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0600);
-    }
+    refusal = openLog(path, &log);
+    // Said while standard error is still the user's, before the screen takes it.
+    if (!refusal.empty()) std::fprintf(stderr, "ombrivane: not logging: %s\n", refusal.c_str());
     if (log < 0) log = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (log < 0) return;
     std::fflush(stdout);
@@ -72,11 +123,16 @@ void OutputRedirect::begin(const std::string& path, int ttyFd) {
 void OutputRedirect::end() {
     std::fflush(stdout);
     std::fflush(stderr);
+    bool moved = savedErr >= 0;
     endFromSignal();
     for (int* fd : {&savedOut, &savedErr}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
     }
+    // Once more where it stays readable: the screen has covered the first time.
+    if (moved && !refusal.empty())
+        std::fprintf(stderr, "ombrivane: nothing was logged: %s\n", refusal.c_str());
+    refusal.clear();
 }
 
 void OutputRedirect::endFromSignal() const {

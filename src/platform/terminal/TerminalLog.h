@@ -12,6 +12,12 @@ namespace terminal {
 // XDG_STATE_HOME and HOME (null when unset); a relative XDG_STATE_HOME is ignored.
 std::string logFilePath(const char* stateHome, const char* home);
 
+// Opens the log at path for appending into *fd (close-on-exec), creating its folders private
+// to the user; "" then, else why it is refused, *fd -1. Refused: a folder that is a link,
+// belongs to another user or can be written by others, and a log that is a link, a hard
+// link, not a regular file or not the user's. A log past 4 MB is first moved to path.1.
+std::string openLog(const std::string& path, int* fd);
+
 // Moves the standard streams to the log and back. Not copyable.
 class OutputRedirect {
   public:
@@ -21,8 +27,8 @@ class OutputRedirect {
     ~OutputRedirect() { end(); }
 
     // Points standard error at the log file at path (creating its directories), or at
-    // /dev/null when it cannot be opened; standard output too when it is the terminal
-    // open on ttyFd.
+    // /dev/null when it cannot be opened or is refused (said on standard error first, and
+    // again by end()); standard output too when it is the terminal open on ttyFd.
     void begin(const std::string& path, int ttyFd);
     // Puts the streams back as they were; safe to call when nothing was moved.
     void end();
@@ -32,6 +38,7 @@ class OutputRedirect {
   private:
     int savedOut = -1;
     int savedErr = -1;
+    std::string refusal;  // why nothing is logged, empty when the log is open
 };
 
 }  // namespace terminal

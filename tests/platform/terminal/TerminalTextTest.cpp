@@ -14,6 +14,8 @@
 
 #include "QString.h"
 #include "support/Files.h"
+#include "support/ProcessCheck.h"
+#include "support/Scoped.h"
 #include "TerminalLog.h"
 
 namespace {
@@ -203,6 +205,103 @@ TEST_F(TerminalLogRedirect, UnopenableLogSwallowsTheOutput) {
     redirect.end();
     EXPECT_EQ(inodeOf(STDERR_FILENO), errBefore);
     EXPECT_EQ(readFile(blocker), "not a directory");
+}
+
+// A log that another user, a link or a FIFO decides where it goes is no log: nothing is
+// written there, the program says so on standard error, and the user's files stay as they were.
+TEST_F(TerminalLogRedirect, HostileLogPlacesAreRefused) {
+    struct Case {
+        const char* what;
+        void (*plant)(const std::string& folder, const std::string& victim);
+    };
+    const Case cases[] = {
+        {"the log is a link to a file of the user's",
+         [](const std::string& f, const std::string& v) {
+             ASSERT_EQ(symlink(v.c_str(), (f + "/ombrivane.log").c_str()), 0);
+         }},
+        {"the log is a hard link to it",
+         [](const std::string& f, const std::string& v) {
+             ASSERT_EQ(link(v.c_str(), (f + "/ombrivane.log").c_str()), 0);
+         }},
+        {"the log is a FIFO",
+         [](const std::string& f, const std::string&) {
+             ASSERT_EQ(mkfifo((f + "/ombrivane.log").c_str(), 0600), 0);
+         }},
+        {"the log belongs to another user",
+         [](const std::string& f, const std::string&) {
+             std::string log = f + "/ombrivane.log";
+             std::ofstream(log) << "theirs\n";
+             ASSERT_EQ(chmod(log.c_str(), 0666), 0);
+             ASSERT_EQ(chown(log.c_str(), testsupport::kNobody, testsupport::kNoGroup), 0);
+         }},
+        {"the folder belongs to another user",
+         [](const std::string& f, const std::string&) {
+             ASSERT_EQ(chown(f.c_str(), testsupport::kNobody, testsupport::kNoGroup), 0);
+         }},
+        {"the folder can be written by others",
+         [](const std::string& f, const std::string&) { ASSERT_EQ(chmod(f.c_str(), 0777), 0); }},
+        {"the folder is a link to another folder",
+         [](const std::string& f, const std::string&) {
+             std::string elsewhere = f + ".elsewhere";
+             ASSERT_EQ(rename(f.c_str(), elsewhere.c_str()), 0);
+             ASSERT_EQ(symlink(elsewhere.c_str(), f.c_str()), 0);
+         }},
+    };
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir home;
+        const std::string folder = home.path() + "/state/ombrivane";
+        const std::string victim = home.write("victim.txt", "the user's own words\n");
+        ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+        c.plant(folder, victim);
+        const std::string path = folder + "/ombrivane.log";
+
+        int fd = 12345;
+        EXPECT_NE(terminal::openLog(path, &fd), "");
+        EXPECT_EQ(fd, -1);
+        {
+            testsupport::CapturedOutput said(2, home.path() + "/stderr");
+            terminal::OutputRedirect redirect;
+            redirect.begin(path, notTty[1]);
+            std::fputs("a line for the log\n", stderr);
+            redirect.end();
+            std::string text = said.text();
+            said.stop();
+            EXPECT_EQ(text.find("ombrivane: not logging: "), 0u) << text;
+            EXPECT_NE(text.find("ombrivane: nothing was logged: "), std::string::npos) << text;
+            EXPECT_EQ(text.find("a line for the log"), std::string::npos) << text;
+        }
+        EXPECT_EQ(readFile(victim), "the user's own words\n");
+    }
+}
+
+TEST_F(TerminalLogRedirect, ALogPastItsSizeStartsAfreshKeepingOneOld) {
+    const std::string folder = dir + "/ombrivane";
+    const std::string path = folder + "/ombrivane.log";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string big(4 * 1024 * 1024 + 1, 'x');
+    struct Step {
+        std::string before;  // what the log holds before the start
+        std::string log;     // what it holds after one line was logged
+        std::string old;     // what the one kept holds
+    };
+    const Step steps[] = {
+        {"small\n", "small\nline\n", ""},
+        {big, "line\n", big},
+        {"a little more\n", "a little more\nline\n", big},
+        {big + "y", "line\n", big + "y"},  // the older one gives way
+    };
+    for (const Step& step : steps) {
+        { std::ofstream(path, std::ios::trunc) << step.before; }
+        terminal::OutputRedirect redirect;
+        redirect.begin(path, notTty[1]);
+        std::fputs("line\n", stderr);
+        redirect.end();
+        EXPECT_EQ(readFile(path), step.log);
+        EXPECT_EQ(readFile(path + ".1"), step.old);
+    }
 }
 
 }  // namespace
