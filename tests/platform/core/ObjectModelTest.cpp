@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,11 +79,18 @@ TEST(ObjectModelTest, ConnectRejectsUnknownSignatures) {
 TEST(ObjectModelTest, DeletedReceiverIsNoLongerCalled) {
     ZListBox list(QString("%I%M"), nullptr, 0, 40);
     list.insertItem(new ZListBoxItem(&list, QString("%I%M")), -1, true);
+    Receiver survivor;
     auto* r = new Receiver;
     ASSERT_TRUE(QObject::connect(&list, SIGNAL(selected(int)), r, SLOT(onRow(int))));
+    ASSERT_TRUE(QObject::connect(&list, SIGNAL(selected(int)), &survivor, SLOT(onRow(int))));
     delete r;
-    list.chooseRow(0);  // must not reach freed memory (the sanitizer build checks)
-    SUCCEED();
+    // A receiver made now usually takes the freed one's place (not under the sanitizer, which
+    // checks the freed memory is not reached); it was never connected and must hear nothing.
+    auto later = std::make_unique<Receiver>();
+    list.chooseRow(0);
+    EXPECT_TRUE(later->calls.empty());
+    EXPECT_EQ(survivor.calls, (std::vector<std::string>{"row 0"}));
+    EXPECT_FALSE(QObject::disconnect(&list, SIGNAL(selected(int)), later.get(), SLOT(onRow(int))));
 }
 
 TEST(ObjectModelTest, ParentDeletesChildren) {
