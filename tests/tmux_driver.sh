@@ -1,6 +1,10 @@
 # Drives programs in a private tmux server, for tests of the terminal screen.
 # Source it:  . tests/tmux_driver.sh
 #
+#   wait_until SECONDS COMMAND...     runs COMMAND (a command or function with its arguments)
+#                                     until it succeeds; fails after SECONDS. Every wait of a
+#                                     test goes through it: a test waits for a condition, never
+#                                     for a fixed time
 #   tmux_start WIDTHxHEIGHT COMMAND   a new detached session running COMMAND (a shell line)
 #   tmux_send KEY...                  keys as tmux send-keys names them (F9, S-Left, Enter, q)
 #   tmux_capture                      the visible pane, as text
@@ -43,39 +47,50 @@ tmux_pane() {
     tmux_cmd display-message -p -t test "$1"
 }
 
-tmux_wait_for() {
-    _deadline=$(($(date +%s) + ${2:-10}))
-    while ! tmux_capture 2>/dev/null | grep -Eq -- "$1"; do
-        if [ "$(date +%s)" -ge "$_deadline" ]; then
-            echo "tmux_wait_for: no \"$1\" on the pane:" >&2
-            tmux_capture >&2
-            return 1
-        fi
+wait_until() {
+    _wait_deadline=$(($(date +%s) + $1))
+    shift
+    until "$@"; do
+        [ "$(date +%s)" -ge "$_wait_deadline" ] && return 1
         sleep 0.05
     done
 }
 
+_tmux_shows() {
+    tmux_capture 2>/dev/null | grep -Eq -- "$1"
+}
+
+_tmux_lacks() {
+    ! _tmux_shows "$1"
+}
+
+_tmux_has_client() {
+    [ "$(tmux_cmd list-clients 2>/dev/null | wc -l)" -gt 0 ]
+}
+
+_tmux_server_gone() {
+    ! tmux_cmd list-sessions >/dev/null 2>&1
+}
+
+tmux_wait_for() {
+    wait_until "${2:-10}" _tmux_shows "$1" && return 0
+    echo "tmux_wait_for: no \"$1\" on the pane:" >&2
+    tmux_capture >&2
+    return 1
+}
+
 tmux_wait_gone() {
-    _deadline=$(($(date +%s) + ${2:-10}))
-    while tmux_capture 2>/dev/null | grep -Eq -- "$1"; do
-        if [ "$(date +%s)" -ge "$_deadline" ]; then
-            echo "tmux_wait_gone: \"$1\" still on the pane:" >&2
-            tmux_capture >&2
-            return 1
-        fi
-        sleep 0.05
-    done
+    wait_until "${2:-10}" _tmux_lacks "$1" && return 0
+    echo "tmux_wait_gone: \"$1\" still on the pane:" >&2
+    tmux_capture >&2
+    return 1
 }
 
 tmux_attach() {
     TERM=xterm script -qfc "tmux -L '$TMUX_DRIVER_SOCKET' -f /dev/null attach -t test" \
         /dev/null >/dev/null 2>&1 </dev/null &
     _tmux_client=$!
-    _deadline=$(($(date +%s) + 10))
-    while [ "$(tmux_cmd list-clients 2>/dev/null | wc -l)" -eq 0 ]; do
-        [ "$(date +%s)" -ge "$_deadline" ] && return 1
-        sleep 0.05
-    done
+    wait_until 10 _tmux_has_client
 }
 
 tmux_stop() {
@@ -85,8 +100,5 @@ tmux_stop() {
         _tmux_client=
     fi
     # The next tmux_start must not meet a server that is still going away.
-    _deadline=$(($(date +%s) + 10))
-    while tmux_cmd list-sessions >/dev/null 2>&1 && [ "$(date +%s)" -lt "$_deadline" ]; do
-        sleep 0.05
-    done
+    wait_until 10 _tmux_server_gone || true
 }

@@ -47,14 +47,16 @@ exec sleep 600
 RUN
 chmod +x "$work/run/run.sh"
 
-# Waits until the player's log holds a line (grep -x).
+# Whether the player's log holds a line (grep -x) at least N times (default once).
+player_has() {
+    [ "$(grep -cx -- "$1" "$work/run/player" 2>/dev/null)" -ge "${2:-1}" ]
+}
+
+# Waits until the player's log holds a line, N times when N is given.
 player_got() {
-    n=0
-    while ! grep -qx -- "$1" "$work/run/player" 2>/dev/null; do
-        [ $n -ge 200 ] && { fail "the player never got \"$1\": $(cat "$work/run/player" 2>&1)"; return 1; }
-        sleep 0.05
-        n=$((n + 1))
-    done
+    wait_until 10 player_has "$@" && return 0
+    fail "the player never got \"$1\" ${2:-1} times: $(cat "$work/run/player" 2>&1)"
+    return 1
 }
 
 music=$(realpath "$work/Music")
@@ -75,7 +77,7 @@ player_got "seek +30"
 tmux_cmd split-window -t test -d "exec sleep 600" && tmux_cmd select-pane -t test:0.1
 player_got "pause"
 tmux_cmd select-pane -t test:0.0 && tmux_cmd kill-pane -t test:0.1
-sleep 0.3
+player_got "pause" 2
 tmux_send Space
 tmux_send q
 player_got "quit"

@@ -39,8 +39,9 @@ export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8
 stty -g >$work/run/before
 echo "shell before the program"
 sh -c 'echo \$\$ >$work/run/pid; exec $work/app/ombrivane'
-echo "program exited \$?"
+code=\$?
 stty -g >$work/run/after
+echo "program exited \$code"
 exec sleep 600
 RUN
     chmod +x "$work/run/run.sh"
@@ -49,6 +50,10 @@ RUN
 fail() {
     echo "FAIL [$state $sig]: $*" >&2
     failed=1
+}
+
+player_started() {
+    grep -q play "$work/run/player" 2>/dev/null
 }
 
 for state in browsing dialog playing; do
@@ -71,12 +76,7 @@ for state in browsing dialog playing; do
                 ;;
             playing)
                 tmux_send Down Enter
-                n=0
-                while ! grep -q play "$work/run/player" 2>/dev/null && [ $n -lt 200 ]; do
-                    sleep 0.05
-                    n=$((n + 1))
-                done
-                grep -q play "$work/run/player" 2>/dev/null || fail "the player did not start"
+                wait_until 10 player_started || fail "the player did not start"
                 ;;
         esac
         kill -"$sig" "$(cat "$work/run/pid")"
@@ -84,7 +84,6 @@ for state in browsing dialog playing; do
         [ "$(tmux_pane '#{alternate_on}')" = 0 ] || fail "alternate screen left on"
         [ "$(tmux_pane '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
         tmux_capture | grep -q "shell before the program" || fail "the shell's screen did not come back"
-        sleep 0.2
         cmp -s "$work/run/before" "$work/run/after" || fail "terminal modes changed"
         stored=$(sed -n 's/^LASTDIR *= *//p' "$work/app/ombrivane.ini")
         [ "$stored" = "$(realpath "$work/Music/Rock")" ] || fail "LASTDIR is \"$stored\""

@@ -32,8 +32,9 @@ export ${extra_env:-NOTHING=}
 stty -a | sed 1d >$work/before
 echo "shell before the demo"
 $demo
-echo "demo exited \$?"
+code=\$?
 stty -a | sed 1d >$work/after
+echo "demo exited \$code"
 exec sleep 600
 RUN
     chmod +x "$work/run.sh"
@@ -41,18 +42,24 @@ RUN
     tmux_wait_for "Terminal demo"
 }
 
+# Whether the window has logged the line (grep -x).
+in_keylog() {
+    grep -qx -- "$1" "$work/keylog" 2>/dev/null
+}
+
 # Focus moves to a new pane and back (a client is attached); prints the focus lines the
-# window got.
+# window got. Escape follows the focus changes into the pane: once the window has logged it,
+# it has read every focus report sent before it.
 focus_round() {
     tmux_cmd split-window -t test "exec sleep 600"
-    sleep 0.3
     tmux_cmd select-pane -t test:0.0
-    sleep 0.3
+    tmux_send Escape
+    wait_until 10 in_keylog "key Escape" || fail "Escape after the focus changes did not arrive"
     grep -E '^(activate|deactivate)$' "$work/keylog" 2>/dev/null | tr '\n' ' '
 }
 
 logged() {
-    grep -qx -- "$1" "$work/keylog" 2>/dev/null || fail "the window did not get \"$1\""
+    in_keylog "$1" || fail "the window did not get \"$1\""
 }
 
 # The screen is gone and the terminal is as the shell had it. After a crash the crash
@@ -68,7 +75,6 @@ check_restored() {
     [ "$(tmux_pane '#{alternate_on}')" = 0 ] || fail "alternate screen left on"
     [ "$(tmux_pane '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
     [ "$(tmux_pane '#{keypad_cursor_flag}')" = 0 ] || fail "cursor keys left in application mode"
-    sleep 0.2
     cmp -s "$work/before" "$work/after" || fail "terminal modes changed: $(diff "$work/before" "$work/after")"
 }
 
