@@ -1,6 +1,5 @@
 #include "ChooseBackend.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,34 +15,41 @@ namespace platform {
 
 namespace {
 
-bool terminalAvailable() {
-    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    close(fd);
-    return true;
+// Ends the program before anything was read or written, so the settings stay as they are.
+[[noreturn]] void cannotRun(const std::string& what) {
+    std::fprintf(stderr, "ombrivane: %s\n", what.c_str());
+    std::exit(EXIT_FAILURE);
 }
+
+const char kHowToRun[] =
+    "run it in a terminal, or with OMBRIVANE_BACKEND=graphical on a desktop "
+    "(OMBRIVANE_BACKEND=headless runs a script, for tests)";
 
 }  // namespace
 
 std::unique_ptr<Backend> chooseBackend() {
     if (auto handedOver = takeNextBackend()) return handedOver;
     const char* choice = std::getenv("OMBRIVANE_BACKEND");
+    if (choice && !*choice) choice = nullptr;
     if (choice && std::strcmp(choice, "headless") == 0) return HeadlessBackend::fromEnvironment();
+    std::string error;
     if (choice && std::strcmp(choice, "graphical") == 0) {
-        std::string error;
         if (auto graphical = makeGraphicalBackend(error)) return graphical;
-        // Nothing has been read or written yet: the settings stay as they are.
-        std::fprintf(stderr, "ombrivane: %s\n", error.c_str());
-        std::exit(EXIT_FAILURE);
+        cannotRun(error);
     }
+    if (choice && std::strcmp(choice, "terminal") != 0)
+        cannotRun(std::string("OMBRIVANE_BACKEND=") + choice +
+                  " is not a backend: terminal, graphical or headless");
+    std::string windowProblem;
     if (!choice && displayNamed() && !isatty(STDIN_FILENO)) {
-        std::string error;
-        if (auto graphical = makeGraphicalBackend(error)) return graphical;
+        if (auto graphical = makeGraphicalBackend(windowProblem)) return graphical;
     }
-    if ((!choice || std::strcmp(choice, "terminal") == 0) && terminalAvailable()) {
-        if (auto terminal = makeTerminalBackend()) return terminal;
-    }
-    return HeadlessBackend::fromEnvironment();
+    if (auto terminal = makeTerminalBackend(error)) return terminal;
+    // The headless backend is for tests and runs only when asked for: without a screen the
+    // program would list, rewrite its settings and end without a word.
+    std::string what = "no usable terminal (" + error + ")";
+    if (!windowProblem.empty()) what += " and no window (" + windowProblem + ")";
+    cannotRun(what + "; " + kHowToRun);
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // Which backend a program gets when nobody handed one over: the one OMBRIVANE_BACKEND names
 // (headless, terminal or graphical); without it the graphical one when a display server is
 // named and standard input is not a terminal (a desktop launcher started the program), else
-// the terminal when one can be opened, else the headless one.
+// the terminal. The headless one runs only when asked for by name.
 #ifndef OMBRIVANE_PLATFORM_BACKENDS_CHOOSEBACKEND_H
 #define OMBRIVANE_PLATFORM_BACKENDS_CHOOSEBACKEND_H
 
@@ -12,8 +12,8 @@
 namespace platform {
 
 // The backend set by setNextBackend, or else the one the environment selects. Never null:
-// when the graphical backend is asked for and cannot run, the process ends with status 1
-// after one line on standard error that names what is missing.
+// when no backend can run, or OMBRIVANE_BACKEND names none, the process ends with status 1
+// after one line on standard error that names what is missing and how to run the program.
 std::unique_ptr<Backend> chooseBackend();
 
 }  // namespace platform

@@ -39,6 +39,26 @@ void onFatalSignal(int signo, siginfo_t* info, void*) {
     if (!info || info->si_code <= 0) raise(signo);
 }
 
+struct sigaction previousSuspendAction;
+bool suspendCaught = false;
+void (*volatile beforeSuspend)() = nullptr;
+void (*volatile afterResume)() = nullptr;
+
+// Ctrl-Z: the hook, then what SIGTSTP did before (ncurses' handler gives the shell its modes
+// back, stops the process and takes the terminal again once it continues), then the hook.
+void onSuspend(int signo) {
+    int saved = errno;
+    if (void (*hook)() = beforeSuspend) hook();
+    const struct sigaction& before = previousSuspendAction;
+    if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN &&
+        !(before.sa_flags & SA_SIGINFO))
+        before.sa_handler(signo);
+    else if (before.sa_handler == SIG_DFL)
+        kill(getpid(), SIGSTOP);
+    if (void (*hook)() = afterResume) hook();
+    errno = saved;
+}
+
 }  // namespace
 
 void ignoreBrokenPipe() {
@@ -96,6 +116,26 @@ void setFatalSignalHook(void (*restore)()) {
         // A signal the parent chose to ignore stays ignored.
         if (previousFatalActions[i].sa_handler != SIG_IGN)
             sigaction(kFatalSignals[i], &action, nullptr);
+    }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void setSuspendHooks(void (*suspending)(), void (*resumed)()) {
+    beforeSuspend = suspending;
+    afterResume = resumed;
+    if (suspending || resumed) {
+        if (suspendCaught) return;
+        struct sigaction action = {};
+        action.sa_handler = onSuspend;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        suspendCaught = sigaction(SIGTSTP, &action, &previousSuspendAction) == 0;
+    } else if (suspendCaught) {
+        sigaction(SIGTSTP, &previousSuspendAction, nullptr);
+        suspendCaught = false;
     }
 }
 

@@ -5,6 +5,8 @@
 //   sleeps on: their handlers do nothing but write, and the loop does the work.
 // - Fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT) first run one restore
 //   hook (the terminal's modes), then do what they did before.
+// - SIGTSTP (Ctrl-Z), while suspend hooks are set, runs one hook before the process stops and
+//   one after it continues, around what the signal did before.
 #ifndef OMBRIVANE_PLATFORM_SIGNALS_H
 #define OMBRIVANE_PLATFORM_SIGNALS_H
 
@@ -25,6 +27,11 @@ int takePendingSignal();
 // Runs restore (async-signal-safe, may be null to remove it) when a fatal signal arrives,
 // then lets the signal take its previous course.
 void setFatalSignalHook(void (*restore)());
+
+// Runs suspending (async-signal-safe) when SIGTSTP stops the process and resumed once it
+// continues, around the handler SIGTSTP had when the hooks were first set (ncurses' own
+// after newterm), else around a plain stop. Both null: SIGTSTP gets that handler back.
+void setSuspendHooks(void (*suspending)(), void (*resumed)());
 
 }  // namespace platform
 

@@ -90,17 +90,33 @@ class TerminalBackend : public Backend {
     ~TerminalBackend() override {
         stop();
         if (screen) delscreen(screen);
-        if (tty) std::fclose(tty);
+        if (tty)
+            std::fclose(tty);
+        else if (ttyFd >= 0)
+            close(ttyFd);
     }
 
-    // Opens the controlling terminal and its description; false when either fails.
-    bool open() {
+    // Opens the controlling terminal and its description; false, with what is missing in
+    // problem, when the program cannot run on it.
+    bool open(std::string& problem) {
+        const char* type = std::getenv("TERM");
+        if (!isatty(STDIN_FILENO)) {
+            problem = "standard input is not a terminal";
+            return false;
+        }
+        if (!type || !*type) {
+            problem = "TERM is not set";
+            return false;
+        }
         ttyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (ttyFd < 0) return false;
+        if (ttyFd < 0) {
+            problem = "no controlling terminal";
+            return false;
+        }
+        if (!describable(type, problem)) return false;
         tty = fdopen(ttyFd, "r+");
         if (!tty) {
-            close(ttyFd);
-            ttyFd = -1;
+            problem = std::string("cannot use the terminal: ") + std::strerror(errno);
             return false;
         }
         tcgetattr(ttyFd, &shellModes);
@@ -111,10 +127,14 @@ class TerminalBackend : public Backend {
         screen = newterm(nullptr, tty, tty);
         if (!screen) {
             logs.end();
+            problem = "cannot set up the terminal";
             return false;
         }
         crashRestore =
             capability("rmkx") + capability("sgr0") + capability("cnorm") + capability("rmcup");
+        // Without an alternate screen the list would stay behind on exit, with the shell's
+        // prompt on the soft-key bar.
+        alternateScreen = !capability("smcup").empty() && !capability("rmcup").empty();
         up = true;
         active = this;
         installCrashHandlers();
@@ -136,6 +156,7 @@ class TerminalBackend : public Backend {
         if (focusReports) {
             crashRestore.insert(0, kFocusOff);
             writeTty(kFocusOn);
+            platform::setSuspendHooks(onSuspend, onResume);
         }
         resize();
     }
@@ -144,8 +165,16 @@ class TerminalBackend : public Backend {
         if (!up) return;
         up = false;
         if (active == this) active = nullptr;
-        if (focusReports) writeTty(kFocusOff);
+        if (focusReports) {
+            platform::setSuspendHooks(nullptr, nullptr);
+            writeTty(kFocusOff);
+        }
         set_term(screen);
+        if (!alternateScreen) {
+            // A blank screen, and endwin leaves the cursor on its last line.
+            wclear(stdscr);
+            wrefresh(stdscr);
+        }
         endwin();
         logs.end();
     }
@@ -198,6 +227,34 @@ class TerminalBackend : public Backend {
     }
 
   private:
+    // Whether the terminal type is known and can move the cursor; checked before ncurses
+    // starts, which on its own would draw nonsense on a terminal that cannot.
+    bool describable(const char* type, std::string& problem) const {
+        int status = 0;
+        if (setupterm(type, ttyFd, &status) != OK) {
+            problem = status == 0 ? std::string("the terminal type \"") + type +
+                                        "\" is not known to terminfo"
+                                  : std::string("no terminfo database");
+            return false;
+        }
+        bool addressable = !capability("cup").empty();
+        del_curterm(cur_term);
+        if (!addressable) {
+            problem = std::string("the terminal type \"") + type + "\" cannot move the cursor";
+            return false;
+        }
+        return true;
+    }
+
+    // Ctrl-Z: ncurses gives the shell its modes back and takes them again on resume; focus
+    // reports go off and on around that too, or the shell would read them as typing.
+    static void onSuspend() {
+        if (active) active->writeTty(kFocusOff);
+    }
+    static void onResume() {
+        if (active) active->writeTty(kFocusOn);
+    }
+
     // Reads what is waiting; false at end of file or when the terminal has gone.
     bool readBytes(std::vector<DecodedKey>& keys) {
         char buf[1024];
@@ -241,6 +298,7 @@ class TerminalBackend : public Backend {
     bool up = false;  // ncurses has the terminal
     bool started = false;
     bool focusReports = false;
+    bool alternateScreen = true;
     std::string crashRestore;
     terminal::InputDecoder decoder;
     terminal::OutputRedirect logs;
@@ -248,8 +306,8 @@ class TerminalBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> makeTerminalBackend() {
+std::unique_ptr<Backend> makeTerminalBackend(std::string& problem) {
     auto backend = std::make_unique<TerminalBackend>();
-    if (!backend->open()) return nullptr;
+    if (!backend->open(problem)) return nullptr;
     return backend;
 }
