@@ -1,74 +1,94 @@
-// The floor for listing one directory: the least work any browser has to do for it. Reads the
-// directory twice with readdir (a folder pass and a file pass), takes each entry's type from
-// the entry itself (a stat only where the file system gives no type or the entry is a link),
-// and sorts each pass's names bytewise. No project code, so it measures the system alone.
+// The floor for listing one directory: the least work any browser has to do for it. One pass
+// of readdir takes each entry's type from the entry itself (a stat only where the file system
+// gives no type or the entry is a link), keeps the names of folders and of regular files in two
+// lists and sorts each list bytewise. No project code, so it measures the system alone.
 //
-// Usage: listing_floor DIR [ROUNDS]. Prints one line "names N ms T": the number of names both
-// passes listed and the best elapsed time of ROUNDS rounds (default 5) in milliseconds.
+// Usage: listing_floor DIR           prints "names N" (both lists) and ends
+//        listing_floor --screen DIR  then starts ncurses, draws the first screen of rows and
+//                                    a bottom line ending in "F10", and ends at the first key
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
+#include <clocale>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include <curses.h>
+
 namespace {
 
-bool isDirectory(int dirFd, const dirent* e) {
-    if (e->d_type == DT_DIR) return true;
-    if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) return false;
-    struct stat st;
-    return fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+// Folder 1, file 2, anything else 0.
+int kindOf(int dirFd, const dirent* e) {
+    unsigned char type = e->d_type;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+        struct stat st;
+        if (fstatat(dirFd, e->d_name, &st, 0) != 0) return 0;
+        return S_ISDIR(st.st_mode) ? 1 : S_ISREG(st.st_mode) ? 2 : 0;
+    }
+    return type == DT_DIR ? 1 : type == DT_REG ? 2 : 0;
 }
 
-bool isRegular(int dirFd, const dirent* e) {
-    if (e->d_type == DT_REG) return true;
-    if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) return false;
-    struct stat st;
-    return fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
-}
-
-// One pass: the names of the entries that pass the type test, sorted. -1 when unreadable.
-long pass(const char* path, bool folders, std::vector<std::string>& names) {
-    names.clear();
+bool list(const char* path, std::vector<std::string>& folders, std::vector<std::string>& files) {
     DIR* d = opendir(path);
-    if (!d) return -1;
+    if (!d) return false;
     int fd = dirfd(d);
-    while (dirent* e = readdir(d))
-        if (folders ? isDirectory(fd, e) : isRegular(fd, e)) names.emplace_back(e->d_name);
+    while (dirent* e = readdir(d)) {
+        int kind = kindOf(fd, e);
+        if (kind == 1)
+            folders.emplace_back(e->d_name);
+        else if (kind == 2)
+            files.emplace_back(e->d_name);
+    }
     closedir(d);
-    std::sort(names.begin(), names.end());
-    return static_cast<long>(names.size());
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+    return true;
+}
+
+void drawFirstScreen(const std::vector<std::string>& folders,
+                     const std::vector<std::string>& files) {
+    std::setlocale(LC_ALL, "");
+    initscr();
+    raw();
+    noecho();
+    keypad(stdscr, TRUE);
+    int rows = LINES - 2;
+    for (int r = 0; r < rows; ++r) {
+        size_t i = static_cast<size_t>(r);
+        const std::string* name = i < folders.size()                  ? &folders[i]
+                                  : i - folders.size() < files.size() ? &files[i - folders.size()]
+                                                                      : nullptr;
+        if (!name) break;
+        mvaddstr(1 + r, 1, i < folders.size() ? "+" : " ");
+        mvaddnstr(1 + r, 3, name->c_str(), COLS - 4);
+    }
+    mvaddstr(LINES - 1, COLS - 4, "F10");
+    refresh();
+    getch();
+    endwin();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s DIR [ROUNDS]\n", argv[0]);
+    const bool screen = argc == 3 && std::strcmp(argv[1], "--screen") == 0;
+    if (argc != 2 && !screen) {
+        std::fprintf(stderr, "usage: %s [--screen] DIR\n", argv[0]);
         return 2;
     }
-    const int rounds = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
-    double best = 0;
-    long count = 0;
+    const char* path = argv[argc - 1];
     std::vector<std::string> folders, files;
-    for (int r = 0; r < rounds; ++r) {
-        auto start = std::chrono::steady_clock::now();
-        long a = pass(argv[1], true, folders);
-        long b = pass(argv[1], false, files);
-        auto end = std::chrono::steady_clock::now();
-        if (a < 0 || b < 0) {
-            std::perror(argv[1]);
-            return 1;
-        }
-        double ms = std::chrono::duration<double, std::milli>(end - start).count();
-        if (r == 0 || ms < best) best = ms;
-        count = a + b;
+    if (!list(path, folders, files)) {
+        std::perror(path);
+        return 1;
     }
-    std::printf("names %ld ms %.3f\n", count, best);
+    if (screen)
+        drawFirstScreen(folders, files);
+    else
+        std::printf("names %zu\n", folders.size() + files.size());
     return 0;
 }
