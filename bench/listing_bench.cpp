@@ -385,6 +385,7 @@ int main(int argc, char** argv) {
             "%s, 100,000 entries: enter an empty subfolder %.3f ms (its own listing %.3f ms), "
             "leave it %.2f ms (the folder's own listing %.2f ms): %.3f ms and %.3f ms beyond\n",
             fileSystemOf(root), e, el, lv, li, e - el, lv - li);
+        std::fflush(stdout);
         if (enter.empty() || leave.empty()) status = 1;
     }
     for (const std::string& root : roots) {
