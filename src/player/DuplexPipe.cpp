@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "Deadline.h"
+
 namespace {
 
 // One open pipe; allocated with malloc, released with free.
@@ -39,19 +41,6 @@ constexpr std::chrono::milliseconds kPollInterval(10);
 // other work instead of holding it.
 const size_t kDrainChunk = 64 * 1024;
 
-using Clock = std::chrono::steady_clock;
-
-Clock::time_point deadlineIn(int timeoutMs) {
-    return Clock::now() + std::chrono::milliseconds(timeoutMs);
-}
-
-// Milliseconds left until deadline, rounded up so that a wait never ends early; 0 or less once
-// it has passed.
-long msLeft(Clock::time_point deadline) {
-    return static_cast<long>(
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
-}
-
 // A descriptor that becomes readable when the process ends, or -1 on kernels without one.
 int openProcessFd(pid_t pid) {
 #ifdef SYS_pidfd_open
@@ -72,7 +61,7 @@ int reapWithin(pid_t pid, int timeoutMs, int* status) {
         }
         return got == -1 ? -1 : 1;
     }
-    const Clock::time_point deadline = deadlineIn(timeoutMs);
+    const Deadline deadline(timeoutMs);
     int processFd = openProcessFd(pid);
     int result = 0;
     for (;;) {
@@ -85,11 +74,11 @@ int reapWithin(pid_t pid, int timeoutMs, int* status) {
             result = -1;
             break;
         }
-        long left = msLeft(deadline);
-        if (left <= 0) break;
+        const int left = deadline.msLeft();
+        if (left == 0) break;
         if (processFd >= 0) {
             pollfd ready = {processFd, POLLIN, 0};
-            poll(&ready, 1, static_cast<int>(left));  // EINTR: look again
+            poll(&ready, 1, left);  // EINTR: look again
         } else {
             std::this_thread::sleep_for(std::min(std::chrono::milliseconds(left), kPollInterval));
         }
@@ -240,12 +229,12 @@ bool drainDuplexPipeUntilEnd(FILE* stream, int timeoutMs) {
         return true;
     }
     int fd = fileno(stream);
-    const Clock::time_point deadline = deadlineIn(timeoutMs);
+    const Deadline deadline(timeoutMs);
     for (;;) {
-        long left = msLeft(deadline);
-        if (left <= 0) return false;
+        const int left = deadline.msLeft();
+        if (left == 0) return false;
         pollfd ready = {fd, POLLIN, 0};
-        int n = poll(&ready, 1, static_cast<int>(left));
+        int n = poll(&ready, 1, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         if (discardWaiting(fd) == 1) return true;

@@ -13,9 +13,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
+#include "Deadline.h"
 #include "ShellQuote.h"
 #include "VisibleText.h"
 
@@ -38,12 +38,6 @@ constexpr int kProbeDeadlineMs = 10000;
 constexpr size_t kKeptOutputBytes = 1 << 20;
 
 enum class ProbeEnd { Done, Failed, TimedOut };
-
-long long nowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
-}
 
 // Runs command through the shell with its standard output into *output (its standard
 // input and error are the program's own), for at most kProbeDeadlineMs; a probe still
@@ -72,14 +66,14 @@ ProbeEnd runProbe(const std::string& command, std::string* output) {
     }
     close(fds[1]);
 
-    const long long deadline = nowMs() + kProbeDeadlineMs;
+    const Deadline deadline(kProbeDeadlineMs);
     bool ended = false;
     char buffer[4096];
     for (;;) {
-        long long left = deadline - nowMs();
-        if (left <= 0) break;
+        const int left = deadline.msLeft();
+        if (left == 0) break;
         pollfd ready = {fds[0], POLLIN, 0};
-        int n = poll(&ready, 1, static_cast<int>(left));
+        int n = poll(&ready, 1, left);
         if (n < 0 && errno != EINTR) break;
         if (n <= 0) continue;
         ssize_t got = read(fds[0], buffer, sizeof buffer);
@@ -99,7 +93,7 @@ ProbeEnd runProbe(const std::string& command, std::string* output) {
     while (ended) {
         pid_t got = waitpid(pid, &status, WNOHANG);
         if (got == pid || (got == -1 && errno != EINTR)) return ProbeEnd::Done;
-        if (nowMs() >= deadline) break;
+        if (deadline.passed()) break;
         poll(nullptr, 0, 5);
     }
     kill(pid, SIGKILL);

@@ -3,9 +3,9 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 
+#include "Deadline.h"
 #include "LM.h"
 #include "QEvent.h"
 #include "QWidget.h"
@@ -254,13 +254,11 @@ void QApplication::handle(const InputEvent& e) {
             break;
         }
         case InputEvent::Wait: {
-            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(e.value);
+            const Deadline until(e.value);
             for (;;) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                until - std::chrono::steady_clock::now())
-                                .count();
-                if (left <= 0 || quitting || terminating) break;
-                serveDescriptors(static_cast<int>(left));
+                const int left = until.msLeft();
+                if (left == 0 || quitting || terminating) break;
+                serveDescriptors(left);
             }
             break;
         }

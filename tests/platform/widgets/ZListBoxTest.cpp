@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ TEST(ZListBoxTest, RowsGiveBackTheirTextAndIcon) {
     const QPixmap icons[] = {QPixmap(QString("fm_folder_small.bmp")), QPixmap(),
                              QPixmap(QString("")), QPixmap(QString("gen_back_to_arrw_small.bmp"))};
     ZListBox list(QString("%I%M"), nullptr, 0, 40);
-    const int n = static_cast<int>(sizeof texts / sizeof texts[0]);
+    const int n = static_cast<int>(std::size(texts));
     for (int i = 0; i < n; ++i) list.insertItem(makeRow(list, icons[i % 4], texts[i]), -1, true);
     ASSERT_EQ(list.count(), n);
     for (int i = 0; i < n; ++i) {
