@@ -12,7 +12,7 @@ class Deadline {
     using Clock = std::chrono::steady_clock;
 
     // The moment ms milliseconds from now (0 or less: passed already).
-    explicit Deadline(long ms) : end(Clock::now() + std::chrono::milliseconds(ms)) {}
+    explicit Deadline(long long ms) : end(Clock::now() + std::chrono::milliseconds(ms)) {}
 
     // Milliseconds left, rounded up so that a wait for them never ends early; 0 once passed,
     // at most INT_MAX (a timeout poll takes).

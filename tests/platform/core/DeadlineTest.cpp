@@ -7,14 +7,14 @@
 
 TEST(DeadlineTest, LeftTimeIsRoundedUpAndClampedToPollsRange) {
     struct Case {
-        long ms;
+        long long ms;
         int least, most;  // bounds of msLeft() just after the deadline is made
     };
     const Case cases[] = {
-        {-5, 0, 0},                       // passed already
-        {0, 0, 0},                        // passed the moment it is made
-        {60000, 59000, 60000},            // never more than was given, nor rounded down to less
-        {3000000000L, INT_MAX, INT_MAX},  // beyond poll's range
+        {-5, 0, 0},                        // passed already
+        {0, 0, 0},                         // passed the moment it is made
+        {60000, 59000, 60000},             // never more than was given, nor rounded down to less
+        {3000000000LL, INT_MAX, INT_MAX},  // beyond poll's range
     };
     for (const Case& c : cases) {
         const Deadline d(c.ms);
