@@ -178,7 +178,8 @@ player=$(cat "$work/run/pid")
 wmctrl -i -c "$win"
 xvfb_until ended "$app_pid" || fail "the close button did not end the program"
 wait "$app_pid"
-[ $? -eq 0 ] || fail "exit status after the close button"
+code=$?
+[ $code -eq 0 ] || fail "exit status $code after the close button: $(tail -n 30 "$work/run/err")"
 app_pid=
 commands_have quit && commands_have ended || fail "the player was not stopped: $(cat "$work/run/commands")"
 kill -0 "$player" 2>/dev/null && fail "the player is still running"

@@ -49,7 +49,10 @@ class GraphicalBackend : public Backend {
         // The display time-out decides about the screen saver, not the library.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // Rows of text and flat colours: drawn in memory and put on the screen as one
+        // image, without loading an OpenGL driver behind the window's surface.
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         if (!displayNamed()) {
             error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
             return false;
