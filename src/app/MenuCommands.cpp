@@ -1,6 +1,8 @@
 // The commands of the soft keys: the speed mode, the About box, and quitting.
 #include "ZFileSelectDialog.h"
 
+#include <cerrno>
+
 #include "QApplication.h"
 #include "QStringList.h"
 #include "ZConfig.h"
@@ -29,16 +31,15 @@ void ZFileSelectDialog::slotCPUSpeed() {
     choices->append(config->readEntry(kLanguageGroup, kDisableKey, QString()));
     dialog->addItemsList(*choices);
     dialog->exec();
-    if (dialog->getCheckedItemIndex() == kEnableIndex) {
-        config->writeEntry(kHiSpeedGroup, kHiSpeedKey, true);
-        hiSpeedMode = true;
-    }
-    if (dialog->getCheckedItemIndex() == kDisableIndex) {
-        config->writeEntry(kHiSpeedGroup, kHiSpeedKey, false);
-        hiSpeedMode = false;
-    }
+    int chosen = dialog->getCheckedItemIndex();
     delete dialog;
     delete choices;
+    if (chosen != kEnableIndex && chosen != kDisableIndex) return;
+    hiSpeedMode = chosen == kEnableIndex;
+    // The mode holds for this run either way; a lock that another program keeps holding
+    // only keeps it from the next one, and the user is told.
+    if (!config->writeEntry(kHiSpeedGroup, kHiSpeedKey, hiSpeedMode) && errno == ETIMEDOUT)
+        tellUser(kSettingsBusyKey, appFilePath(applicationDir()), QString());
 }
 
 void ZFileSelectDialog::slotAbout() {
@@ -52,7 +53,9 @@ void ZFileSelectDialog::slotQuit() {
     // A player left running would outlive the program, and with it the raised operating
     // point and the display that never dims: stop it as the stop key would.
     if (isPlaying) stopPlayback();
-    // Nothing on show (not even the root could be listed) keeps the folder remembered.
+    // Nothing on show (not even the root could be listed) keeps the folder remembered. A
+    // settings lock that another program holds ends the wait within seconds, said on
+    // standard error: no dialog here, as a termination request ends the program this way.
     if (!currentDir.isEmpty())
         config->writeEntry(settings::kFileSelectGroup, settings::kLastDirKey, currentDir);
     QApplication::quit();

@@ -39,6 +39,8 @@ inline const char kHelpStopKey[] = "HELP_STOP";
 // Messages: the title of the message dialog, and its texts with their "%1" and "%2".
 inline const char kErrorTitleKey[] = "ERROR";
 inline const char kCannotOpenKey[] = "CANNOTOPEN";
+// %1: the settings file, held locked by another program past the wait.
+inline const char kSettingsBusyKey[] = "SETTINGSBUSY";
 
 inline const char kSystemGroup[] = "SYS_SYSTEM_SET";
 inline const char kDisplayTimeoutKey[] = "DisplayTimeout";

@@ -2,6 +2,7 @@
 // of hostile cases per surface. Another user is played by the unprivileged uid. Each case
 // checks the sound behaviour and that nothing of the user's was lost or changed.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -357,6 +358,167 @@ TEST(WaitsSecurity, AFifoInAFilesPlaceDelaysTheProbeOnlyToItsDeadline) {
     tally.faults = HasFailure() ? 0 : 1;
     tally.endCase(0);
     tally.print();
+}
+
+// A process that holds a lock until it is released: flock on path (as the unprivileged user
+// when asked). ok() says whether it got it.
+class LockHolder {
+  public:
+    LockHolder(const std::string& path, bool asOther) {
+        int ready[2], release[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        EXPECT_EQ(::pipe(release), 0);
+        std::fflush(nullptr);
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            char got = 'n';
+            if (!asOther || testsupport::dropPrivileges()) {
+                int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) got = 'y';
+            }
+            (void)!::write(ready[1], &got, 1);
+            char byte;
+            (void)!::read(release[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        releaseFd = release[1];
+        char got = 'n';
+        EXPECT_EQ(::read(ready[0], &got, 1), 1);
+        ::close(ready[0]);
+        locked = got == 'y';
+    }
+    ~LockHolder() {
+        ::close(releaseFd);
+        ::waitpid(pid, nullptr, 0);
+    }
+    bool ok() const { return locked; }
+
+  private:
+    pid_t pid = -1;
+    int releaseFd = -1;
+    bool locked = false;
+};
+
+struct LockCase {
+    const char* name;
+    bool appDirectory;  // the holder locks the application directory, else the lock file
+    bool asOther;       // the holder is another user
+    bool holderGetsIt;  // the holder manages to take its lock
+    bool terminate;     // SIGTERM once the program is at its write
+    bool saved;         // the directory is stored
+    const char* said;   // what standard error says, "" for nothing
+};
+
+const LockCase kLockCases[] = {
+    {"AnotherUserLocksTheDirectory", true, true, true, false, true, ""},
+    {"AnotherUserCannotOpenTheLockFile", false, true, false, false, true, ""},
+    {"AStuckWriterOfTheUsersOwnIsWaitedForOnlyAWhile", false, false, true, false, false,
+     "another program held the settings lock for 3 s; this change was not saved"},
+    {"ATerminationEndsTheWait", false, false, true, true, false,
+     "ended while waiting for the settings lock; this change was not saved"},
+};
+
+class LockSecurity : public ::testing::TestWithParam<LockCase> {};
+
+TEST_P(LockSecurity, TheWriteIsMadeOrGivenUpAndTheProgramEnds) {
+    const LockCase& c = GetParam();
+    Tally tally("security");
+    RealProgramDir dir;
+    ASSERT_EQ(::chmod((dir.log + "/..").c_str(), 0755), 0);
+    // The lock file exists from an earlier write, as after any run that saved something.
+    ZConfig(QString::fromLocal8Bit(dir.settings().c_str()), true)
+        .writeEntry("FILESELECT", "LASTDIR", QString::fromLocal8Bit(dir.music.c_str()));
+    const std::string before = readFile(dir.settings());
+    LockHolder holder(c.appDirectory ? dir.app : dir.app + ".ombrivane.ini.lock", c.asOther);
+    EXPECT_EQ(holder.ok(), c.holderGetsIt);
+
+    std::string out = dir.log + "/../out";
+    // Into Rock, then quit: the quit stores Rock.
+    pid_t pid = reliability::startHeadless(
+        dir,
+        dir.writeScript(c.terminate ? "choose 1\nkey F10\nwait 60000\n" : "choose 1\nkey F10\n"),
+        out);
+    ASSERT_GT(pid, 0);
+    if (c.terminate) {
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] { return readFile(dir.record()).find("> key F10") != std::string::npos; }, 20));
+        ::kill(pid, SIGTERM);
+    }
+    int status = testsupport::waitWithin(pid, 30);
+    ++tally.inputs;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << readFile(out);
+    std::string said = readFile(out);
+    if (*c.said)
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    else
+        EXPECT_EQ(said.find("not saved"), std::string::npos) << said;
+    if (c.saved)
+        EXPECT_EQ(dir.stored("FILESELECT", "LASTDIR"), realPath(dir.music + "/Rock"));
+    else
+        EXPECT_EQ(readFile(dir.settings()), before) << "a write given up must leave the file whole";
+    struct stat st;
+    ASSERT_EQ(::stat((dir.app + ".ombrivane.ini.lock").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    tally.faults = HasFailure() ? 0 : 1;
+    tally.endCase(0);
+    tally.print();
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, LockSecurity, ::testing::ValuesIn(kLockCases),
+                         [](const ::testing::TestParamInfo<LockCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The temporary file that becomes the settings file: private from its creation, so another
+// user never holds it open, then given the mode of the file it replaces.
+TEST(CreatedFilesSecurity, TheSettingsTemporaryFileIsPrivateUntilItTakesTheTargetsMode) {
+    struct Case {
+        mode_t target;  // 0: no file yet
+        mode_t after;
+    };
+    const Case cases[] = {{0600, 0600}, {0640, 0640}, {0644, 0644}, {0, 0644}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        Tally tally("security");
+        testsupport::TempDir tmp(testsupport::kReadableByAll);
+        const std::string file = tmp.path("ombrivane.ini");
+        if (c.target) tmp.write("ombrivane.ini", "[FILESELECT]\nLASTDIR = /secret\n", c.target);
+        mode_t oldMask = ::umask(022);
+        mode_t modeWhileWritten = 0;
+        std::string otherUser;
+        atomicFileSetFaultHook([&](const char* stage) {
+            if (std::string(stage) != "temp-created") return true;
+            for (const std::string& name : tmp.names()) {
+                if (name.find(".tmp-") == std::string::npos) continue;
+                struct stat st;
+                if (::stat(tmp.path(name).c_str(), &st) == 0) modeWhileWritten = st.st_mode & 07777;
+                otherUser = asOtherUser([&] {
+                    int fd = ::open(tmp.path(name).c_str(), O_RDONLY);
+                    if (fd >= 0) ::close(fd);
+                    return fd >= 0 ? std::string("opened it") : std::string("was refused");
+                });
+            }
+            return true;
+        });
+        bool written = ZConfig(QString::fromLocal8Bit(file.c_str()), true)
+                           .writeEntry("FILESELECT", "LASTDIR", "/secret/too");
+        atomicFileSetFaultHook({});
+        ::umask(oldMask);
+        ++tally.inputs;
+        EXPECT_TRUE(written);
+        EXPECT_EQ(modeWhileWritten, 0600u);
+        EXPECT_EQ(otherUser, "was refused");
+        struct stat st;
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        tally.faults = HasFailure() ? 0 : 1;
+        tally.endCase(0);
+        tally.print();
+    }
 }
 
 }  // namespace

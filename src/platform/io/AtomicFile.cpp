@@ -2,14 +2,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
+
+#include "Signals.h"
 
 namespace {
 
@@ -90,13 +96,67 @@ bool locate(const std::string& path, Place* place) {
     return !place->base.empty();
 }
 
-// The writers' lock: an exclusive flock on the directory, which serialises every writer of
-// files in it, including a file that does not exist yet. Held until the descriptor closes.
-bool lockWriters(int dirFd) {
-    int rc;
-    while ((rc = flock(dirFd, LOCK_EX)) != 0 && errno == EINTR) {
+// How long a writer waits for the lock. A writer holds it for a few milliseconds; one that
+// holds it longer (stopped, or another user's program holding it on purpose) is not waited for.
+constexpr int kLockWaitMs = 3000;
+constexpr int kLockRetryMs = 5;
+
+FileStamp stampAt(int dirFd, const std::string& base) {
+    struct stat st;
+    return fstatat(dirFd, base.c_str(), &st, 0) == 0 ? stampOf(st) : FileStamp();
+}
+
+long long nowMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+// The writers' lock: an exclusive flock on a lock file of the user's own beside the file
+// (".NAME.lock", created private): unlike the directory, which anyone who can read it could
+// lock to stop every write for good, nobody else can open it. It serialises every writer of
+// the file, including one that does not exist yet. Waits at most kLockWaitMs while the file
+// does not change (other writers in turn do change it), and no longer
+// once a termination signal is waiting, so that the signal still ends the program. The
+// lock's descriptor (held until it is closed), or -1 with errno ETIMEDOUT (held by another
+// throughout), EINTR (a signal came), EPERM (the lock file is not the user's) or the
+// failing call's.
+int lockWriters(int dirFd, const std::string& base) {
+    const std::string name = "." + base + ".lock";
+    int fd =
+        openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) return -1;
+    struct stat st;
+    int error = 0;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) error = EPERM;
+    long long deadline = nowMs() + kLockWaitMs;
+    FileStamp seen = stampAt(dirFd, base);
+    while (error == 0) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            error = errno;
+            break;
+        }
+        // Other writers that keep taking the lock in turn are making progress: the wait is
+        // for a holder that changes nothing.
+        FileStamp now = stampAt(dirFd, base);
+        if (!(now == seen)) {
+            seen = now;
+            deadline = nowMs() + kLockWaitMs;
+        }
+        long long left = deadline - nowMs();
+        if (left <= 0) {
+            error = ETIMEDOUT;
+            break;
+        }
+        // A descriptor of -1 makes poll a plain wait.
+        pollfd signal = {platform::pendingSignalFd(), POLLIN, 0};
+        if (poll(&signal, 1, static_cast<int>(std::min<long long>(left, kLockRetryMs))) > 0)
+            error = EINTR;
     }
-    return rc == 0;
+    close(fd);
+    errno = error;
+    return -1;
 }
 
 // The file's text as it is now, under the lock. *existed false and "" when there is none;
@@ -123,12 +183,15 @@ struct TempFile {
     }
 };
 
-// A fresh temporary file beside base, created with the usual umask-governed mode.
+// A fresh temporary file beside base, private to the user until its caller gives it its
+// mode: created any wider, another user could open it and read the new text through that
+// descriptor whatever mode it was given later.
 int createTemp(int dirFd, const std::string& base, std::string* name) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         *name = "." + base + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-        int fd = openat(dirFd, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = openat(dirFd, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
         if (fd >= 0 || errno != EEXIST) {
             if (fd < 0) name->clear();
             return fd;
@@ -165,15 +228,24 @@ bool replaceByRename(int dirFd, const std::string& base, const std::string& text
     TempFile temp{dirFd, {}};
     Fd out(createTemp(dirFd, base, &temp.name));
     if (out.fd < 0) return false;
-    if (old) {
-        // Keep the owner and mode of the file being replaced; either may fail harmlessly.
-        if (fchmod(out.fd, old->st_mode & 07777) != 0 ||
-            fchown(out.fd, old->st_uid, old->st_gid) != 0) {
-        }
-    }
     if (!stageAllowed("temp-created")) return false;
     if (!writeAll(out.fd, text) || fsync(out.fd) != 0) return false;
     if (!stageAllowed("temp-synced")) return false;
+    if (old) {
+        // Keep the owner and mode of the file being replaced, now that the new text is in:
+        // until here only the user could open it. Either may fail harmlessly.
+        // The owner first: giving a file away clears its set-id bits, not its mode.
+        if (fchown(out.fd, old->st_uid, old->st_gid) != 0) {
+        }
+        if (fchmod(out.fd, old->st_mode & 07777) != 0) {
+        }
+    } else {
+        // A new file gets the mode files are usually created with.
+        mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(out.fd, 0666 & ~mask) != 0) {
+        }
+    }
     if (renameat(dirFd, temp.name.c_str(), dirFd, base.c_str()) != 0) return false;
     temp.keep = true;
 
@@ -217,7 +289,29 @@ bool AtomicFile::replace(const Edit& edit, FileStamp* written) const {
     Place place;
     if (!locate(path, &place)) return false;
     Fd dirFd(open(place.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.fd < 0 || !lockWriters(dirFd.fd)) return false;
+    if (dirFd.fd < 0) return false;
+    Fd lock(lockWriters(dirFd.fd, place.base));
+    if (lock.fd < 0) {
+        int error = errno;
+        // Said here, where the reason is known; the caller learns it from errno.
+        if (error == ETIMEDOUT)
+            std::fprintf(stderr,
+                         "ombrivane: %s: another program held the settings lock for %d s; this "
+                         "change was not saved\n",
+                         path.c_str(), kLockWaitMs / 1000);
+        else if (error == EINTR)
+            std::fprintf(stderr,
+                         "ombrivane: %s: ended while waiting for the settings lock; this "
+                         "change was not saved\n",
+                         path.c_str());
+        else if (error == EPERM)
+            std::fprintf(stderr,
+                         "ombrivane: %s: the settings lock file is not this user's; this "
+                         "change was not saved\n",
+                         path.c_str());
+        errno = error;
+        return false;
+    }
 
     // The edit applies to the file as it is now, not as the caller last read it.
     std::string old;

@@ -96,6 +96,10 @@ void removeSignalPipe() {
     }
 }
 
+int pendingSignalFd() {
+    return signalPipe[0];
+}
+
 int takePendingSignal() {
     unsigned char byte;
     if (signalPipe[0] < 0 || read(signalPipe[0], &byte, 1) != 1) return 0;

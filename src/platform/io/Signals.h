@@ -23,6 +23,9 @@ int installSignalPipe();
 void removeSignalPipe();
 // The next signal number waiting on the pipe, or 0 when none is waiting.
 int takePendingSignal();
+// The pipe's reading end, readable while a signal waits, for a wait that a termination
+// request must cut short; -1 when the pipe is not installed. Reading it is the loop's.
+int pendingSignalFd();
 
 // Runs restore (async-signal-safe, may be null to remove it) when a fatal signal arrives,
 // then lets the signal take its previous course.

@@ -170,7 +170,8 @@ TEST(SettingsCrash, KilledWritersLeaveTheOldOrTheNewFileWhole) {
     // write is not hindered by them and clears them away.
     int leftovers = 0;
     for (const std::string& name : tmp.names()) {
-        if (name == "ombrivane.ini") continue;
+        if (name == "ombrivane.ini" || name == ".ombrivane.ini.lock" || name == ".timing.ini.lock")
+            continue;
         EXPECT_EQ(name.rfind(".ombrivane.ini.tmp-", 0), 0u) << name;
         ++leftovers;
     }
@@ -178,7 +179,8 @@ TEST(SettingsCrash, KilledWritersLeaveTheOldOrTheNewFileWhole) {
     EXPECT_TRUE(after.writeEntry("FILESELECT", "LASTDIR", "/media/card/after"));
     EXPECT_EQ(ZConfig(QString(file.c_str()), false).readEntry("FILESELECT", "LASTDIR").utf8(),
               "/media/card/after");
-    EXPECT_EQ(tmp.names(), std::set<std::string>{"ombrivane.ini"});
+    EXPECT_EQ(tmp.names(),
+              (std::set<std::string>{"ombrivane.ini", ".ombrivane.ini.lock", ".timing.ini.lock"}));
     EXPECT_GE(kills, 100) << "too few kills to show anything";
     std::printf(
         "settings crash: %d writes, %d writers, %d killed (%d after the file was "

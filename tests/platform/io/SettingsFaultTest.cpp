@@ -100,11 +100,12 @@ void removeFillers(const std::string& dir) {
 std::set<std::string> namesBesideFillers(const std::string& dir) {
     std::set<std::string> out;
     for (const std::string& name : TempDir::namesIn(dir))
-        if (name.rfind("filler-", 0) != 0) out.insert(name);
+        if (name.rfind("filler-", 0) != 0 && name != ".ombrivane.ini.lock") out.insert(name);
     return out;
 }
 
-// What must hold of the file and the store after the write that the fault broke.
+// What must hold of the file and the store after the write that the fault broke (the writers'
+// lock file may stay beside it).
 std::string checkUntouched(const std::string& file, const std::string& dir, ZConfig* store) {
     if (readFile(file) != kSettings) return "the file changed: " + readFile(file);
     if (namesBesideFillers(dir) != std::set<std::string>{"ombrivane.ini"})

@@ -65,7 +65,7 @@ TEST(SettingsStoreDisk, InterruptedWriteLeavesTheOldFileWhole) {
         EXPECT_EQ(openDescriptors(), descriptors);
         EXPECT_EQ(seen.back(), stage);
         EXPECT_EQ(readFile(file), before);
-        EXPECT_EQ(tmp.names(), std::set<std::string>{"ombrivane.ini"});
+        EXPECT_EQ(tmp.names(), (std::set<std::string>{"ombrivane.ini", ".ombrivane.ini.lock"}));
         EXPECT_FALSE(store.readBoolEntry("HiSpeedMode", "Enabled", true));
         EXPECT_FALSE(ZConfig(q(file), false).readBoolEntry("HiSpeedMode", "Enabled", true));
 
@@ -133,7 +133,9 @@ TEST(SettingsStoreDisk, SomethingOtherThanAFileReadsAsDefaultsAndIsNotReplaced) 
     struct stat st;
     ASSERT_EQ(stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_EQ(tmp.names(), (std::set<std::string>{"fifo.ini", "dir.ini"}));
+    // Beside them only the writers' lock files.
+    EXPECT_EQ(tmp.names(),
+              (std::set<std::string>{"fifo.ini", "dir.ini", ".fifo.ini.lock", ".dir.ini.lock"}));
 }
 
 TEST(SettingsStoreDisk, TwoStoresOnOneFileKeepEachOthersWrites) {
@@ -194,7 +196,7 @@ TEST(SettingsStoreDisk, ConcurrentProcessesLoseNoWrite) {
     const std::string text = readFile(file);
     EXPECT_EQ(text.rfind("; shared by every process\n", 0), 0u);
     EXPECT_EQ(text.find("LAST ="), text.rfind("LAST =")) << "one SHARED/LAST line only";
-    EXPECT_EQ(tmp.names(), std::set<std::string>{"ombrivane.ini"});
+    EXPECT_EQ(tmp.names(), (std::set<std::string>{"ombrivane.ini", ".ombrivane.ini.lock"}));
 }
 
 TEST(SettingsStoreDisk, ReadOnlyStoreNeverWrites) {
@@ -266,7 +268,9 @@ TEST(SettingsStoreDisk, UnwritablePlacesGiveFalseAndLoseNothing) {
     EXPECT_EQ(TempDir::namesIn(locked), std::set<std::string>{"ombrivane.ini"});
     chmod((own + "/secret.ini").c_str(), 0644);
     EXPECT_EQ(readFile(own + "/secret.ini"), ownText);
-    EXPECT_EQ(TempDir::namesIn(own), (std::set<std::string>{"ombrivane.ini", "secret.ini"}));
+    EXPECT_EQ(TempDir::namesIn(own),
+              (std::set<std::string>{"ombrivane.ini", "secret.ini", ".ombrivane.ini.lock",
+                                     ".secret.ini.lock"}));
 }
 
 TEST(SettingsStoreDisk, ShippedFileHoldsTheWordingAndNoFilter) {

@@ -241,7 +241,8 @@ TEST(SettingsStoreFormat, WriteKeepsEverythingElseInPlace) {
     struct stat st;
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(tmp.names(), std::set<std::string>{"ombrivane.ini"});
+    // Beside it only the writers' lock file.
+    EXPECT_EQ(tmp.names(), (std::set<std::string>{"ombrivane.ini", ".ombrivane.ini.lock"}));
     ZConfig reader(QString(file.c_str()), false);
     EXPECT_EQ(reader.readEntry("LANGUAGE", "EXIT"), QString("Quit"));
     QString lastDir = reader.readEntry("FILESELECT", "LASTDIR", "dflt");
