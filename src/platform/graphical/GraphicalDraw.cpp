@@ -127,9 +127,8 @@ class Frame {
     // width.
     int text(const QString& s, int x, int y, int h, int maxWidth, Colour c) {
         if (maxWidth <= 0) return 0;
-        const TextCache::Line& line = cache.line(s, maxWidth);
+        const TextCache::Line& line = cache.line(s, maxWidth, {c.r, c.g, c.b, 255});
         if (!line.texture) return 0;
-        SDL_SetTextureColorMod(line.texture, c.r, c.g, c.b);
         SDL_Rect to = {x, y + (h - line.height) / 2, line.width, line.height};
         SDL_RenderCopy(renderer, line.texture, nullptr, &to);
         return line.width;

@@ -231,16 +231,15 @@ int TextCache::measure(const std::vector<Run>& parts) {
 }
 
 // The runs side by side on one transparent surface, on the main font's baseline.
-TextCache::Line TextCache::render(const std::vector<Run>& parts) {
+TextCache::Line TextCache::render(const std::vector<Run>& parts, SDL_Color colour) {
     Line line;
-    const SDL_Color white = {255, 255, 255, 255};
     std::vector<SDL_Surface*> pieces;
     int width = 0;
     int height = fonts.lineHeight();
     int ascent = fonts.ascent();
     for (const Run& run : parts) {
         prepare(run.font, run.rightToLeft);
-        SDL_Surface* s = TTF_RenderUTF8_Blended(run.font, run.utf8.c_str(), white);
+        SDL_Surface* s = TTF_RenderUTF8_Blended(run.font, run.utf8.c_str(), colour);
         pieces.push_back(s);
         if (s) width += s->w;
     }
@@ -248,7 +247,8 @@ TextCache::Line TextCache::render(const std::vector<Run>& parts) {
         SDL_Surface* whole =
             SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (whole) {
-            SDL_FillRect(whole, nullptr, SDL_MapRGBA(whole->format, 255, 255, 255, 0));
+            SDL_FillRect(whole, nullptr,
+                         SDL_MapRGBA(whole->format, colour.r, colour.g, colour.b, 0));
             int x = 0;
             for (size_t i = 0; i < pieces.size(); ++i) {
                 SDL_Surface* s = pieces[i];
@@ -275,10 +275,12 @@ int TextCache::width(const QString& text) {
     return measure(runs(shown, shown.size()));
 }
 
-const TextCache::Line& TextCache::line(const QString& text, int maxWidth) {
+const TextCache::Line& TextCache::line(const QString& text, int maxWidth, SDL_Color colour) {
     std::string key = text.utf8();
     key += '\0';
     key += std::to_string(maxWidth);
+    key += {'\0', static_cast<char>(colour.r), static_cast<char>(colour.g),
+            static_cast<char>(colour.b)};
     auto found = index.find(key);
     if (found != index.end()) {
         order.splice(order.begin(), order, found->second);
@@ -303,7 +305,7 @@ const TextCache::Line& TextCache::line(const QString& text, int maxWidth) {
         std::u32string cut = shown.substr(0, low) + dots;
         parts = runs(cut, cut.size());
     }
-    Line line = render(parts);
+    Line line = render(parts, colour);
     order.emplace_front(key, line);
     index[key] = order.begin();
     while (order.size() > kCachedLines) {

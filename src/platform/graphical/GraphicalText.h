@@ -52,8 +52,8 @@ class FontSet {
     std::unordered_map<char32_t, TTF_Font*> chosen;
 };
 
-// Lines of text rendered once (white, with alpha) and kept as textures; the renderer
-// tints them with a colour modulation. The cache owns its textures.
+// Lines of text rendered once, in their colour with alpha, and kept as textures: copying
+// one is a plain blend, which the software renderer does fast. The cache owns its textures.
 class TextCache {
   public:
     struct Line {
@@ -67,8 +67,8 @@ class TextCache {
     TextCache& operator=(const TextCache&) = delete;
     ~TextCache();
 
-    // text cut to maxWidth pixels, with an ellipsis at the end when it was cut.
-    const Line& line(const QString& text, int maxWidth);
+    // text in colour, cut to maxWidth pixels, with an ellipsis at the end when it was cut.
+    const Line& line(const QString& text, int maxWidth, SDL_Color colour = {255, 255, 255, 255});
     // The width text takes uncut.
     int width(const QString& text);
     // Drops every texture (the renderer is going away or the fonts changed).
@@ -82,7 +82,7 @@ class TextCache {
     };
     std::vector<Run> runs(const std::u32string& text, size_t count);
     int measure(const std::vector<Run>& parts);
-    Line render(const std::vector<Run>& parts);
+    Line render(const std::vector<Run>& parts, SDL_Color colour);
 
     SDL_Renderer* renderer;
     FontSet& fonts;

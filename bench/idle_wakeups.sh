@@ -1,0 +1,68 @@
+#!/bin/sh
+# The graphical edition at rest: how often the program wakes up and how much CPU time it
+# takes over 10 s while it shows the list and while a file plays (a fake player that says
+# nothing), on a private Xvfb display. Every thread's context switches are counted.
+# Usage: idle_wakeups.sh PROGRAM SHIPPED_SETTINGS [SECONDS]
+set -u
+top=$(cd "$(dirname "$0")/.." && pwd)
+program=$1
+shipped=$2
+seconds=${3:-10}
+. "$top/tests/xvfb_driver.sh"
+work=$(mktemp -d)
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    xvfb_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+mkdir -p "$work/app" "$work/Music"
+: >"$work/Music/song.mp3"
+cp "$program" "$work/app/ombrivane"
+cp "$shipped" "$work/app/ombrivane.ini"
+cat >"$work/app/mplayer" <<'PLAYER'
+#!/bin/sh
+[ "$1" = -identify ] && exit 0
+echo started >"${0%/*}/started"
+exec cat >/dev/null
+PLAYER
+chmod +x "$work/app/mplayer"
+
+# Context switches of every thread, and user plus system CPU time in clock ticks.
+switches() {
+    cat /proc/"$app_pid"/task/*/status |
+        awk '/ctxt_switches/ {n += $2} END {print n}'
+}
+ticks() {
+    awk '{print $14 + $15}' /proc/"$app_pid"/stat
+}
+measure() {
+    s0=$(switches)
+    t0=$(ticks)
+    sleep "$seconds"
+    s1=$(switches)
+    t1=$(ticks)
+    hz=$(getconf CLK_TCK)
+    echo "| $1 | $((s1 - s0)) | $(awk -v t=$((t1 - t0)) -v hz="$hz" 'BEGIN {printf "%.0f", 1000 * t / hz}') ms |"
+}
+
+xvfb_start 1024x768
+(cd "$work/Music" && exec env OMBRIVANE_BACKEND=graphical "$work/app/ombrivane" \
+    </dev/null >/dev/null 2>&1) &
+app_pid=$!
+win=$(xvfb_window_of "$app_pid" ombrivane) || { echo "no window" >&2; exit 1; }
+xdotool windowactivate --sync "$win" 2>/dev/null
+xdotool key End
+sleep 1  # the window manager's and the server's own traffic of a new window settles
+echo "| over ${seconds} s at rest | wake-ups (context switches) | CPU time |"
+echo "|---|---|---|"
+measure "browsing"
+xdotool key Return
+xvfb_until test -f "$work/app/started" || { echo "the player did not start" >&2; exit 1; }
+sleep 1
+measure "while a file plays"
+xdotool key q F10
+wait "$app_pid"
+app_pid=
