@@ -34,6 +34,8 @@ constexpr int kBrowsingMorphMode = 2;
 // How long the stop key lets the player end by itself after "quit" before it closes the
 // pipe; the close then allows its own grace period before it ends the player by force.
 constexpr int kQuitGraceMs = 2000;
+// How long a key may wait for the player to take its command.
+constexpr int kCommandWriteBoundMs = 100;
 
 }  // namespace
 
@@ -76,9 +78,9 @@ void ZFileSelectDialog::playFile(QString path) {
 
 void ZFileSelectDialog::sendCommand(const char* text) {
     if (!playerStream) return;
-    // A player that has ended makes these fail (broken pipes are ignored process-wide).
-    std::fputs(text, playerStream);
-    std::fflush(playerStream);
+    // A player that has ended makes this fail; one that stopped reading its input must not
+    // hold the window: a command it does not take in time is dropped (and logged).
+    writeDuplexPipe(playerStream, text, kCommandWriteBoundMs);
 }
 
 void ZFileSelectDialog::keyPressEvent(QKeyEvent* e) {

@@ -13,17 +13,28 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "Deadline.h"
+#include "VisibleText.h"
 
 namespace {
+
+// The longest text writeDuplexPipe takes; a slave command is a few bytes.
+constexpr size_t kLongestWrite = 256;
 
 // One open pipe; allocated with malloc, released with free.
 struct DuplexPipeEntry {
     FILE* stream;
     pid_t pid;
     DuplexPipeEntry* next;  // the entry opened before this one
+    // The rest of a write that the command's input took only in part: it goes first, so
+    // that no command is cut into another.
+    char pending[kLongestWrite];
+    size_t pendingLength;
+    bool stalled;  // the last write was dropped: the command is not reading
+    long dropped;  // writes dropped so far
 };
 
 // The open pipes, newest first. Each child closes the program's ends of all of them,
@@ -169,6 +180,9 @@ FILE* openDuplexPipe(const char* command) {
     }
     entry->stream = stream;
     entry->pid = pid;
+    entry->pendingLength = 0;
+    entry->stalled = false;
+    entry->dropped = 0;
     entry->next = duplexPipeList;
     duplexPipeList = entry;
     return stream;
@@ -239,4 +253,70 @@ bool drainDuplexPipeUntilEnd(FILE* stream, int timeoutMs) {
         if (n <= 0) return false;
         if (discardWaiting(fd) == 1) return true;
     }
+}
+
+namespace {
+
+DuplexPipeEntry* entryOf(FILE* stream) {
+    for (DuplexPipeEntry* e = duplexPipeList; e; e = e->next)
+        if (e->stream == stream) return e;
+    return nullptr;
+}
+
+// Sends bytes until all are taken or the deadline passes; how many were taken, or -1 with
+// errno when the socket failed (the command's end is gone).
+ssize_t sendWithin(int fd, const char* bytes, size_t length, const Deadline& deadline) {
+    size_t sent = 0;
+    while (sent < length) {
+        ssize_t n = send(fd, bytes + sent, length - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+        const int left = deadline.msLeft();
+        if (left == 0) break;
+        pollfd ready = {fd, POLLOUT, 0};
+        if (poll(&ready, 1, left) < 0 && errno != EINTR) return -1;
+    }
+    return static_cast<ssize_t>(sent);
+}
+
+}  // namespace
+
+int writeDuplexPipe(FILE* stream, const char* text, int timeoutMs) {
+    DuplexPipeEntry* entry = stream ? entryOf(stream) : nullptr;
+    const size_t length = text ? std::strlen(text) : 0;
+    if (!entry || !text || length > kLongestWrite) {
+        errno = entry && text ? EMSGSIZE : EBADF;
+        return -1;
+    }
+    const int fd = fileno(stream);
+    // Once the command has been found not reading, it is not waited for again until it
+    // takes something: a held key does not stall the caller once per repeat.
+    const Deadline deadline(entry->stalled ? 0 : timeoutMs);
+    if (entry->pendingLength > 0) {
+        ssize_t n = sendWithin(fd, entry->pending, entry->pendingLength, deadline);
+        if (n < 0) return -1;
+        entry->pendingLength -= static_cast<size_t>(n);
+        std::memmove(entry->pending, entry->pending + n, entry->pendingLength);
+    }
+    ssize_t n = entry->pendingLength > 0 ? 0 : sendWithin(fd, text, length, deadline);
+    if (n < 0) return -1;
+    if (n > 0) {
+        // Begun is as good as written: the rest follows before anything else.
+        entry->pendingLength = length - static_cast<size_t>(n);
+        std::memcpy(entry->pending, text + n, entry->pendingLength);
+        entry->stalled = false;
+        return 1;
+    }
+    entry->stalled = true;
+    ++entry->dropped;
+    std::string shown(text, length);
+    if (!shown.empty() && shown.back() == '\n') shown.pop_back();
+    std::fprintf(stderr,
+                 "ombrivane: the player is not reading its input; dropped \"%s\" (%ld dropped)\n",
+                 platform::escapeControls(shown).c_str(), entry->dropped);
+    return 0;
 }

@@ -25,6 +25,15 @@ int closeDuplexPipe(FILE* stream);
 // while its answer can still be read: 0, or -1 with errno set.
 int shutdownDuplexPipeWrite(FILE* stream);
 
+// Writes text (at most 256 bytes) to the command's input, past the stream's buffer, and
+// blocks the caller for at most timeoutMs: 1 when it was written, or begun with the rest
+// held to go first on the next write, so that commands are never cut into each other; 0 when
+// the command took nothing of it in time (it is not reading): the text is dropped, said on
+// standard error with the count of drops, and the next writes are not waited for until the
+// command takes one; -1 with errno (EPIPE: the command's end is gone; EBADF: a null or
+// unknown stream). Never raises SIGPIPE.
+int writeDuplexPipe(FILE* stream, const char* text, int timeoutMs);
+
 // Reads and throws away what the command has written and is waiting on the stream, without
 // blocking: true once the command's end has closed (end of file, or a broken socket),
 // false while more may come. Reads the descriptor past the stream's buffer, so the

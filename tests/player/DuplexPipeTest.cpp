@@ -11,11 +11,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "support/Files.h"
 #include "support/HygieneTest.h"
+#include "support/ProcessCheck.h"
 #include "support/Scoped.h"
 
 namespace {
@@ -339,6 +341,81 @@ TEST_F(DuplexPipeTest, DrainingNoStreamReportsTheEnd) {
     errno = 0;
     EXPECT_TRUE(drainDuplexPipeUntilEnd(nullptr, 1000));
     EXPECT_EQ(errno, EBADF);
+}
+
+// A command that stops reading its input must not hold the writer: what it cannot take in
+// time is dropped whole and said; what it took arrives whole and in order once it reads.
+TEST_F(DuplexPipeTest, WritesToACommandThatDoesNotReadAreBoundedAndDroppedWhole) {
+    TempDir dir;
+    const std::string gate = dir.path("gate"), out = dir.path("out");
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    // Reads nothing until the gate opens, then everything into out.
+    const std::string command = "read x <'" + gate + "'; exec cat >'" + out + "'";
+    FILE* stream = openDuplexPipe(command.c_str());
+    ASSERT_NE(stream, nullptr);
+
+    CapturedOutput said(2, dir.path("stderr"));
+    std::string taken;
+    int written = 0, dropped = 0;
+    for (int i = 0; i < 20000 && dropped < 5; ++i) {
+        std::string line = "seek +" + std::to_string(i) + "\n";
+        int r = writeDuplexPipe(stream, line.c_str(), 50);
+        ASSERT_GE(r, 0) << std::strerror(errno);
+        if (r == 1) {
+            taken += line;
+            ++written;
+        } else {
+            ++dropped;
+        }
+    }
+    std::string text = said.text();
+    said.stop();
+    EXPECT_EQ(dropped, 5) << "the socket never filled";
+    EXPECT_GT(written, 0);
+    EXPECT_NE(text.find("the player is not reading its input; dropped \"seek +"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("(5 dropped)"), std::string::npos) << text;
+
+    // The command reads again: the next write goes through, after whatever was begun.
+    {
+        int fd = open(gate.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "go\n", 3), 3);
+        close(fd);
+    }
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return writeDuplexPipe(stream, "quit\n", 1000) == 1; }, 30));
+    taken += "quit\n";
+    ASSERT_EQ(shutdownDuplexPipeWrite(stream), 0);
+    EXPECT_EQ(exitCode(closeDuplexPipe(stream)), 0);
+    // Every command taken arrived whole and in order; none of the dropped ones did.
+    EXPECT_EQ(readFile(out), taken);
+}
+
+TEST_F(DuplexPipeTest, WritesThatCannotBeMadeAreRefused) {
+    FILE* ended = openDuplexPipe("exit 0");
+    ASSERT_NE(ended, nullptr);
+    EXPECT_TRUE(drainDuplexPipeUntilEnd(ended, 10000));
+    struct Case {
+        const char* what;
+        FILE* stream;
+        std::string text;
+        int error;
+    };
+    FILE* unknown = std::tmpfile();
+    const Case cases[] = {
+        {"the command has ended", ended, "osd\n", EPIPE},
+        {"no stream", nullptr, "osd\n", EBADF},
+        {"a stream of no pipe", unknown, "osd\n", EBADF},
+        {"longer than a command can be", ended, std::string(300, 'x'), EMSGSIZE},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_EQ(writeDuplexPipe(c.stream, c.text.c_str(), 100), -1) << c.what;
+        EXPECT_EQ(errno, c.error) << c.what;
+    }
+    std::fclose(unknown);
+    closeDuplexPipe(ended);
 }
 
 }  // namespace

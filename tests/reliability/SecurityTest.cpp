@@ -521,4 +521,35 @@ TEST(CreatedFilesSecurity, TheSettingsTemporaryFileIsPrivateUntilItTakesTheTarge
     }
 }
 
+// A player that stops reading its input: a thousand key presses later the program still
+// answers, stops the player, stores its folder and ends; the commands it dropped are logged.
+TEST(WaitsSecurity, APlayerThatStopsReadingCannotHoldTheProgram) {
+    Tally tally("security");
+    RealProgramDir dir;
+    std::string player = testsupport::fakePlayerScript(testsupport::AtEndOfInput::Exits);
+    const std::string anchor = "mode=${FAKE_PLAYER_MODE-}";
+    ASSERT_NE(player.find(anchor), std::string::npos);
+    player.replace(player.find(anchor), anchor.size(), "mode=deaf");
+    testsupport::writeFile(dir.app + "mplayer", player);
+    ASSERT_EQ(::chmod((dir.app + "mplayer").c_str(), 0755), 0);
+    std::string script = "choose 2\n";
+    for (int i = 0; i < 1000; ++i) script += i % 2 ? "key Right\n" : "key Left\n";
+    script += "key F2\nchoose 1\nkey F10\n";
+    std::string out = dir.log + "/../out";
+    pid_t pid = reliability::startHeadless(dir, dir.writeScript(script), out);
+    ASSERT_GT(pid, 0);
+    int status = testsupport::waitWithin(pid, 120);
+    tally.inputs += 1000;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string said = readFile(out);
+    EXPECT_NE(said.find("the player is not reading its input; dropped \"seek "), std::string::npos)
+        << said.substr(0, 2000);
+    EXPECT_EQ(dir.playerLog("runs"), "probe\nplay\ndeaf\n");
+    EXPECT_EQ(dir.stored("FILESELECT", "LASTDIR"), realPath(dir.music + "/Rock"));
+    EXPECT_EQ(reliability::taggedProcesses(dir.log), std::vector<pid_t>{});
+    tally.faults = HasFailure() ? 0 : 1;
+    tally.endCase(0);
+    tally.print();
+}
+
 }  // namespace

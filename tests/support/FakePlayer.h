@@ -32,7 +32,8 @@ enum class AtEndOfInput {
 // "command LINE"). FAKE_PLAYER_MODE makes the playback run fail: "exit-at-once",
 // "close-input" (closes its input, then waits), "chatty" (first writes FAKE_PLAYER_CHATTER
 // bytes, 100 MB by default, to its output), "segv" (crashes on the first command),
-// "ignore-quit" (never ends by itself and, once its input has ended, ignores SIGTERM).
+// "ignore-quit" (never ends by itself and, once its input has ended, ignores SIGTERM),
+// "deaf" (never reads its input, and waits).
 // FAKE_PLAYER_ECHO names a FIFO that gets every line read, too.
 inline std::string fakePlayerScript(AtEndOfInput atEnd) {
     std::string script = R"(#!/bin/sh
@@ -63,6 +64,7 @@ mode=${FAKE_PLAYER_MODE-}
 case $mode in
     exit-at-once) echo exited >>"$log/runs"; exit 0 ;;
     close-input) exec 0<&-; echo closed >>"$log/runs"; exec sleep 600 ;;
+    deaf) echo deaf >>"$log/runs"; exec sleep 600 ;;
     chatty) head -c "${FAKE_PLAYER_CHATTER:-104857600}" /dev/zero; echo chatted >>"$log/runs" ;;
 esac
 [ -n "${FAKE_PLAYER_ECHO-}" ] && exec 3>"$FAKE_PLAYER_ECHO"
