@@ -4,6 +4,19 @@
 #include "ZFileSelectDialog.h"
 #include "Signals.h"
 
+#if defined(OMBRIVANE_SANITIZE)
+// The libraries under the graphical backend keep a few blocks for the life of the process:
+// fontconfig's parsed configuration and the D-Bus connection SDL opens. They are theirs, not
+// ours, and would hide our own leaks among them. Here, because the leak checker asks the
+// executable: the backend's module is loaded too late to be asked.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     // A write to a player that has ended must fail, not end the program.

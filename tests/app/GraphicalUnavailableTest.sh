@@ -14,6 +14,7 @@ fail() {
 }
 mkdir -p "$work/app" "$work/home"
 cp "$program" "$work/app/ombrivane"
+cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
 cp "$shipped" "$work/app/ombrivane.ini"
 cp "$shipped" "$work/before.ini"
 
@@ -33,4 +34,7 @@ check() {
 check "no display: neither DISPLAY nor WAYLAND_DISPLAY"
 check "no display" DISPLAY=:987
 check "no display" WAYLAND_DISPLAY=ombrivane-nowhere-0 XDG_RUNTIME_DIR="$work"
+# Without its module beside the program the backend cannot be there at all.
+rm "$work/app/ombrivane-graphical.so"
+check "the graphical backend cannot be loaded" DISPLAY=:987
 exit $status

@@ -35,6 +35,7 @@ mkdir -p "$work/app" "$work/Music/Rock" "$work/Clip" "$work/run"
 : >"$work/Music/song.mp3"
 : >"$work/Music/Rock/inside.mp3"
 cp "$program" "$work/app/ombrivane"
+cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
 cp "$shipped" "$work/app/ombrivane.ini"
 # A player that keeps its arguments and every command it reads, and says when it ends.
 cat >"$work/app/mplayer" <<'PLAYER'

@@ -1,5 +1,6 @@
 #include "ChooseBackend.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "GraphicalBackend.h"
 #include "HeadlessBackend.h"
 #include "TerminalBackend.h"
 
@@ -24,6 +24,37 @@ namespace {
 const char kHowToRun[] =
     "run it in a terminal, or with OMBRIVANE_BACKEND=graphical on a desktop "
     "(OMBRIVANE_BACKEND=headless runs a script, for tests)";
+
+bool set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Whether a display server is named in the environment (DISPLAY or WAYLAND_DISPLAY).
+bool displayNamed() {
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+// The graphical backend from its module beside the running executable (see
+// graphical/CMakeLists.txt), or null with why not in error. The module stays loaded for the
+// rest of the process: the backend it made lives that long.
+std::unique_ptr<Backend> makeGraphicalBackend(std::string& error) {
+    char exe[4096];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+    dir.erase(dir.find_last_of('/') == std::string::npos ? 0 : dir.find_last_of('/') + 1);
+    const std::string path = dir + "ombrivane-graphical.so";
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    using Make = Backend* (*)(std::string*);
+    Make make = module ? reinterpret_cast<Make>(::dlsym(module, "ombrivane_make_graphical_backend"))
+                       : nullptr;
+    if (!make) {
+        const char* why = ::dlerror();
+        error = "the graphical backend cannot be loaded (" + std::string(why ? why : path) + ")";
+        return nullptr;
+    }
+    return std::unique_ptr<Backend>(make(&error));
+}
 
 }  // namespace
 
