@@ -2,6 +2,7 @@
 // slave commands while it plays, and the stop key that gives everything back.
 #include "ZFileSelectDialog.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -51,12 +52,6 @@ void ZFileSelectDialog::playFile(QString path) {
     if (unsigned long id = winId())
         options += QString(kWindowOption).arg(QString::number(static_cast<long>(id)));
 
-    if (hiSpeedMode) setCpuBoost(true);
-    LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
-    setMorphMode(kPlaybackMorphMode);
-    listBox->hide();
-    setFullScreenMode(true, false);
-
     // The directory comes from argv[0], so it is quoted like the file: the shell joins
     // '/a b/'mplayer into one word. Without a directory the options begin the line and
     // the shell looks "mplayer" up in its search path.
@@ -66,14 +61,26 @@ void ZFileSelectDialog::playFile(QString path) {
     command += dir.isEmpty() ? options : shellQuote(dir) + options;
     command += QString(" ");
     command += shellQuote(path);
+    // The stream comes first: without one there is nothing to show full screen, and the
+    // display and the processor are left as they are while the list stays.
     playerStream = openDuplexPipe(command.local8Bit().c_str());
+    if (!playerStream) {
+        tellUser(settings::kCannotPlayKey, path, systemReason(errno));
+        return;
+    }
     // The player's output is never used, but left unread it would fill the socket and
     // stall a chatty player before it reads its next command.
-    if (playerStream && qApp)
-        qApp->watchDescriptor(fileno(playerStream), [this] { drainPlayerOutput(); });
+    if (qApp) qApp->watchDescriptor(fileno(playerStream), [this] { drainPlayerOutput(); });
+
+    if (hiSpeedMode) setCpuBoost(true);
+    LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
+    setMorphMode(kPlaybackMorphMode);
+    listBox->hide();
+    setFullScreenMode(true, false);
 
     isPlaying = true;
     isPaused = false;
+    pausedByDeactivation = false;
 }
 
 void ZFileSelectDialog::sendCommand(const char* text) {
@@ -94,6 +101,7 @@ void ZFileSelectDialog::keyPressEvent(QKeyEvent* e) {
             if (isPaused) {
                 LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
                 isPaused = false;
+                pausedByDeactivation = false;
             }
             break;
         case PlaybackKeyKind::Pause:
@@ -105,6 +113,8 @@ void ZFileSelectDialog::keyPressEvent(QKeyEvent* e) {
                 LM_setDisplayTimer(kDisplay, displayTimeout);
                 isPaused = true;
             }
+            // From here on the pause, if any, is the user's own.
+            pausedByDeactivation = false;
             break;
         case PlaybackKeyKind::Stop:
             stopPlayback();
@@ -113,10 +123,13 @@ void ZFileSelectDialog::keyPressEvent(QKeyEvent* e) {
 }
 
 bool ZFileSelectDialog::event(QEvent* e) {
+    // Activation lifts only the pause that deactivation made: a pause of the user's own
+    // holds, and with it the display time-out the pause key gave back.
     if (e->type() == QEvent::WindowActivate) {
-        if (isPlaying && isPaused && playerStream) {
+        if (isPlaying && pausedByDeactivation && playerStream) {
             sendCommand(kPauseCommand);
             isPaused = false;
+            pausedByDeactivation = false;
         }
     } else if (e->type() == QEvent::WindowDeactivate) {
         std::fputs("WindowDeactivate\n", stdout);
@@ -124,6 +137,7 @@ bool ZFileSelectDialog::event(QEvent* e) {
         if (isPlaying && !isPaused) {
             sendCommand(kPauseCommand);
             isPaused = true;
+            pausedByDeactivation = true;
         }
     }
     return ZKbMainWidget::event(e);
@@ -153,6 +167,7 @@ void ZFileSelectDialog::stopPlayback() {
     LM_setDisplayTimer(kDisplay, displayTimeout);
     if (hiSpeedMode) setCpuBoost(false);
     isPaused = false;
+    pausedByDeactivation = false;
     isPlaying = false;
 }
 

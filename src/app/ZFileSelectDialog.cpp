@@ -79,6 +79,7 @@ ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
       displayTimeout(settings::kDisplayTimeoutDefault),
       savedCpuOp(0),
       isPaused(false),
+      pausedByDeactivation(false),
       hiSpeedMode(false),
       playerStream(nullptr),
       config(nullptr) {

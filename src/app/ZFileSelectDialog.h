@@ -89,6 +89,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     int displayTimeout;
     int savedCpuOp;
     bool isPaused;
+    // isPaused came from a deactivation, not from the pause key: activation lifts it.
+    bool pausedByDeactivation;
     bool hiSpeedMode;
     FILE* playerStream;
     ZConfig* config;

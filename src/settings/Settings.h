@@ -41,6 +41,7 @@ inline const char kErrorTitleKey[] = "ERROR";
 inline const char kCannotOpenKey[] = "CANNOTOPEN";
 // %1: the settings file, held locked by another program past the wait.
 inline const char kSettingsBusyKey[] = "SETTINGSBUSY";
+inline const char kCannotPlayKey[] = "CANNOTPLAY";
 
 inline const char kSystemGroup[] = "SYS_SYSTEM_SET";
 inline const char kDisplayTimeoutKey[] = "DisplayTimeout";

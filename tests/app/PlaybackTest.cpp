@@ -322,10 +322,22 @@ TEST_F(PlaybackTest, PauseAndFocusSequences) {
          "> deactivate\n> activate\n",
          {"pause", "pause"},
          1},
-        {"pause, deactivate, activate",
+        {"pause, deactivate, activate: the user's pause holds",
          "key F26\ndeactivate\nactivate\n",
          "> key F26\ndisplay-timer 0 -1\n> deactivate\n> activate\n",
+         {"pause"},
+         1},
+        {"pause, deactivate, activate, pause: the user lifts it",
+         "key F26\ndeactivate\nactivate\nkey F26\n",
+         "> key F26\ndisplay-timer 0 -1\n> deactivate\n> activate\n> key F26\n"
+         "display-timer 0 0\n",
          {"pause", "pause"},
+         1},
+        {"deactivate, pause key, activate: the user's pause now",
+         "deactivate\nkey F26\nkey F26\nactivate\n",
+         "> deactivate\n> key F26\ndisplay-timer 0 0\n> key F26\ndisplay-timer 0 -1\n"
+         "> activate\n",
+         {"pause", "pause", "pause"},
          1},
         {"deactivate twice, activate twice",
          "deactivate\ndeactivate\nactivate\nactivate\n",
@@ -373,8 +385,8 @@ TEST_F(PlaybackTest, DeactivationWhileIdleOnlyPrintsTheTrace) {
 
 // --- Failed starts --------------------------------------------------------------------
 
-TEST_F(PlaybackTest, WithoutAPipeTheFlagsStillFollowTheKeysAndStopRestoresTheWindow) {
-    startApp();
+TEST_F(PlaybackTest, WithoutAPipeTheWindowStaysInTheListAndSaysWhy) {
+    startApp("", "[LANGUAGE]\nERROR = Error\nCANNOTPLAY = cannot start the player for %1: %2\n");
     std::string path = mediaFile();
     // No descriptor left to give: the probe and the pipe both fail.
     rlimit saved;
@@ -384,26 +396,23 @@ TEST_F(PlaybackTest, WithoutAPipeTheFlagsStillFollowTheKeysAndStopRestoresTheWin
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
     std::vector<int> filler;
     for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
+    app->backend().answer(0);
     app->window().playFile(QString::fromLocal8Bit(path.c_str()));
     for (int fd : filler) close(fd);
     setrlimit(RLIMIT_NOFILE, &saved);
 
-    // Deactivation pauses without a stream; activation cannot resume without one, so the
-    // pause key then counts as resuming.
-    app->feedScript("key F26\nkey F26\ndeactivate\nactivate\nkey F26\nkey Left\nkey F2\n");
-    EXPECT_EQ(transcript(), std::string(kStartEffects) +
-                                "> key F26\ndisplay-timer 0 -1\n"
-                                "> key F26\ndisplay-timer 0 0\n"
-                                "> deactivate\n> activate\n"
-                                "> key F26\ndisplay-timer 0 0\n"
-                                "> key Left\n"
-                                "> key F2\n" +
-                                kStopEffects);
+    // No full screen, no display time-out, no operating point: the list and a message.
+    EXPECT_EQ(transcript(), "dialog ZMessageDlg \"Error\" \"cannot start the player for " + path +
+                                ": Too many open files\"\n> answer 0\ndialog close 1\n");
+    EXPECT_TRUE(platform::displayTimerCalls().empty());
+    EXPECT_TRUE(app->list().isVisible());
+    EXPECT_FALSE(app->window().isFullScreenMode());
     EXPECT_EQ(log.read("runs"), "");
-    // Idle again: keys do nothing.
-    size_t calls = platform::displayTimerCalls().size();
-    sendKey(Qt::Key_F26);
-    EXPECT_EQ(platform::displayTimerCalls().size(), calls);
+    // Idle: keys do nothing.
+    app->backend().clearTranscript();
+    app->feedScript("key F26\ndeactivate\nactivate\nkey F2\n");
+    EXPECT_EQ(transcript(), "> key F26\n> deactivate\n> activate\n> key F2\n");
+    EXPECT_TRUE(platform::displayTimerCalls().empty());
 }
 
 TEST_F(PlaybackTest, AMissingPlayerIsWrittenToWithoutHarmAndStopRestoresTheWindow) {
@@ -417,7 +426,7 @@ TEST_F(PlaybackTest, AMissingPlayerIsWrittenToWithoutHarmAndStopRestoresTheWindo
     EXPECT_EQ(transcript(), std::string("> key Left\n"
                                         "> key F26\ndisplay-timer 0 -1\n"
                                         "> deactivate\n> activate\n"
-                                        "> key F1\n"
+                                        "> key F1\ndisplay-timer 0 0\n"
                                         "> key F2\n") +
                                 kStopEffects);
 }
