@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BrowserFixture.h"
+#include "support/Emulator.h"
 #include "support/Files.h"
 #include "support/ProcessCheck.h"
 
@@ -40,6 +41,10 @@ bool copyFile(const std::string& from, const std::string& to, mode_t mode) {
 // output to out; returns the exit status, or -1 when it had to be killed.
 int runHeadless(const std::string& program, const std::string& script, const std::string& record,
                 const std::string& out) {
+    std::vector<std::string> args = testsupport::emulated({program});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid < 0) return -1;
     if (pid == 0) {
@@ -48,7 +53,7 @@ int runHeadless(const std::string& program, const std::string& script, const std
         ::setenv("OMBRIVANE_BACKEND", "headless", 1);
         ::setenv("OMBRIVANE_SCRIPT", script.c_str(), 1);
         ::setenv("OMBRIVANE_RECORD", record.c_str(), 1);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     int status = testsupport::waitWithin(pid, 60);

@@ -1,10 +1,13 @@
 #!/bin/sh
 # The graphical edition asked for where it cannot run: one line on standard error naming
 # what is missing, a non-zero exit status, and the settings file left as it was.
-# Usage: GraphicalUnavailableTest.sh PROGRAM SHIPPED_SETTINGS
+# Usage: GraphicalUnavailableTest.sh PROGRAM SHIPPED_SETTINGS [TEXT]
+# TEXT, when given, is what every case's line must name (a build without the backend).
+# A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
 set -u
 program=$1
 shipped=$2
+only=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 status=0
@@ -20,10 +23,10 @@ cp "$shipped" "$work/before.ini"
 
 # Each case: the environment (as env arguments), then what the line must name.
 check() {
-    expect=$1
+    expect=${only:-$1}
     shift
     env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" OMBRIVANE_BACKEND=graphical "$@" \
-        "$work/app/ombrivane" </dev/null >"$work/out" 2>"$work/err"
+        ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null >"$work/out" 2>"$work/err"
     code=$?
     [ "$code" -ne 0 ] || fail "$*: exit status 0"
     [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$*: not one line on standard error: $(cat "$work/err")"

@@ -3,6 +3,7 @@
 # enter a folder and come back, play a file, seek, lose and regain the focus, pause, stop,
 # choose the speed mode, quit, and start again in the remembered folder.
 # Usage: ProgramTmuxTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
+# A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
 set -u
 program=$1
 driver=$2
@@ -41,7 +42,7 @@ cat >"$work/run/run.sh" <<RUN
 unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_FOCUS_EVENTS
 export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME=$work/state
 cd "\$1"
-$work/app/ombrivane
+${OMBRIVANE_TEST_EMULATOR:-} $work/app/ombrivane
 echo "program exited \$?"
 exec sleep 600
 RUN

@@ -2,6 +2,7 @@
 # The graphical edition of the built program on a private X server with a window manager,
 # used as a person would with keys and the mouse; what it shows is read from screenshots.
 # Usage: ProgramXvfbTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
+# A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
 set -u
 program=$1
 driver=$2
@@ -97,7 +98,7 @@ click_row() {
 
 # 1. Started as from a launcher (no terminal on standard input, no backend named), the
 #    window comes up with its title, phone-shaped.
-(cd "$work/Music" && exec env -u OMBRIVANE_BACKEND "$work/app/ombrivane" </dev/null \
+(cd "$work/Music" && exec env -u OMBRIVANE_BACKEND ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null \
     >"$work/run/out" 2>"$work/run/err") &
 app_pid=$!
 win=$(xvfb_window_of "$app_pid" ombrivane) || { echo "FAIL: no window" >&2; exit 1; }
@@ -202,7 +203,7 @@ ln -sf "$(command -v mplayer)" "$work/app/mplayer"
     for i in $(seq 40); do cat "$work/frame"; done
 } >"$work/Clip/red.y4m"
 sed -i "s|^LASTDIR = .*|LASTDIR = $work/Clip|" "$work/app/ombrivane.ini"
-OMBRIVANE_BACKEND=graphical "$work/app/ombrivane" </dev/null >"$work/run/out" 2>"$work/run/err" &
+OMBRIVANE_BACKEND=graphical ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null >"$work/run/out" 2>"$work/run/err" &
 app_pid=$!
 win=$(xvfb_window_of "$app_pid" ombrivane) || fail "no window for the clip"
 xdotool windowactivate --sync "$win"
@@ -228,7 +229,7 @@ app_pid=
 # 8. Without a font: one line that says so, and the settings as they were.
 cp "$work/app/ombrivane.ini" "$work/before.ini"
 printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$work/empty-fonts.conf"
-FONTCONFIG_FILE="$work/empty-fonts.conf" OMBRIVANE_BACKEND=graphical "$work/app/ombrivane" \
+FONTCONFIG_FILE="$work/empty-fonts.conf" OMBRIVANE_BACKEND=graphical ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" \
     </dev/null >"$work/run/out" 2>"$work/run/err"
 code=$?
 [ $code -ne 0 ] || fail "no font, yet exit status 0"

@@ -7,6 +7,7 @@
 #   on its last line;
 # - Ctrl-Z switches focus reports off while the program is stopped, and on again after fg.
 # Usage: StartupTmuxTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
+# A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
 set -u
 program=$1
 driver=$2
@@ -44,12 +45,16 @@ cat >"$work/run/case.sh" <<'CASE'
 unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_BACKEND
 export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME="$2/state"
 prog="$2/app/ombrivane"
+[ -n "${OMBRIVANE_TEST_EMULATOR:-}" ] && prog="$2/run/emulated"
 cd "$2/Music"
 eval "$1" >"$2/out" 2>"$2/err"
 echo $? >"$2/code.tmp" && mv "$2/code.tmp" "$2/code"
 exec sleep 600
 CASE
 chmod +x "$work/run/case.sh"
+# For the emulator, the cases' "$prog" is a script that starts the program under it.
+printf '#!/bin/sh\nexec %s "%s" "$@"\n' "${OMBRIVANE_TEST_EMULATOR:-}" "$work/app/ombrivane" >"$work/run/emulated"
+chmod +x "$work/run/emulated"
 check() {
     expect=$1
     line=$2
@@ -87,7 +92,7 @@ cat >"$work/run/quit.sh" <<RUN
 unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_BACKEND
 export TERM=\$1 LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME=$work/state
 cd "$work/Music"
-"$work/app/ombrivane"
+${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane"
 echo "program exited \$?"
 exec sleep 600
 RUN
@@ -113,7 +118,7 @@ cat >"$work/run/job.sh" <<RUN
 unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_BACKEND OMBRIVANE_FOCUS_EVENTS
 export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME=$work/state
 cd "$work/Music"
-exec "$work/app/ombrivane"
+exec ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane"
 RUN
 chmod +x "$work/run/job.sh"
 # Another pane takes the focus, then the first one gets it back.

@@ -16,6 +16,7 @@
 
 #include "ReliabilitySupport.h"
 #include "ZConfig.h"
+#include "support/Emulator.h"
 #include "support/FakePlayer.h"
 #include "support/Files.h"
 
@@ -77,7 +78,8 @@ class RealProgramDir {
 
 // Starts the program headless: the script and recording files, standard output and error
 // to out; the player logs into dir.log, and every process carries RELIABILITY_TAG=dir.log.
-// prefix runs before the program (valgrind and its options), empty for none.
+// prefix runs before the program (valgrind and its options), empty for none; a cross
+// build's emulator runs them.
 inline pid_t startHeadless(const RealProgramDir& dir, const std::string& script,
                            const std::string& out, const std::vector<std::string>& prefix = {}) {
     std::fflush(nullptr);
@@ -93,6 +95,7 @@ inline pid_t startHeadless(const RealProgramDir& dir, const std::string& script,
     ::unsetenv("FAKE_PLAYER_MODE");
     std::vector<std::string> args = prefix;
     args.push_back(dir.program());
+    args = testsupport::emulated(args);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

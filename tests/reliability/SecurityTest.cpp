@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "RealProgram.h"
+#include "support/Emulator.h"
 #include "support/HeadlessApp.h"
 #include "support/Scoped.h"
 
@@ -50,9 +51,11 @@ pid_t startAs(const RealProgramDir& dir, const std::string& script, const std::s
     ::setenv("OMBRIVANE_FAKE_PLAYER_LOG", dir.log.c_str(), 1);
     ::setenv("RELIABILITY_TAG", dir.log.c_str(), 1);
     ::unsetenv("FAKE_PLAYER_MODE");
-    std::string argv0 = how.argv0;
-    char* argv[] = {argv0.data(), nullptr};
-    ::execvp(how.file.c_str(), argv);
+    testsupport::Exec exec = testsupport::emulatedAs(how.file, how.argv0);
+    std::vector<char*> argv;
+    for (std::string& a : exec.argv) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execvp(exec.file.c_str(), argv.data());
     ::_exit(127);
 }
 

@@ -4,6 +4,7 @@
 # the shell had them, the shell's screen is back, "LASTDIR" is stored, and no player is
 # left running. Prints the reliability line of the signals area.
 # Usage: SignalTmuxTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
+# A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
 set -u
 program=$1
 driver=$2
@@ -38,7 +39,7 @@ PLAYER
 export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8
 stty -g >$work/run/before
 echo "shell before the program"
-sh -c 'echo \$\$ >$work/run/pid; exec $work/app/ombrivane'
+sh -c 'echo \$\$ >$work/run/pid; exec ${OMBRIVANE_TEST_EMULATOR:-} $work/app/ombrivane'
 code=\$?
 stty -g >$work/run/after
 echo "program exited \$code"

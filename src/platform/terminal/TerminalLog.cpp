@@ -17,6 +17,27 @@ namespace {
 // Bytes past which the next start begins a fresh log, keeping the old one as ".1".
 constexpr off_t kLogLimit = 4 * 1024 * 1024;
 
+// The home folder of the user the process runs as, from the user database; empty when
+// unknown. A static build reads /etc/passwd itself: the C library's lookup would load the
+// device's own name-service modules, made for another version of that library.
+std::string homeFolder() {
+#ifdef OMBRIVANE_STATIC
+    std::string home;
+    if (FILE* users = std::fopen("/etc/passwd", "re")) {
+        while (const passwd* user = fgetpwent(users)) {
+            if (user->pw_uid != getuid()) continue;
+            if (user->pw_dir) home = user->pw_dir;
+            break;
+        }
+        std::fclose(users);
+    }
+    return home;
+#else
+    const passwd* user = getpwuid(getuid());
+    return user && user->pw_dir ? user->pw_dir : "";
+#endif
+}
+
 // Creates every missing directory of path (private to the user, as state should be).
 void makeDirectories(const std::string& path) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos;
@@ -46,8 +67,9 @@ std::string logFilePath(const char* stateHome, const char* home) {
     std::string base;
     if (home && home[0] == '/') {
         base = home;
-    } else if (const passwd* user = getpwuid(getuid())) {
-        if (user->pw_dir && user->pw_dir[0] == '/') base = user->pw_dir;
+    } else {
+        std::string fromDatabase = homeFolder();
+        if (!fromDatabase.empty() && fromDatabase[0] == '/') base = fromDatabase;
     }
     if (base.empty()) return std::string();
     return trimmed(base) + "/.local/state/ombrivane/ombrivane.log";

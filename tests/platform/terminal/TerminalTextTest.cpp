@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "QString.h"
 #include "support/Files.h"
@@ -123,6 +124,21 @@ TEST(TerminalText, WrapsAtBlanksAndLineFeeds) {
     for (const Case& c : cases) EXPECT_EQ(wrapColumns(c.text, c.width), c.lines);
 }
 
+// The home folder of this process's user as /etc/passwd gives it (the test machines keep
+// their users there), read field by field.
+std::string homeInPasswd() {
+    std::ifstream in("/etc/passwd");
+    const std::string uid = std::to_string(getuid());
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::stringstream s(line);
+        for (std::string f; std::getline(s, f, ':');) fields.push_back(f);
+        if (fields.size() >= 6 && fields[2] == uid) return fields[5];
+    }
+    ADD_FAILURE() << "uid " << uid << " is not in /etc/passwd";
+    return "";
+}
+
 TEST(TerminalLog, PathFollowsTheStateDirectory) {
     struct Case {
         const char* stateHome;
@@ -136,10 +152,12 @@ TEST(TerminalLog, PathFollowsTheStateDirectory) {
         {"", "/home/u/", "/home/u/.local/state/ombrivane/ombrivane.log"},
         {"relative/state", "/home/u", "/home/u/.local/state/ombrivane/ombrivane.log"},
         {nullptr, "/", "/.local/state/ombrivane/ombrivane.log"},
+        {nullptr, nullptr, homeInPasswd() + "/.local/state/ombrivane/ombrivane.log"},
+        {nullptr, "relative/home", homeInPasswd() + "/.local/state/ombrivane/ombrivane.log"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(terminal::logFilePath(c.stateHome, c.home), c.path)
-            << (c.stateHome ? c.stateHome : "(unset)") << " " << c.home;
+            << (c.stateHome ? c.stateHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
 }
 
 std::string readFile(const std::string& path) {

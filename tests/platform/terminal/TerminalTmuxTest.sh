@@ -4,6 +4,7 @@
 # the terminal given back after quitting, after SIGTERM and after a crash; focus reports
 # where no display server runs, or where the user asks for them.
 # Usage: TerminalTmuxTest.sh DEMO_PROGRAM DRIVER [TERM...]
+# A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the demo.
 set -u
 demo=$1
 driver=$2
@@ -31,7 +32,7 @@ unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_FOCUS_EVENTS
 export ${extra_env:-NOTHING=}
 stty -a | sed 1d >$work/before
 echo "shell before the demo"
-$demo
+${OMBRIVANE_TEST_EMULATOR:-} $demo
 code=\$?
 stty -a | sed 1d >$work/after
 echo "demo exited \$code"
@@ -84,9 +85,10 @@ for term in "$@"; do
     alternate=no
     infocmp -1 "$term" 2>/dev/null | grep -q 'smcup=' && alternate=yes
     start_demo || { fail "the demo did not start"; tmux_stop; continue; }
-    screen=$(tmux_capture)
+    # The title can show before the rest is drawn (a slow machine, an emulator): each text
+    # is waited for.
     for text in "Terminal demo" "F9 Options" "Quit F10" "Folder" "Zażółć gęślą jaźń ★.ogg"; do
-        echo "$screen" | grep -qF "$text" || fail "\"$text\" not on screen"
+        tmux_wait_for "$text" || fail "\"$text\" not on screen"
     done
     if [ "$alternate" = yes ] && [ "$(tmux_pane '#{alternate_on}')" != 1 ]; then
         fail "not on the alternate screen"
