@@ -58,3 +58,14 @@ if(NOT OMBRIVANE_QEMU_PROGRAM)
   set(OMBRIVANE_QEMU_PROGRAM ${OMBRIVANE_CROSS_QEMU})
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${OMBRIVANE_QEMU_PROGRAM} -E "LD_LIBRARY_PATH=${library_path}")
+# Mesa looks for its drivers (the graphical edition's software renderer) in a fixed folder of
+# the target's, not by the library path. The host's folder comes after the sysroot's: the
+# emulated program's environment reaches the host programs it starts (the player), whose
+# Mesa passes over the target's drivers and takes its own.
+set(dri "${OMBRIVANE_SYSROOT}/usr/lib/${OMBRIVANE_CROSS_TRIPLET}/dri")
+if(EXISTS "${dri}")
+  execute_process(COMMAND dpkg-architecture -qDEB_BUILD_MULTIARCH OUTPUT_VARIABLE host_triplet
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -E
+       "LIBGL_DRIVERS_PATH=${dri}:/usr/lib/${host_triplet}/dri")
+endif()
