@@ -1,4 +1,7 @@
-// A build without the graphical backend (a static one, say): asked for, it says so.
+// A build without the graphical backend (a static one, say): asked for, or chosen because
+// a display is named, it says it is not there.
+#include <cstdlib>
+
 #include "GraphicalBackend.h"
 
 std::unique_ptr<Backend> makeGraphicalBackend(std::string& error) {
@@ -6,7 +9,10 @@ std::unique_ptr<Backend> makeGraphicalBackend(std::string& error) {
     return nullptr;
 }
 
-// Without the backend a display is no reason to choose it.
 bool displayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
     return false;
 }
