@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GraphicalDraw.h"
-#include "GraphicalKeys.h"
+#include "GraphicalInput.h"
 #include "GraphicalText.h"
 #include "NativeWindow.h"
 #include "QEvent.h"
@@ -23,8 +23,6 @@ namespace {
 constexpr int kWindowWidth = 480;
 constexpr int kWindowHeight = 640;
 constexpr int kFontPixels = 18;
-// Rows the list moves for one notch of the wheel.
-constexpr int kWheelRows = 3;
 
 bool set(const char* name) {
     const char* v = std::getenv(name);
@@ -134,7 +132,9 @@ class GraphicalBackend : public Backend {
     bool readInput(std::vector<InputEvent>& out) override {
         if (!window) return false;
         SDL_Event e;
-        while (SDL_PollEvent(&e)) translate(e, out);
+        graphical::InputState state{&layout, nativeId != 0, fullScreen};
+        while (SDL_PollEvent(&e))
+            if (graphical::translateEvent(e, state, out)) platform::requestRedraw();
         return true;
     }
 
@@ -173,86 +173,6 @@ class GraphicalBackend : public Backend {
     }
 
   private:
-    void translate(const SDL_Event& e, std::vector<InputEvent>& out) {
-        switch (e.type) {
-            case SDL_QUIT:
-                // The close button: what the right soft key does.
-                out.push_back({InputEvent::Terminate});
-                break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        // A player in a window of its own takes the focus as it starts;
-                        // heeded, that would pause it at once.
-                        if (!nativeId && fullScreen) break;
-                        out.push_back({e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED
-                                           ? InputEvent::Activate
-                                           : InputEvent::Deactivate});
-                        break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_RESTORED:
-                        platform::requestRedraw();
-                        break;
-                    default:
-                        break;
-                }
-                break;
-            case SDL_KEYDOWN: {
-                int code = graphical::keyCodeOfKey(e.key.keysym.sym, e.key.keysym.mod);
-                if (code >= 0)
-                    out.push_back(
-                        {InputEvent::Key, code, graphical::characterOfKey(e.key.keysym.sym)});
-                break;
-            }
-            case SDL_TEXTINPUT:
-                for (char32_t ch : graphical::shownText(QString::fromUtf8(e.text.text))) {
-                    int code = graphical::keyCodeOfCharacter(ch);
-                    if (code >= 0) out.push_back({InputEvent::Key, code, static_cast<int>(ch)});
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT) click(e.button.x, e.button.y, out);
-                break;
-            case SDL_MOUSEWHEEL: {
-                int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-                if (notches) out.push_back({InputEvent::Scroll, 0, -notches * kWheelRows});
-                break;
-            }
-            default:
-                break;
-        }
-    }
-
-    void click(int x, int y, std::vector<InputEvent>& out) {
-        graphical::Click c = graphical::hitTest(layout, x, y);
-        switch (c.kind) {
-            case graphical::Click::Row:
-                out.push_back(
-                    {c.value == layout.current ? InputEvent::ChooseRow : InputEvent::HighlightRow,
-                     0, c.value});
-                break;
-            case graphical::Click::LeftKey:
-                out.push_back({InputEvent::Key, Qt::Key_F9, 0});
-                break;
-            case graphical::Click::RightKey:
-                out.push_back({InputEvent::Key, Qt::Key_F10, 0});
-                break;
-            case graphical::Click::MenuEntry:
-            case graphical::Click::Choice:
-            case graphical::Click::Dialog:
-                out.push_back({InputEvent::Answer, 0, c.value});
-                break;
-            case graphical::Click::OutsideMenu:
-                out.push_back({InputEvent::Key, Qt::Key_Escape, 27});
-                break;
-            case graphical::Click::Nothing:
-                break;
-        }
-    }
-
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<graphical::FontSet> fonts;
