@@ -21,6 +21,7 @@ trap cleanup EXIT INT TERM
 mkdir -p "$work/app" "$work/Music"
 : >"$work/Music/song.mp3"
 cp "$program" "$work/app/ombrivane"
+cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
 cp "$shipped" "$work/app/ombrivane.ini"
 cat >"$work/app/mplayer" <<'PLAYER'
 #!/bin/sh
