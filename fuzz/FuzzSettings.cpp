@@ -45,6 +45,7 @@ struct Scratch {
     }
     ~Scratch() {
         unlink(file.c_str());
+        unlink((dir + "/.ombrivane.ini.lock").c_str());
         rmdir(dir.c_str());
     }
 };
@@ -180,7 +181,8 @@ void writeAndCheck(ZConfig& store, const std::vector<Pair>& pairs, Values* expec
     if (fresh.readEntry(text(at.first), text(at.second), QString()) !=
         (value.isNull() ? QString("") : value))
         fail("a written value reads back differently", at.first, at.second);
-    if (namesIn(scratch().dir) != std::set<std::string>{"ombrivane.ini"})
+    // Beside the file only the writers' lock file stays.
+    if (namesIn(scratch().dir) != std::set<std::string>{"ombrivane.ini", ".ombrivane.ini.lock"})
         fail("a temporary file was left behind", at.first, at.second);
 }
 

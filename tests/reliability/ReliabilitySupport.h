@@ -49,7 +49,7 @@ struct Tally {
         if (failedParts() > failedBefore) ++lost;
     }
     void print() const {
-        // A line of its own: the probe's trace before it has no line end.
+        // A line of its own, whatever the test printed before it.
         std::printf("\nRELIABILITY %s cases=%d faults=%d inputs=%d lost=%d\n", area, cases, faults,
                     inputs, lost);
         std::fflush(stdout);
