@@ -36,10 +36,21 @@ void ZFileSelectDialog::slotCPUSpeed() {
     delete choices;
     if (chosen != kEnableIndex && chosen != kDisableIndex) return;
     hiSpeedMode = chosen == kEnableIndex;
-    // The mode holds for this run either way; a lock that another program keeps holding
-    // only keeps it from the next one, and the user is told.
-    if (!config->writeEntry(kHiSpeedGroup, kHiSpeedKey, hiSpeedMode) && errno == ETIMEDOUT)
-        tellUser(kSettingsBusyKey, appFilePath(applicationDir()), QString());
+    // The mode holds for this run either way; what keeps it from the next one is told.
+    if (!config->writeEntry(kHiSpeedGroup, kHiSpeedKey, hiSpeedMode)) tellNotStored(errno);
+}
+
+void ZFileSelectDialog::tellNotStored(int error) {
+    using namespace settings;
+    QString file = appFilePath(applicationDir());
+    // A lock another program holds passes; a file that cannot be written stays so, and is
+    // said once.
+    if (error == ETIMEDOUT) {
+        tellUser(kSettingsBusyKey, file, QString());
+    } else if (!toldNotStored) {
+        toldNotStored = true;
+        tellUser(kCannotSaveKey, file, systemReason(error));
+    }
 }
 
 void ZFileSelectDialog::slotAbout() {
@@ -55,8 +66,10 @@ void ZFileSelectDialog::slotQuit() {
     if (isPlaying) stopPlayback();
     // Nothing on show (not even the root could be listed) keeps the folder remembered. A
     // settings lock that another program holds ends the wait within seconds, said on
-    // standard error: no dialog here, as a termination request ends the program this way.
-    if (!currentDir.isEmpty())
-        config->writeEntry(settings::kFileSelectGroup, settings::kLastDirKey, currentDir);
+    // standard error; the message of a write that failed is not waited for when a
+    // termination request ends the program this way.
+    if (!currentDir.isEmpty() &&
+        !config->writeEntry(settings::kFileSelectGroup, settings::kLastDirKey, currentDir))
+        tellNotStored(errno);
     QApplication::quit();
 }

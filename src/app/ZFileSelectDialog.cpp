@@ -80,6 +80,7 @@ ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
       savedCpuOp(0),
       isPaused(false),
       pausedByDeactivation(false),
+      toldNotStored(false),
       hiSpeedMode(false),
       playerStream(nullptr),
       config(nullptr) {

@@ -71,6 +71,9 @@ class ZFileSelectDialog : public ZKbMainWidget {
     // Shows the "LANGUAGE" wording under key, its "%1" and "%2" filled with first and
     // second, in the framework's message dialog; returns when the user has closed it.
     void tellUser(const char* key, const QString& first, const QString& second);
+    // Tells the user that a setting could not be stored (an errno value): every time for a
+    // lock another program holds, once a run for a file that cannot be written.
+    void tellNotStored(int error);
 
     // The stop key: ends the player, gives the screen, display and processor back.
     void stopPlayback();
@@ -91,6 +94,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     bool isPaused;
     // isPaused came from a deactivation, not from the pause key: activation lifts it.
     bool pausedByDeactivation;
+    // The user has been told that the settings file cannot be written.
+    bool toldNotStored;
     bool hiSpeedMode;
     FILE* playerStream;
     ZConfig* config;

@@ -42,6 +42,8 @@ inline const char kCannotOpenKey[] = "CANNOTOPEN";
 // %1: the settings file, held locked by another program past the wait.
 inline const char kSettingsBusyKey[] = "SETTINGSBUSY";
 inline const char kCannotPlayKey[] = "CANNOTPLAY";
+// %1: the settings file; %2: why it cannot be written.
+inline const char kCannotSaveKey[] = "CANNOTSAVE";
 
 inline const char kSystemGroup[] = "SYS_SYSTEM_SET";
 inline const char kDisplayTimeoutKey[] = "DisplayTimeout";

@@ -297,6 +297,81 @@ TEST(StartupTest, RememberedFolderThatHasGoneGivesWayToItsNearestParent) {
     }
 }
 
+// Settings that cannot be stored: a file that the user may write in a folder the user may
+// not is rewritten in place; a file that cannot be written at all is said once, at the write
+// that failed, and the speed mode still holds for the run. As an unprivileged user.
+TEST(StartupTest, SettingsThatCannotBeStoredAreToldOnce) {
+    struct Case {
+        const char* what;
+        bool fileWritable;
+        const char* script;   // after start-up
+        int messages;         // "cannot save" dialogs
+        const char* stored;   // FILESELECT/LASTDIR afterwards ("<start>": as it was)
+        const char* enabled;  // HiSpeedMode/Enabled afterwards
+    };
+    const Case cases[] = {
+        {"in place: the speed mode and the folder are stored", true,
+         "key F9\nanswer 0\nanswer 0\nchoose 1\nkey F10\n", 0, "<Rock>", "true"},
+        {"not writable: said at the speed dialog, not again at quit; the mode holds", false,
+         "key F9\nanswer 0\nanswer 0\nanswer 0\nchoose 2\nkey F2\nchoose 1\nkey F10\n", 1,
+         "<start>", "false"},
+        {"not writable: said at quit", false, "choose 1\nkey F10\nanswer 0\n", 1, "<start>",
+         "false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree tree;
+        tree.openToAll();
+        std::string dir = makeMusic(tree);
+        AppDir app(shippedIni() + "[FILESELECT]\nLASTDIR = " + dir +
+                   "\n[HiSpeedMode]\nEnabled = false\n");
+        app.openToAll();
+        const std::string before = readFile(app.settingsFile());
+        if (::geteuid() == 0 && c.fileWritable) {
+            ASSERT_EQ(
+                ::chown(app.settingsFile().c_str(), testsupport::kNobody, testsupport::kNoGroup),
+                0);
+        }
+        if (::geteuid() != 0) {
+            ASSERT_EQ(::chmod(app.path().c_str(), 0555), 0);
+            if (!c.fileWritable) {
+                ASSERT_EQ(::chmod(app.settingsFile().c_str(), 0444), 0);
+            }
+        }
+        std::string out = testsupport::inChild(testsupport::dropPrivileges, [&] {
+            std::vector<std::string> commands;
+            device::deviceIo().run = [&commands](const char* command) {
+                commands.push_back(command);
+            };
+            HeadlessApp prog(app.program());
+            EXPECT_TRUE(prog.backend().loadScript(c.script));
+            prog.run();
+            std::string text;
+            for (const std::string& line : prog.backend().effects())
+                if (line.rfind("dialog ZMessageDlg", 0) == 0) text += line + "\n";
+            for (const std::string& command : commands)
+                if (command == device::kRaiseCommand) text += "raised\n";
+            return text;
+        });
+        std::string told;
+        for (int i = 0; i < c.messages; ++i)
+            told += "dialog ZMessageDlg \"Error\" \"cannot save the settings in " +
+                    app.settingsFile() + ": Permission denied; changes hold for this run only\"\n";
+        // Only the run that chose the mode and then played raised the operating point.
+        if (c.messages == 1 && std::string(c.script).find("F2") != std::string::npos)
+            told += "raised\n";
+        EXPECT_EQ(out, told);
+        std::string stored = c.stored;
+        EXPECT_EQ(app.stored("FILESELECT", "LASTDIR"),
+                  stored == "<Rock>" ? realPath(dir + "/Rock") : dir);
+        EXPECT_EQ(app.stored("HiSpeedMode", "Enabled"), c.enabled);
+        if (!c.fileWritable) {
+            EXPECT_EQ(readFile(app.settingsFile()), before);
+        }
+        ::chmod(app.path().c_str(), 0755);
+    }
+}
+
 TEST(StartupTest, EndOfInputQuitsInOrderAndARestartListsTheStoredDirectory) {
     Tree tree;
     std::string dir = makeMusic(tree);

@@ -121,6 +121,8 @@ long long nowMs() {
 // lock's descriptor (held until it is closed), or -1 with errno ETIMEDOUT (held by another
 // throughout), EINTR (a signal came), EPERM (the lock file is not the user's) or the
 // failing call's.
+int waitForLock(int fd, int dirFd, const std::string& base, int error);
+
 int lockWriters(int dirFd, const std::string& base) {
     const std::string name = "." + base + ".lock";
     int fd =
@@ -129,6 +131,12 @@ int lockWriters(int dirFd, const std::string& base) {
     struct stat st;
     int error = 0;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) error = EPERM;
+    return waitForLock(fd, dirFd, base, error);
+}
+
+// Takes an exclusive flock on fd within the bounded wait of lockWriters; fd itself, or -1
+// (fd closed) with errno set. error, when not 0, fails at once with that errno.
+int waitForLock(int fd, int dirFd, const std::string& base, int error) {
     long long deadline = nowMs() + kLockWaitMs;
     FileStamp seen = stampAt(dirFd, base);
     while (error == 0) {
@@ -254,6 +262,73 @@ bool replaceByRename(int dirFd, const std::string& base, const std::string& text
     return fsync(dirFd) == 0;
 }
 
+// Says on standard error why a lock was not had, where the reason is known; the caller learns
+// it from errno.
+void sayLockFailure(const std::string& path, int error) {
+    if (error == ETIMEDOUT)
+        std::fprintf(stderr,
+                     "ombrivane: %s: another program held the settings lock for %d s; this "
+                     "change was not saved\n",
+                     path.c_str(), kLockWaitMs / 1000);
+    else if (error == EINTR)
+        std::fprintf(stderr,
+                     "ombrivane: %s: ended while waiting for the settings lock; this "
+                     "change was not saved\n",
+                     path.c_str());
+    else if (error == EPERM)
+        std::fprintf(stderr,
+                     "ombrivane: %s: the settings lock file is not this user's; this "
+                     "change was not saved\n",
+                     path.c_str());
+}
+
+// Whether base has to be rewritten where it is rather than replaced by a new file: a rename
+// needs a directory it may write, would split a file with other hard links from them, and
+// would hand a file that belongs to someone else to the writer.
+bool mustWriteInPlace(int dirFd, const std::string& base) {
+    struct stat st;
+    if (fstatat(dirFd, base.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
+    return st.st_nlink > 1 || st.st_uid != geteuid() ||
+           faccessat(dirFd, ".", W_OK | X_OK, AT_EACCESS) != 0;
+}
+
+// Rewrites base in place under the lock: written, truncated and synced. The data is kept,
+// but not atomicity: a crash half-way can leave a mix of the old text and the new.
+bool rewriteInPlace(int dirFd, const std::string& base, const std::string& path,
+                    const AtomicFile::Edit& edit, FileStamp* written) {
+    Fd file(openat(dirFd, base.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (file.fd < 0) return false;
+    struct stat st;
+    if (fstat(file.fd, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    // The writers' lock beside the file where it can be had; where it cannot be created (the
+    // directory is not writable) or is someone else's, the file itself is the lock.
+    Fd lock(lockWriters(dirFd, base));
+    if (lock.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        int own = dup(file.fd);
+        lock.fd = own < 0 ? -1 : waitForLock(own, dirFd, base, 0);
+    }
+    if (lock.fd < 0) {
+        int error = errno;
+        sayLockFailure(path, error);
+        errno = error;
+        return false;
+    }
+    std::string old;
+    if (lseek(file.fd, 0, SEEK_SET) != 0 || !readAll(file.fd, &old)) return false;
+    const std::string text = edit(old);
+    if (text != old) {
+        if (lseek(file.fd, 0, SEEK_SET) != 0 || !writeAll(file.fd, text) ||
+            ftruncate(file.fd, static_cast<off_t>(text.size())) != 0 || fsync(file.fd) != 0)
+            return false;
+    }
+    if (fstat(file.fd, &st) == 0) *written = stampOf(st);
+    return true;
+}
+
 }  // namespace
 
 void atomicFileSetFaultHook(std::function<bool(const char* stage)> hook) {
@@ -290,25 +365,12 @@ bool AtomicFile::replace(const Edit& edit, FileStamp* written) const {
     if (!locate(path, &place)) return false;
     Fd dirFd(open(place.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.fd < 0) return false;
+    if (mustWriteInPlace(dirFd.fd, place.base))
+        return rewriteInPlace(dirFd.fd, place.base, path, edit, written);
     Fd lock(lockWriters(dirFd.fd, place.base));
     if (lock.fd < 0) {
         int error = errno;
-        // Said here, where the reason is known; the caller learns it from errno.
-        if (error == ETIMEDOUT)
-            std::fprintf(stderr,
-                         "ombrivane: %s: another program held the settings lock for %d s; this "
-                         "change was not saved\n",
-                         path.c_str(), kLockWaitMs / 1000);
-        else if (error == EINTR)
-            std::fprintf(stderr,
-                         "ombrivane: %s: ended while waiting for the settings lock; this "
-                         "change was not saved\n",
-                         path.c_str());
-        else if (error == EPERM)
-            std::fprintf(stderr,
-                         "ombrivane: %s: the settings lock file is not this user's; this "
-                         "change was not saved\n",
-                         path.c_str());
+        sayLockFailure(path, error);
         errno = error;
         return false;
     }

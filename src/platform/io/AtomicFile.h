@@ -2,7 +2,7 @@
 // other writers in the same directory (other processes too), and a crash at any moment leaves
 // the old text or the new one, never a mix. Knows nothing of what the text means.
 //
-// Failures are answered with false and leave the file as it was; nothing is reported.
+// Failures are answered with false, errno set, and leave the file as it was.
 #ifndef OMBRIVANE_PLATFORM_IO_ATOMICFILE_H
 #define OMBRIVANE_PLATFORM_IO_ATOMICFILE_H
 
@@ -35,8 +35,11 @@ class AtomicFile {
 
     // Replaces the file's text with edit(current text) while holding the writers' lock, so no
     // other writer's change is lost; writes through a symbolic link at path. The owner and mode
-    // of the file replaced are kept. *written becomes the version that holds the new text when
-    // it is in place (untouched otherwise). True when the new text is on disk for good; false
+    // of the file replaced are kept. A file that cannot be replaced by a rename without harm
+    // (its directory is not writable, it has other hard links, or it is not the writer's own)
+    // is rewritten in place instead: written, truncated and synced under the lock, which keeps
+    // the data and the file but not atomicity. *written becomes the version that holds the new text
+    // when it is in place (untouched otherwise). True when the new text is on disk for good; false
     // when the file was left as it was (read-only file, unwritable directory, not a regular
     // file, full disk, ...) or, with the new text in place, its directory could not be synced.
     // An edit that changes nothing writes nothing.

@@ -2,6 +2,8 @@
 // (AtomicFile), with the entries of the version last read kept to answer reads.
 #include "ZConfig.h"
 
+#include <cerrno>
+
 ZConfig::ZConfig(const QString& file, bool writable) : file(file.local8Bit()), writable(writable) {}
 
 void ZConfig::refresh() {
@@ -57,7 +59,10 @@ bool ZConfig::writeEntry(const QString& group, const QString& key, int value) {
 
 bool ZConfig::store(const QString& groupText, const QString& keyText, const std::string& value) {
     const std::string group = groupText.utf8(), key = keyText.utf8();
-    if (!writable || !ini::validGroup(group) || !ini::validKey(key)) return false;
+    if (!writable || !ini::validGroup(group) || !ini::validKey(key)) {
+        errno = writable ? EINVAL : EROFS;
+        return false;
+    }
     std::string text;
     FileStamp written;
     const bool durable = file.replace(
@@ -66,6 +71,7 @@ bool ZConfig::store(const QString& groupText, const QString& keyText, const std:
             return text;
         },
         &written);
+    const int error = errno;
     // What is on disk now is known without reading it back.
     if (written.exists) {
         stamp = written;
@@ -74,5 +80,6 @@ bool ZConfig::store(const QString& groupText, const QString& keyText, const std:
     } else if (durable) {
         loaded = false;
     }
+    errno = error;
     return durable;
 }

@@ -20,16 +20,19 @@
 // Numbers are read with QString::toInt; anything else gives the caller's default.
 //
 // Every write reaches the disk before it returns: under an exclusive flock on a lock file of
-// the user's own beside it (".NAME.lock", waited for 3 s at most), the file is read as it is at that moment, the one change is applied, the result
-// goes to a temporary file beside it that is synced and renamed over the old one, and the
-// directory is synced. Other groups, keys, comments and the line order stay as they were, and
-// two stores on one file (even in two processes) never lose each other's writes. A crash at
-// any moment leaves the old file or the new one, whole.
+// the user's own beside it (".NAME.lock", waited for 3 s at most), the file is read as it is at
+// that moment, the one change is applied, the result goes to a temporary file beside it that is
+// synced and renamed over the old one, and the directory is synced. Other groups, keys, comments
+// and the line order stay as they were, and two stores on one file (even in two processes) never
+// lose each other's writes. A crash at any moment leaves the old file or the new one, whole.
 //
-// Nothing is ever reported: a missing, unreadable or garbled file reads as defaults, and a
-// write that cannot be made (read-only store, unwritable directory or file, bad name, a lock
-// held by another program past the wait) returns false, with errno ETIMEDOUT for the lock
-// (said on standard error too), and leaves the old file untouched.
+// Nothing is reported here: a missing, unreadable or garbled file reads as defaults, and a
+// write that cannot be made (read-only store, a file that is not writable, bad name, a lock
+// held by another program past the wait) returns false with errno set (ETIMEDOUT for the
+// lock, said on standard error too; EROFS for a read-only store, EINVAL for a bad name) and
+// leaves the old file untouched; the caller tells the user. A file whose directory is not
+// writable, that has other hard links or that is not the writer's own is rewritten in place
+// under the lock instead of being replaced (the data is kept, atomicity is not).
 //
 // The file form is IniText's job and the disk is AtomicFile's; a store owns its AtomicFile
 // (which holds only the path) and the entries of the version it read last. One thread each.

@@ -98,7 +98,8 @@ void QApplication::execModal(QWidget* widget) {
     beginModal(widget);
     // Scripted input that runs dry ends the program here too: nothing else could end the
     // dialog, and there is no descriptor to sleep on.
-    while (isModal(widget) && !quitting) turn(true, true);
+    while (isModal(widget) && !quitting && !endingByRequest) turn(true, true);
+    endModal(widget);
 }
 
 void QApplication::endModal(QWidget* widget) {
@@ -153,8 +154,12 @@ bool QApplication::turn(bool mayBlock, bool scriptEndsProgram) {
     }
     if (terminating) {
         terminating = false;
+        // Whatever the main widget opens while it answers (a message of a failed last write)
+        // is shown and recorded, but not waited for: nobody may be there to close it.
+        endingByRequest = true;
         QEvent close(QEvent::Close);
         if (!sendEvent(main, &close) || !quitting) quit();
+        endingByRequest = false;
         return true;
     }
     if (!pending.empty()) {

@@ -45,7 +45,9 @@ class QApplication : public QObject {
 
     // Makes widget the innermost modal: keys go to it until endModal(widget). Not owned.
     void beginModal(QWidget* widget);
-    // As beginModal, then runs a nested loop until endModal(widget) or quit().
+    // As beginModal, then runs a nested loop until endModal(widget) or quit(); while the main
+    // widget answers the close of a termination request it does not wait. The widget is no
+    // longer modal when this returns.
     void execModal(QWidget* widget);
     // Takes widget off the modal stack (and ends its nested loop); nothing if not on it.
     void endModal(QWidget* widget);
@@ -86,6 +88,7 @@ class QApplication : public QObject {
     std::vector<InputEvent> pending;
     bool quitting = false;
     bool terminating = false;
+    bool endingByRequest = false;  // the main widget is answering a termination's close
     bool inputEnded = false;
     bool dirty = true;
     int exitCode = 0;

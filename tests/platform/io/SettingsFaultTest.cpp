@@ -182,31 +182,72 @@ TEST(SettingsFault, FullOrReadOnlyDiskKeepsTheOldFileWhole) {
     }
 }
 
-// A file the user may write in a directory the user may not: the store cannot replace the file
-// whole, so it does not touch it at all. Run as an unprivileged user, since root writes anywhere.
-TEST(SettingsFault, WritableFileInAnUnwritableDirectoryIsLeftAlone) {
-    TempDir tmp(testsupport::kReadableByAll);
-    const std::string locked = tmp.path("locked");
-    const std::string file = locked + "/ombrivane.ini";
-    ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
-    writeFile(file, kSettings);
-    if (geteuid() == 0) {
-        ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
-    } else {
-        ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+// Files that a rename cannot replace without harm are rewritten in place: the same file (same
+// inode, owner and links) holds the new value and everything else it held. Run as an
+// unprivileged user, since root writes anywhere.
+TEST(SettingsFault, FilesThatCannotBeReplacedAreRewrittenInPlace) {
+    struct Case {
+        const char* what;
+        bool lockDirectory;  // the directory is not writable by the user
+        bool hardLink;       // the file has a second name
+        bool othersFile;     // the file belongs to root, writable by everyone
+    };
+    const Case cases[] = {
+        {"a writable file in an unwritable directory", true, false, false},
+        {"a file with a second hard link", false, true, false},
+        {"a file of someone else's that the user may write", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp(testsupport::kReadableByAll);
+        const std::string dir = tmp.path("app");
+        const std::string file = dir + "/ombrivane.ini";
+        ASSERT_EQ(mkdir(dir.c_str(), c.lockDirectory ? 0755 : 0777), 0);
+        ASSERT_EQ(chmod(dir.c_str(), c.lockDirectory ? 0755 : 0777), 0);
+        writeFile(file, kSettings);
+        if (c.hardLink) {
+            ASSERT_EQ(link(file.c_str(), tmp.path("second.ini").c_str()), 0);
+        }
+        if (geteuid() == 0 && !c.othersFile) {
+            ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
+            if (!c.lockDirectory) {
+                ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
+            }
+        }
+        if (c.othersFile) {
+            ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+        }
+        if (geteuid() != 0 && c.lockDirectory) {
+            ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+        }
+        struct stat before;
+        ASSERT_EQ(stat(file.c_str(), &before), 0);
+        const std::string found = inChild([&]() -> std::string {
+            if (!testsupport::dropPrivileges()) return errnoText("dropping to nobody");
+            ZConfig store(q(file), true);
+            if (!store.writeEntry("FILESELECT", "LASTDIR", "/media/card/new"))
+                return errnoText("the write failed");
+            if (!store.writeEntry("HiSpeedMode", "Enabled", true))
+                return errnoText("the second write failed");
+            ZConfig again(q(file), false);
+            if (again.readEntry("FILESELECT", "LASTDIR").utf8() != "/media/card/new")
+                return "the folder did not reach the file";
+            if (!again.readBoolEntry("HiSpeedMode", "Enabled", false))
+                return "the speed mode did not reach the file";
+            if (again.readEntry("LANGUAGE", "EXIT").utf8() != "Exit") return "the wording went";
+            return "";
+        });
+        EXPECT_EQ(found, "");
+        struct stat after;
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        if (c.hardLink) {
+            EXPECT_EQ(readFile(tmp.path("second.ini")), readFile(file));
+        }
+        chmod(dir.c_str(), 0755);
     }
-    const std::string found = inChild([&]() -> std::string {
-        if (!testsupport::dropPrivileges()) return errnoText("dropping to nobody");
-        if (access(file.c_str(), W_OK) != 0) return "the file itself is not writable";
-        ZConfig store(q(file), true);
-        if (store.readEntry("LANGUAGE", "EXIT").utf8() != "Exit") return "no wording at start";
-        if (store.writeEntry("FILESELECT", "LASTDIR", "/media/card/new"))
-            return "the write succeeded";
-        if (store.writeEntry("HiSpeedMode", "Enabled", true)) return "the new key was written";
-        return checkUntouched(file, locked, &store);
-    });
-    EXPECT_EQ(found, "");
-    chmod(locked.c_str(), 0755);
 }
 
 }  // namespace
