@@ -25,7 +25,7 @@ struct DeviceIo {
     std::function<FILE*(const char* path)> open;
 };
 
-// The process-wide seam; by default system() and fopen().
+// The process-wide seam; by default system() and fopen() (close-on-exec).
 DeviceIo& deviceIo();
 
 // The first three characters of text read as a decimal number, blanks and one sign

@@ -1,6 +1,8 @@
 // The operating point through the device seam: what is read, and the commands in order.
 #include "CpuBoost.h"
 
+#include <fcntl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -124,6 +126,15 @@ TEST_F(CpuBoostTest, RestoreWritesAnySavedValueInPlainDecimal) {
         EXPECT_EQ(fake.commands, (Commands{"pmtool -d 0", c.second})) << c.first;
         EXPECT_TRUE(fake.openedPath.empty()) << "restoring reads nothing";
     }
+}
+
+// The operating-point file is open while the power tool runs: the tool must not inherit it.
+TEST(CpuBoostDeviceTest, TheFileIsOpenedCloseOnExec) {
+    FILE* f = device::deviceIo().open("/proc/self/status");
+    ASSERT_NE(f, nullptr);
+    int flags = fcntl(fileno(f), F_GETFD);
+    std::fclose(f);
+    EXPECT_NE(flags & FD_CLOEXEC, 0);
 }
 
 }  // namespace

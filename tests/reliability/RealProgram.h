@@ -87,6 +87,9 @@ inline pid_t startHeadless(const RealProgramDir& dir, const std::string& script,
     if (pid != 0) return pid;
     int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) ::_exit(127);
+    // The program starts with its standard streams only, as from a shell: whatever else it
+    // or its children hold is its own.
+    for (int other = 3; other < 1024; ++other) ::close(other);
     ::setenv("OMBRIVANE_BACKEND", "headless", 1);
     ::setenv("OMBRIVANE_SCRIPT", script.c_str(), 1);
     ::setenv("OMBRIVANE_RECORD", dir.record().c_str(), 1);

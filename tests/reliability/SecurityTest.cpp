@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ pid_t startAs(const RealProgramDir& dir, const std::string& script, const std::s
     if (pid != 0) return pid;
     int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) ::_exit(127);
+    for (int other = 3; other < 1024; ++other) ::close(other);
     if (!how.cwd.empty() && ::chdir(how.cwd.c_str()) != 0) ::_exit(127);
     if (!how.path.empty()) ::setenv("PATH", how.path.c_str(), 1);
     ::setenv("OMBRIVANE_BACKEND", "headless", 1);
@@ -550,6 +552,43 @@ TEST(WaitsSecurity, APlayerThatStopsReadingCannotHoldTheProgram) {
     EXPECT_EQ(dir.playerLog("runs"), "probe\nplay\ndeaf\n");
     EXPECT_EQ(dir.stored("FILESELECT", "LASTDIR"), realPath(dir.music + "/Rock"));
     EXPECT_EQ(reliability::taggedProcesses(dir.log), std::vector<pid_t>{});
+    tally.faults = HasFailure() ? 0 : 1;
+    tally.endCase(0);
+    tally.print();
+}
+
+// Every descriptor of the program is close-on-exec: the player holds its standard streams
+// and what its own shell opened (its script), nothing of the program's.
+TEST(ProcessLifetimeSecurity, ThePlayerHoldsNoDescriptorOfTheProgram) {
+    Tally tally("security");
+    RealProgramDir dir;
+    // The settings are written once before the play, so their lock file has been open too.
+    std::string out = dir.log + "/../out";
+    pid_t pid = reliability::startHeadless(
+        dir, dir.writeScript("key F9\nanswer 0\nanswer 1\nchoose 2\nwait 60000\n"), out);
+    ASSERT_GT(pid, 0);
+    bool playing = testsupport::waitFor(
+        [&] {
+            return readFile(dir.record()).find("> wait 60000") != std::string::npos &&
+                   !dir.playerLog("play-pid").empty();
+        },
+        20);
+    std::map<int, std::string> fds;
+    if (playing)
+        fds = testsupport::openDescriptors(
+            std::to_string(std::atoi(dir.playerLog("play-pid").c_str())));
+    ::kill(pid, SIGKILL);
+    testsupport::waitWithin(pid, 20);
+    ++tally.inputs;
+    ASSERT_TRUE(playing) << readFile(dir.record()) << readFile(out);
+    ASSERT_TRUE(fds.count(0) && fds.count(1)) << "the player's descriptors could not be read";
+    EXPECT_EQ(fds[0], fds[1]) << "standard input and output are the one socket";
+    EXPECT_EQ(fds[0].rfind("socket:", 0), 0u) << fds[0];
+    for (const auto& [fd, target] : fds) {
+        if (fd <= 2) continue;
+        EXPECT_EQ(target, dir.app + "mplayer") << "descriptor " << fd << " leaked: " << target;
+    }
+    EXPECT_EQ(dir.stored("HiSpeedMode", "Enabled"), "false");
     tally.faults = HasFailure() ? 0 : 1;
     tally.endCase(0);
     tally.print();
