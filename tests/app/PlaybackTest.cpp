@@ -25,6 +25,7 @@
 #include "support/Scoped.h"
 #include "LM.h"
 #include "QEvent.h"
+#include "ZPopup.h"
 #include "CpuBoost.h"
 
 namespace {
@@ -388,6 +389,12 @@ TEST_F(PlaybackTest, DeactivationWhileIdleOnlyPrintsTheTrace) {
 TEST_F(PlaybackTest, WithoutAPipeTheWindowStaysInTheListAndSaysWhy) {
     startApp("", "[LANGUAGE]\nERROR = Error\nCANNOTPLAY = cannot start the player for %1: %2\n");
     std::string path = mediaFile();
+    // The sanitizers' type check reads an object's type through a pipe the first time it
+    // meets that type, and there will be no descriptor for one: a message shown once before
+    // lets it know the dialog's type already.
+    app->backend().answer(0);
+    ZMessageDlg(QString("Error"), QString(), 2, 0, &app->window(), nullptr, true, 0).exec();
+    app->backend().clearTranscript();
     // No descriptor left to give: the probe and the pipe both fail.
     rlimit saved;
     getrlimit(RLIMIT_NOFILE, &saved);
