@@ -35,6 +35,8 @@ constexpr int kBrowsingMorphMode = 2;
 // How long the stop key lets the player end by itself after "quit" before it closes the
 // pipe; the close then allows its own grace period before it ends the player by force.
 constexpr int kQuitGraceMs = 2000;
+// Reads of the player's error output at its end, each of what is waiting, at most.
+constexpr int kErrorReadsAtEnd = 16;
 // How long a key may wait for the player to take its command.
 constexpr int kCommandWriteBoundMs = 100;
 
@@ -69,8 +71,18 @@ void ZFileSelectDialog::playFile(QString path) {
         return;
     }
     // The player's output is never used, but left unread it would fill the socket and
-    // stall a chatty player before it reads its next command.
-    if (qApp) qApp->watchDescriptor(fileno(playerStream), [this] { drainPlayerOutput(); });
+    // stall a chatty player before it reads its next command. Its error output says what
+    // went wrong when it ends.
+    if (qApp) {
+        qApp->watchDescriptor(fileno(playerStream), [this] { drainPlayerOutput(); });
+        int errors = duplexPipeErrorFd(playerStream);
+        if (errors >= 0) qApp->watchDescriptor(errors, [this] { drainPlayerErrors(); });
+    }
+    playingName = path.mid(path.findRev(QChar('/')) + 1);
+    picture = info.width() > 0 && info.height() > 0
+                  ? QString::number(info.width()) + QString("x") + QString::number(info.height())
+                  : config->readEntry(settings::kLanguageGroup, settings::kAudioKey, QString());
+    playerEnded = false;
 
     if (hiSpeedMode) setCpuBoost(true);
     LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
@@ -81,6 +93,7 @@ void ZFileSelectDialog::playFile(QString path) {
     isPlaying = true;
     isPaused = false;
     pausedByDeactivation = false;
+    showPlaybackStatus();
 }
 
 void ZFileSelectDialog::sendCommand(const char* text) {
@@ -120,6 +133,8 @@ void ZFileSelectDialog::keyPressEvent(QKeyEvent* e) {
             stopPlayback();
             break;
     }
+    // The pause the screen shows follows every key.
+    if (isPlaying) showPlaybackStatus();
 }
 
 bool ZFileSelectDialog::event(QEvent* e) {
@@ -130,6 +145,7 @@ bool ZFileSelectDialog::event(QEvent* e) {
             sendCommand(kPauseCommand);
             isPaused = false;
             pausedByDeactivation = false;
+            showPlaybackStatus();
         }
     } else if (e->type() == QEvent::WindowDeactivate) {
         std::fputs("WindowDeactivate\n", stdout);
@@ -138,6 +154,7 @@ bool ZFileSelectDialog::event(QEvent* e) {
             sendCommand(kPauseCommand);
             isPaused = true;
             pausedByDeactivation = true;
+            showPlaybackStatus();
         }
     }
     return ZKbMainWidget::event(e);
@@ -153,8 +170,11 @@ void ZFileSelectDialog::setCpuBoost(bool raise) {
 void ZFileSelectDialog::stopPlayback() {
     if (playerStream) {
         sendCommand(kQuitCommand);
-        // The descriptor goes with the stream; the loop must not poll it once closed.
-        if (qApp) qApp->unwatchDescriptor(fileno(playerStream));
+        // The descriptors go with the stream; the loop must not poll them once closed.
+        if (qApp) {
+            qApp->unwatchDescriptor(fileno(playerStream));
+            qApp->unwatchDescriptor(duplexPipeErrorFd(playerStream));
+        }
         // The player says goodbye on its output as it quits: closing the socket before it
         // has ended would kill it with SIGPIPE instead of letting it exit cleanly.
         drainDuplexPipeUntilEnd(playerStream, kQuitGraceMs);
@@ -169,18 +189,53 @@ void ZFileSelectDialog::stopPlayback() {
     isPaused = false;
     pausedByDeactivation = false;
     isPlaying = false;
+    setStatusLines({});
 }
 
 void ZFileSelectDialog::drainPlayerOutput() {
     if (!playerStream) return;
-    // Once the player is gone nothing more will come: the loop stops watching.
-    if (drainDuplexPipe(playerStream) && qApp) qApp->unwatchDescriptor(fileno(playerStream));
+    // Once the player is gone nothing more will come: the loop stops watching, and the
+    // screen says so. Playback itself still ends at the stop key.
+    if (drainDuplexPipe(playerStream)) {
+        if (qApp) qApp->unwatchDescriptor(fileno(playerStream));
+        playerEnded = true;
+        // Its last words are written before its end: taken now, the screen does not show
+        // the end without them first.
+        for (int i = 0; i < kErrorReadsAtEnd && !drainDuplexPipeErrors(playerStream); ++i) {
+        }
+        showPlaybackStatus();
+    }
+}
+
+void ZFileSelectDialog::drainPlayerErrors() {
+    if (!playerStream) return;
+    if (drainDuplexPipeErrors(playerStream) && qApp)
+        qApp->unwatchDescriptor(duplexPipeErrorFd(playerStream));
+    // Its last words may come after the end of its output.
+    if (playerEnded) showPlaybackStatus();
+}
+
+void ZFileSelectDialog::showPlaybackStatus() {
+    using namespace settings;
+    QString state;
+    if (playerEnded) {
+        QString said = QString::fromUtf8(duplexPipeLastErrorLine(playerStream).c_str());
+        state = said.isEmpty()
+                    ? config->readEntry(kLanguageGroup, kEndedKey, QString())
+                    : config->readEntry(kLanguageGroup, kEndedWithKey, QString()).arg(said);
+    } else {
+        state = config->readEntry(kLanguageGroup, isPaused ? kPausedKey : kPlayingKey, QString());
+    }
+    setStatusLines({playingName, picture, state});
 }
 
 void ZFileSelectDialog::readPlaybackHelp() {
+    // The way out first: a small screen keeps the top of the help.
     std::vector<ZKeyHelpLine> lines;
-    for (const PlaybackKey& key : playbackKeys())
-        lines.push_back(
-            {key.code, config->readEntry(settings::kLanguageGroup, key.helpKey, QString())});
+    for (int stopFirst = 1; stopFirst >= 0; --stopFirst)
+        for (const PlaybackKey& key : playbackKeys())
+            if ((key.kind == PlaybackKeyKind::Stop) == (stopFirst == 1))
+                lines.push_back({key.code, config->readEntry(settings::kLanguageGroup, key.helpKey,
+                                                             QString())});
     setKeyHelp(lines);
 }

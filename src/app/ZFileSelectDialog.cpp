@@ -81,6 +81,9 @@ ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
       isPaused(false),
       pausedByDeactivation(false),
       toldNotStored(false),
+      playingName(),
+      picture(),
+      playerEnded(false),
       hiSpeedMode(false),
       playerStream(nullptr),
       config(nullptr) {

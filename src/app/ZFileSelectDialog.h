@@ -79,6 +79,10 @@ class ZFileSelectDialog : public ZKbMainWidget {
     void stopPlayback();
     // Reads and throws away what the player writes, so that it never blocks on a full socket.
     void drainPlayerOutput();
+    // Copies the player's error output to the log, keeping its last line for the screen.
+    void drainPlayerErrors();
+    // The playing screen's status: the file, what the probe found, paused or ended.
+    void showPlaybackStatus();
     // Gives the window the playing screen's help: each playback key with its label.
     void readPlaybackHelp();
 
@@ -96,6 +100,11 @@ class ZFileSelectDialog : public ZKbMainWidget {
     bool pausedByDeactivation;
     // The user has been told that the settings file cannot be written.
     bool toldNotStored;
+    // What the playing screen says: the file's name, the probe's picture size or "audio",
+    // and whether the player has ended (its output reached its end).
+    QString playingName;
+    QString picture;
+    bool playerEnded;
     bool hiSpeedMode;
     FILE* playerStream;
     ZConfig* config;

@@ -24,6 +24,9 @@ namespace {
 // The longest text writeDuplexPipe takes; a slave command is a few bytes.
 constexpr size_t kLongestWrite = 256;
 
+// How much of the command's error output is kept: enough for its last lines.
+constexpr size_t kErrorTail = 1024;
+
 // One open pipe; allocated with malloc, released with free.
 struct DuplexPipeEntry {
     FILE* stream;
@@ -35,6 +38,11 @@ struct DuplexPipeEntry {
     size_t pendingLength;
     bool stalled;  // the last write was dropped: the command is not reading
     long dropped;  // writes dropped so far
+    // The reading end of the command's standard error, or -1 when it has the program's own.
+    int errFd;
+    // The last bytes the command wrote there, the newest last.
+    char errTail[kErrorTail];
+    size_t errTailLength;
 };
 
 // The open pipes, newest first. Each child closes the program's ends of all of them,
@@ -118,6 +126,22 @@ int endChild(pid_t pid) {
     return reaped == 1 ? status : -1;
 }
 
+// Copies what is waiting on the non-blocking from to to, until nothing more is waiting.
+void copyWaiting(int from, int to) {
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t n = write(to, buffer + done, static_cast<size_t>(got - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += n;
+        }
+    }
+}
+
 // Ends a child that will never be handed to closeDuplexPipe, keeping the caller's errno.
 void abandonChild(pid_t pid) {
     int saved = errno;
@@ -132,6 +156,10 @@ FILE* openDuplexPipe(const char* command) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == -1) return nullptr;
     const int ours = ends[0];
     const int theirs = ends[1];
+    // The command's error output comes back through a pipe of its own, so that the last
+    // thing it said can be shown; without one it keeps the program's standard error.
+    int errors[2] = {-1, -1};
+    if (pipe2(errors, O_CLOEXEC) == 0) fcntl(errors[0], F_SETFL, O_NONBLOCK);
 
     const pid_t parent = getpid();
     pid_t pid = fork();
@@ -139,6 +167,8 @@ FILE* openDuplexPipe(const char* command) {
         int saved = errno;
         close(ours);
         close(theirs);
+        for (int fd : errors)
+            if (fd >= 0) close(fd);
         errno = saved;
         return nullptr;
     }
@@ -150,22 +180,28 @@ FILE* openDuplexPipe(const char* command) {
         // was made has already given the child away to another parent.
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) == -1 || getppid() != parent) _exit(127);
         close(ours);
+        if (errors[1] >= 0 && (dup2(errors[1], 2) == -1 || close(errors[1]) == -1)) _exit(127);
         if (theirs != 0 && dup2(theirs, 0) == -1) _exit(127);
         if (theirs != 1 && dup2(theirs, 1) == -1) _exit(127);
         if (theirs != 0 && theirs != 1) close(theirs);
         // Both ends are close-on-exec, so that no other child (the probe, the power tool)
         // holds the player's socket; where no dup2 cleared it, it is cleared here.
         if ((theirs == 0 || theirs == 1) && fcntl(theirs, F_SETFD, 0) == -1) _exit(127);
-        for (DuplexPipeEntry* e = duplexPipeList; e; e = e->next) close(fileno(e->stream));
+        for (DuplexPipeEntry* e = duplexPipeList; e; e = e->next) {
+            close(fileno(e->stream));
+            if (e->errFd >= 0) close(e->errFd);
+        }
         execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
         _exit(127);
     }
 
     close(theirs);
+    if (errors[1] >= 0) close(errors[1]);
     FILE* stream = fdopen(ours, "r+");
     if (!stream) {
         int saved = errno;
         close(ours);
+        if (errors[0] >= 0) close(errors[0]);
         errno = saved;
         abandonChild(pid);
         return nullptr;
@@ -174,10 +210,13 @@ FILE* openDuplexPipe(const char* command) {
     if (!entry) {
         int saved = errno;
         std::fclose(stream);
+        if (errors[0] >= 0) close(errors[0]);
         errno = saved;
         abandonChild(pid);
         return nullptr;
     }
+    entry->errFd = errors[0];
+    entry->errTailLength = 0;
     entry->stream = stream;
     entry->pid = pid;
     entry->pendingLength = 0;
@@ -198,15 +237,25 @@ int closeDuplexPipe(FILE* stream) {
     DuplexPipeEntry* entry = *link;
     *link = entry->next;
     pid_t pid = entry->pid;
+    const int errFd = entry->errFd;
     std::free(entry);
 
     // fclose releases the descriptor even when its last flush fails (a command that has
     // ended already): the child is still reaped, and the failure still reported.
-    if (std::fclose(stream) != 0) {
+    int result = -1;
+    if (std::fclose(stream) != 0)
         abandonChild(pid);
-        return -1;
+    else
+        result = endChild(pid);
+    // What the command wrote to its error output and nobody drained still reaches the
+    // program's; without blocking, as something the command started may hold the pipe.
+    if (errFd >= 0) {
+        int saved = errno;
+        copyWaiting(errFd, STDERR_FILENO);
+        close(errFd);
+        errno = saved;
     }
-    return endChild(pid);
+    return result;
 }
 
 int shutdownDuplexPipeWrite(FILE* stream) {
@@ -319,4 +368,52 @@ int writeDuplexPipe(FILE* stream, const char* text, int timeoutMs) {
                  "ombrivane: the player is not reading its input; dropped \"%s\" (%ld dropped)\n",
                  platform::escapeControls(shown).c_str(), entry->dropped);
     return 0;
+}
+
+int duplexPipeErrorFd(FILE* stream) {
+    DuplexPipeEntry* entry = stream ? entryOf(stream) : nullptr;
+    if (!entry) errno = EBADF;
+    return entry ? entry->errFd : -1;
+}
+
+bool drainDuplexPipeErrors(FILE* stream) {
+    DuplexPipeEntry* entry = stream ? entryOf(stream) : nullptr;
+    if (!entry || entry->errFd < 0) {
+        errno = EBADF;
+        return true;
+    }
+    char buffer[4096];
+    ssize_t got = read(entry->errFd, buffer, sizeof buffer);
+    if (got < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+    if (got == 0) return true;
+    // Where it went before: the program's own standard error (the log, on the terminal).
+    for (ssize_t done = 0; done < got;) {
+        ssize_t n = write(STDERR_FILENO, buffer + done, static_cast<size_t>(got - done));
+        if (n <= 0 && errno != EINTR) break;
+        if (n > 0) done += n;
+    }
+    const size_t length = static_cast<size_t>(got);
+    if (length >= kErrorTail) {
+        std::memcpy(entry->errTail, buffer + length - kErrorTail, kErrorTail);
+        entry->errTailLength = kErrorTail;
+    } else {
+        size_t keep = std::min(entry->errTailLength, kErrorTail - length);
+        std::memmove(entry->errTail, entry->errTail + entry->errTailLength - keep, keep);
+        std::memcpy(entry->errTail + keep, buffer, length);
+        entry->errTailLength = keep + length;
+    }
+    return false;
+}
+
+std::string duplexPipeLastErrorLine(FILE* stream) {
+    DuplexPipeEntry* entry = stream ? entryOf(stream) : nullptr;
+    if (!entry) return std::string();
+    std::string tail(entry->errTail, entry->errTailLength);
+    // The last line with something in it, a carriage return ending a line too (progress
+    // lines are drawn over one another that way).
+    size_t end = tail.find_last_not_of("\r\n \t");
+    if (end == std::string::npos) return std::string();
+    size_t start = tail.find_last_of("\r\n", end);
+    start = start == std::string::npos ? 0 : start + 1;
+    return platform::escapeControls(tail.substr(start, end + 1 - start));
 }

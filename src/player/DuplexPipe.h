@@ -1,13 +1,16 @@
 // A two-way pipe to a shell command: popen with one stream for reading and writing.
 //
 // The stream is connected through a socket pair to both the command's standard input
-// and its standard output; the command's standard error is the program's own. The
+// and its standard output; the command's standard error goes to a pipe of its own, which
+// the caller drains (drainDuplexPipeErrors) into the program's standard error, keeping its
+// last line. Where that pipe cannot be made, the command has the program's standard error. The
 // caller owns the stream between open and close, and gives it back only through
 // closeDuplexPipe (never fclose). Not thread-safe: one thread opens and closes.
 #ifndef OMBRIVANE_PLAYER_DUPLEXPIPE_H
 #define OMBRIVANE_PLAYER_DUPLEXPIPE_H
 
 #include <cstdio>
+#include <string>
 
 // Starts "/bin/sh -c command" and returns a stream open "r+" on it, or null with errno
 // as the failing call left it. A command the shell cannot run shows as exit code 127
@@ -43,5 +46,18 @@ bool drainDuplexPipe(FILE* stream);
 // Reads and throws away the command's output until its end closes (true) or timeoutMs
 // have passed (false); the caller blocks for at most that long. Null: true, errno EBADF.
 bool drainDuplexPipeUntilEnd(FILE* stream, int timeoutMs);
+
+// The reading end of the command's standard error (non-blocking), for the caller's poll;
+// -1 when the command has the program's own (or the stream is unknown, errno EBADF).
+int duplexPipeErrorFd(FILE* stream);
+
+// Copies what the command has written to its standard error and is waiting, without
+// blocking, to the program's own standard error, keeping the last of it: true once the
+// command's end has closed (or there is no such pipe), false while more may come.
+bool drainDuplexPipeErrors(FILE* stream);
+
+// The last line with something in it that the command wrote to its standard error, control
+// bytes escaped; empty when it wrote nothing (or the stream is unknown).
+std::string duplexPipeLastErrorLine(FILE* stream);
 
 #endif

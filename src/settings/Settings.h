@@ -44,6 +44,13 @@ inline const char kSettingsBusyKey[] = "SETTINGSBUSY";
 inline const char kCannotPlayKey[] = "CANNOTPLAY";
 // %1: the settings file; %2: why it cannot be written.
 inline const char kCannotSaveKey[] = "CANNOTSAVE";
+// The playing screen's status: a file without a picture, the player's state; %1 in
+// ENDEDWITH is the last line the player wrote to its error output.
+inline const char kAudioKey[] = "AUDIO";
+inline const char kPlayingKey[] = "PLAYING";
+inline const char kPausedKey[] = "PAUSED";
+inline const char kEndedKey[] = "ENDED";
+inline const char kEndedWithKey[] = "ENDEDWITH";
 
 inline const char kSystemGroup[] = "SYS_SYSTEM_SET";
 inline const char kDisplayTimeoutKey[] = "DisplayTimeout";

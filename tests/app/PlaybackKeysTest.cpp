@@ -56,7 +56,9 @@ TEST(PlaybackKeysTest, EveryKeyHasOneRowATerminalKeyAndShippedWording) {
 }
 
 TEST(PlaybackKeysTest, ThePlayingHelpHasTheTablesKeysWithTheSettingsWording) {
+    // The way out first, then the table's order.
     const Help shipped = {
+        {Qt::Key_F2, "stop"},
         {Qt::Key_Prior, "volume up"},
         {Qt::Key_Next, "volume down"},
         {Qt::Key_Left, "seek back 30 s"},
@@ -65,13 +67,12 @@ TEST(PlaybackKeysTest, ThePlayingHelpHasTheTablesKeysWithTheSettingsWording) {
         {Qt::Key_F29, "seek forward 300 s"},
         {Qt::Key_F26, "pause or resume"},
         {Qt::Key_F1, "on-screen display"},
-        {Qt::Key_F2, "stop"},
     };
     Help none = shipped;
     for (auto& line : none) line.second.clear();
     Help own = none;
-    own[6].second = "Pause, play";
-    own[8].second = "Halt \xE2\x96\xA0";
+    own[7].second = "Pause, play";
+    own[0].second = "Halt \xE2\x96\xA0";
     struct Case {
         const char* what;
         std::string ini;

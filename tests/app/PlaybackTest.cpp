@@ -125,11 +125,19 @@ class PlaybackTest : public ProcessHygieneTest {
     // A key event straight to the window's handlers, whatever the layout.
     void sendKey(int code) { testsupport::pressKey(app->window(), code); }
 
-    // The recording without the waits the test itself put in.
+    // The recording without the waits the test itself put in, and without the playing
+    // screen's status lines (PlayingScreenSaysWhatIsGoingOn looks at those).
     std::string transcript() const {
         std::string out;
         for (const std::string& line : app->backend().effects())
-            if (line.rfind("> wait ", 0) != 0) out += line + "\n";
+            if (line.rfind("> wait ", 0) != 0 && line.rfind("status", 0) != 0) out += line + "\n";
+        return out;
+    }
+    // The status lines recorded so far, one per change.
+    std::string statusLines() const {
+        std::string out;
+        for (const std::string& line : app->backend().effects())
+            if (line.rfind("status ", 0) == 0) out += line + "\n";
         return out;
     }
 
@@ -382,6 +390,75 @@ TEST_F(PlaybackTest, DeactivationWhileIdleOnlyPrintsTheTrace) {
     EXPECT_EQ(out.text(), "WindowDeactivate\n");
     EXPECT_EQ(transcript(), "> deactivate\n> activate\n");
     EXPECT_TRUE(platform::displayTimerCalls().empty());
+}
+
+// --- The playing screen ---------------------------------------------------------------
+
+// It names the file, says what the probe found and whether the player is paused, and once
+// the player's output has ended, that it has ended, with the last line it wrote to its error
+// output. Playback itself goes on until the stop key.
+TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
+    const char kWording[] =
+        "[LANGUAGE]\nAUDIO = audio\nPLAYING = playing\nPAUSED = paused\nENDED = ended\n"
+        "ENDEDWITH = ended: %1\n";
+    // A player that cannot play the file: it complains and ends.
+    const char kFailing[] =
+        "#!/bin/sh\n"
+        "for a; do [ \"$a\" = -identify ] && exit 0; done\n"
+        "echo 'cannot open the file' >&2\n"
+        "printf 'Exiting... (End of file)\\n\\n' >&2\n"
+        "exit 1\n";
+    struct Case {
+        const char* what;
+        const char* size;    // what the probe finds, null for nothing
+        const char* player;  // the player's script, null for the fake one, "" for none
+        const char* script;  // keys while playing
+        std::string want;    // every status line, in order
+    };
+    const std::string head = "status \"clip.avi\" ";
+    const Case cases[] = {
+        {"a video, paused and resumed", "720x576", nullptr, "key F26\nkey F26\n",
+         head + "\"720x576\" \"playing\"\n" + head + "\"720x576\" \"paused\"\n" + head +
+             "\"720x576\" \"playing\"\n"},
+        {"a sound file, paused by deactivation", nullptr, nullptr, "deactivate\nactivate\n",
+         head + "\"audio\" \"playing\"\n" + head + "\"audio\" \"paused\"\n" + head +
+             "\"audio\" \"playing\"\n"},
+        {"a player that cannot play the file", nullptr, kFailing, "",
+         head + "\"audio\" \"playing\"\n" + head +
+             "\"audio\" \"ended: Exiting... (End of file)\"\n"},
+        {"no player at all", nullptr, "", "",
+         head + "\"audio\" \"playing\"\n" + head + "\"audio\" \"ended: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.reset();
+        startApp("", kWording);
+        if (c.player && !*c.player) std::remove((appDir->path() + "mplayer").c_str());
+        if (c.player && *c.player) appDir->write("mplayer", c.player, 0755);
+        std::unique_ptr<ScopedEnv> size;
+        if (c.size) size = std::make_unique<ScopedEnv>("FAKE_PLAYER_SIZE", c.size);
+        CapturedOutput out(1, log.path() + "/stdout");
+        CapturedOutput err(2, log.path() + "/stderr");
+        if (c.player) {
+            app->window().playFile(QString::fromLocal8Bit(mediaFile().c_str()));
+            EXPECT_TRUE(app->serveUntil(
+                [&] { return statusLines().find("ended") != std::string::npos; }, 10000));
+        } else {
+            play(mediaFile());
+        }
+        app->feedScript(c.script);
+        EXPECT_TRUE(app->window().isFullScreenMode()) << "only the stop key ends playback";
+        std::string seen = statusLines();
+        app->key(Qt::Key_F2);
+        err.stop();
+        out.stop();
+        EXPECT_EQ(seen.substr(0, c.want.size()), c.want) << seen;
+        EXPECT_TRUE(app->window().statusLines().empty());
+        // The player's error output still reaches the program's own (the log).
+        if (c.player && *c.player) {
+            EXPECT_NE(err.text().find("cannot open the file\n"), std::string::npos) << err.text();
+        }
+    }
 }
 
 // --- Failed starts --------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "support/HygieneTest.h"
 #include "support/ProcessCheck.h"
 #include "support/Scoped.h"
+#include "Deadline.h"
 
 namespace {
 
@@ -93,16 +94,30 @@ TEST_F(DuplexPipeTest, EchoedLineComesBackThroughTheStream) {
     EXPECT_EQ(closeDuplexPipe(stream), 0);
 }
 
-TEST_F(DuplexPipeTest, StandardErrorIsTheProgramsOwn) {
+// The command's error output comes through a pipe of its own: drained, it reaches the
+// program's standard error and its last line is kept; what is left at the close is copied too.
+TEST_F(DuplexPipeTest, StandardErrorReachesTheProgramsOwnAndItsLastLineIsKept) {
     TempDir dir;
     CapturedOutput err(2, dir.path() + "/stderr");
-    FILE* stream = openDuplexPipe("echo to-err >&2; echo to-out");
+    FILE* stream = openDuplexPipe("printf 'first\\nsecond\\r\\n\\n' >&2; echo to-out");
     ASSERT_NE(stream, nullptr);
     std::string fromStream = readAll(stream);
+    ASSERT_GE(duplexPipeErrorFd(stream), 0);
+    const Deadline deadline(10000);
+    while (!drainDuplexPipeErrors(stream) && deadline.msLeft() > 0) {
+        pollfd ready = {duplexPipeErrorFd(stream), POLLIN, 0};
+        poll(&ready, 1, deadline.msLeft());
+    }
+    std::string last = duplexPipeLastErrorLine(stream);
+    FILE* late = openDuplexPipe("echo unread >&2");
+    ASSERT_NE(late, nullptr);
+    ASSERT_EQ(readAll(late), "");
     int status = closeDuplexPipe(stream);
+    EXPECT_EQ(closeDuplexPipe(late), 0);
     err.stop();
     EXPECT_EQ(fromStream, "to-out\n");
-    EXPECT_EQ(readFile(dir.path() + "/stderr"), "to-err\n");
+    EXPECT_EQ(last, "second");
+    EXPECT_EQ(readFile(dir.path() + "/stderr"), "first\nsecond\r\n\nunread\n");
     EXPECT_EQ(status, 0);
 }
 

@@ -251,12 +251,33 @@ Layout Painter::paint(const Scene& scene, int width, int height) {
     } else if (full) {
         // The player's own window shows the picture; this one says what the keys do.
         f.fill({0, 0, width, height}, {0, 0, 0});
+        // The first status line, the first help line (the way out), the other status lines
+        // and the rest of the help, as on the terminal.
         const std::vector<ZKeyHelpLine>& help = window->keyHelp();
-        int y = std::max(0, (height - static_cast<int>(help.size()) * line) / 2);
-        for (const ZKeyHelpLine& h : help) {
-            QString names = QString::fromUtf8(terminal::keyNames(h.key).c_str());
-            f.text(names, pad, y, line, width / 2 - pad, kOnDark);
-            f.text(h.text, width / 2, y, line, width / 2 - pad, {190, 190, 200});
+        const std::vector<QString>& status = window->statusLines();
+        std::vector<const ZKeyHelpLine*> order;
+        std::vector<const QString*> texts;
+        auto addStatus = [&](size_t i) {
+            order.push_back(nullptr);
+            texts.push_back(&status[i]);
+        };
+        auto addHelp = [&](size_t i) {
+            order.push_back(&help[i]);
+            texts.push_back(&help[i].text);
+        };
+        if (!status.empty()) addStatus(0);
+        if (!help.empty()) addHelp(0);
+        for (size_t i = 1; i < status.size(); ++i) addStatus(i);
+        for (size_t i = 1; i < help.size(); ++i) addHelp(i);
+        int y = std::max(0, (height - static_cast<int>(order.size()) * line) / 2);
+        for (size_t i = 0; i < order.size() && y + line <= height; ++i) {
+            if (!order[i]) {
+                f.text(*texts[i], pad, y, line, width - 2 * pad, kOnDark);
+            } else {
+                QString names = QString::fromUtf8(terminal::keyNames(order[i]->key).c_str());
+                f.text(names, pad, y, line, width / 2 - pad, kOnDark);
+                f.text(*texts[i], width / 2, y, line, width / 2 - pad, {190, 190, 200});
+            }
             y += line;
         }
     }

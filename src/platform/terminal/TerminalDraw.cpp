@@ -93,23 +93,39 @@ void drawList(ZListBox& list, int y0, int rows, int cols) {
 
 // While the body is hidden the screen shows the window's key help, each line under the
 // names of the terminal keys that give its code.
+// The status lines go with it: the first one, then the first help line, then the other
+// status lines and the rest of the help, so that a small screen keeps the file and the way
+// out and drops lines from the bottom.
 void drawKeyHelp(const ZKbMainWidget& window, int y0, int rows, int cols) {
-    std::vector<std::pair<std::wstring, std::wstring>> lines;
+    struct Line {
+        std::wstring key;  // empty for a status line
+        std::wstring text;
+    };
+    std::vector<Line> help, lines;
     int nameWidth = 0;
-    for (const ZKeyHelpLine& help : window.keyHelp()) {
-        lines.emplace_back(displayText(keyNames(help.key)), displayText(help.text));
-        nameWidth = std::max(nameWidth, columns(lines.back().first));
+    for (const ZKeyHelpLine& h : window.keyHelp()) {
+        help.push_back({displayText(keyNames(h.key)), displayText(h.text)});
+        nameWidth = std::max(nameWidth, columns(help.back().key));
     }
-    int height = static_cast<int>(lines.size());
+    const std::vector<QString>& status = window.statusLines();
+    if (!status.empty()) lines.push_back({L"", displayText(status[0])});
+    if (!help.empty()) lines.push_back(help[0]);
+    for (size_t i = 1; i < status.size(); ++i) lines.push_back({L"", displayText(status[i])});
+    for (size_t i = 1; i < help.size(); ++i) lines.push_back(help[i]);
+    int height = std::min(static_cast<int>(lines.size()), rows);
     int y = y0 + std::max(0, (rows - height) / 2);
     int x = std::max(1, (cols - nameWidth - 24) / 2);
-    for (const auto& line : lines) {
+    for (const Line& line : lines) {
         if (y >= y0 + rows) break;
-        attrset(A_BOLD);
-        put(y, x, line.first, cols - x);
-        attrset(A_NORMAL);
-        int at = x + nameWidth + 2;
-        if (at < cols) put(y, at, line.second, cols - at);
+        if (line.key.empty()) {
+            put(y, x, line.text, cols - x);
+        } else {
+            attrset(A_BOLD);
+            put(y, x, line.key, cols - x);
+            attrset(A_NORMAL);
+            int at = x + nameWidth + 2;
+            if (at < cols) put(y, at, line.text, cols - at);
+        }
         ++y;
     }
 }

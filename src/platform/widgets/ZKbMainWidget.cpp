@@ -38,6 +38,17 @@ void ZKbMainWidget::setFullScreenMode(bool full, bool keepTitle) {
     update();
 }
 
+void ZKbMainWidget::setStatusLines(const std::vector<QString>& lines) {
+    if (lines == status) return;
+    status = lines;
+    if (platform::recording()) {
+        std::string line = "status";
+        for (const QString& text : status) line += " \"" + text.utf8() + "\"";
+        platform::note(line);
+    }
+    update();
+}
+
 bool ZKbMainWidget::event(QEvent* e) {
     switch (e->type()) {
         case QEvent::KeyPress:

@@ -38,6 +38,12 @@ class ZKbMainWidget : public QWidget {
     // them. Drawing state only: a backend shows it, naming each key in its own terms.
     void setKeyHelp(const std::vector<ZKeyHelpLine>& lines) { keyHelpLines = lines; }
     const std::vector<ZKeyHelpLine>& keyHelp() const { return keyHelpLines; }
+    // What is going on, shown with the key help while the body is hidden: the first line
+    // heads the screen, then comes the first help line (the key that leaves), then the other
+    // lines and the rest of the help; a screen too small for all drops lines from the bottom.
+    // Recorded as one "status" line when it changes.
+    void setStatusLines(const std::vector<QString>& lines);
+    const std::vector<QString>& statusLines() const { return status; }
 
     // Keys go the way the framework routes them: the soft keys while their bar is shown
     // (F9 left, F10 right), then the body while it is shown, then keyPressEvent. A close
@@ -53,6 +59,7 @@ class ZKbMainWidget : public QWidget {
     ZSoftKey* cst = nullptr;
     bool fullScreen = false;
     std::vector<ZKeyHelpLine> keyHelpLines;
+    std::vector<QString> status;
 };
 
 #endif
