@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <new>
+#include <stdexcept>
 
 #include "Unicode.h"
 
@@ -61,7 +63,7 @@ QString::QString(QChar c) : d(allocate(1)) {
     d->chars[0] = c.unicode();
 }
 
-QString::QString(const QString& other) noexcept : d(other.d) {
+QString::QString(const QString& other) noexcept : d(other.d), start(other.start), form(other.form) {
     if (d) ++d->ref;
 }
 
@@ -69,6 +71,8 @@ QString& QString::operator=(const QString& other) noexcept {
     if (other.d) ++other.d->ref;
     release(d);
     d = other.d;
+    start = other.start;
+    form = other.form;
     return *this;
 }
 
@@ -76,7 +80,10 @@ QString& QString::operator=(QString&& other) noexcept {
     if (this != &other) {
         release(d);
         d = other.d;
+        start = other.start;
+        form = other.form;
         other.d = nullptr;
+        other.form = 0;
     }
     return *this;
 }
@@ -86,12 +93,43 @@ QString::~QString() {
 }
 
 void QString::detach() {
+    decode();
     if (d && d->ref > 1) {
         Data* copy = allocate(d->size);
         std::memcpy(copy->chars, d->chars, d->size * sizeof(char16_t));
         --d->ref;
         d = copy;
     }
+}
+
+void QString::decodeBytes() const {
+    QString units = (form & kLatin1) ? fromLatin1(bytes(), static_cast<int>(byteCount()))
+                                     : fromUtf8(bytes(), static_cast<int>(byteCount()));
+    release(d);
+    d = units.d;
+    units.d = nullptr;
+    start = 0;
+    form = 0;
+}
+
+int QString::bytesLength() const {
+    const size_t n = byteCount();
+    if (form & (kAscii | kLatin1)) return static_cast<int>(n);
+    if (form & kProper) {
+        // Proper UTF-8: one code unit per sequence, two for one of four bytes.
+        const unsigned char* u = reinterpret_cast<const unsigned char*>(bytes());
+        size_t units = 0;
+        for (size_t i = 0; i < n; ++i) units += !unicode::isContinuation(u[i]) + (u[i] >= 0xF0);
+        return static_cast<int>(units);
+    }
+    decode();
+    return static_cast<int>(d->size);
+}
+
+const char* QString::properUtf8(size_t* n) const {
+    if (!form || !(form & (kAscii | kProper))) return nullptr;
+    *n = byteCount();
+    return bytes();
 }
 
 QString QString::fromUtf16(const char16_t* s, size_t len) {
@@ -141,6 +179,9 @@ QString QString::fromLocal8Bit(const char* s, int len) {
 }
 
 std::string QString::latin1() const {
+    // Latin-1 bytes (or ASCII ones) are their own Latin-1 form.
+    if (form & (kLatin1 | kAscii)) return std::string(bytes(), byteCount());
+    decode();
     std::string out;
     int n = length();
     out.resize(static_cast<size_t>(n));
@@ -154,6 +195,9 @@ std::string QString::latin1() const {
 }
 
 std::string QString::utf8() const {
+    // Bytes decoded as UTF-8 encode back to themselves, kept bytes included.
+    if (form && !(form & kLatin1)) return std::string(bytes(), byteCount());
+    decode();
     std::string out;
     const size_t n = static_cast<size_t>(length());
     out.reserve(n);
@@ -176,15 +220,19 @@ std::string QString::local8Bit() const {
 
 QChar QString::at(int i) const {
     if (i < 0 || i >= length()) return QChar();
+    if (form & (kLatin1 | kAscii)) return QChar(bytes()[i]);
+    decode();
     return QChar(d->chars[i]);
 }
 
 const char16_t* QString::unicode() const {
     static const char16_t empty[1] = {0};
+    decode();
     return d ? d->chars : empty;
 }
 
 int QString::find(const QString& s, int index) const {
+    decode();
     int n = length(), m = s.length();
     if (index < 0) index = 0;
     if (m == 0) return index <= n ? index : -1;
@@ -198,6 +246,7 @@ int QString::find(const QString& s, int index) const {
 }
 
 int QString::find(QChar c, int index) const {
+    decode();
     int n = length();
     for (int i = index < 0 ? 0 : index; i < n; ++i)
         if (d->chars[i] == c.unicode()) return i;
@@ -205,6 +254,7 @@ int QString::find(QChar c, int index) const {
 }
 
 int QString::findRev(QChar c, int index) const {
+    decode();
     int n = length();
     if (index < 0 || index >= n) index = n - 1;
     for (int i = index; i >= 0; --i)
@@ -218,6 +268,7 @@ QString QString::mid(int index, int n) const {
     if (index < 0) index = 0;
     if (n < 0 || n > len - index) n = len - index;
     if (index == 0 && n == len) return *this;
+    decode();
     return fromUtf16(d->chars + index, static_cast<size_t>(n));
 }
 
@@ -241,6 +292,7 @@ QString QString::lower() const {
 }
 
 QString QString::arg(const QString& a) const {
+    decode();
     // Find the lowest marker number present, then replace each of its occurrences.
     int n = length();
     char16_t lowest = 0;
@@ -262,6 +314,7 @@ QString QString::arg(const QString& a) const {
 }
 
 QString QString::arg(const QString& a1, const QString& a2) const {
+    decode();
     int n = length();
     QString out = fromUtf16(nullptr, 0);
     int start = 0;
@@ -311,6 +364,8 @@ QString& QString::append(const QString& s) {
         *this = s;
         return *this;
     }
+    decode();
+    s.decode();
     size_t n = d->size, m = s.d->size;
     Data* nd = allocate(n + m);
     std::memcpy(nd->chars, d->chars, n * sizeof(char16_t));
@@ -320,20 +375,62 @@ QString& QString::append(const QString& s) {
     return *this;
 }
 
-int QString::compare(const QString& other) const {
-    int n = length(), m = other.length();
-    const char16_t* a = unicode();
-    const char16_t* b = other.unicode();
-    int k = n < m ? n : m;
-    for (int i = 0; i < k; ++i) {
-        if (a[i] != b[i])
-            return unicode::codePointOrder(a[i]) < unicode::codePointOrder(b[i]) ? -1 : 1;
+namespace {
+
+// Code point order of a (n units) and b (m units); a unit of either is a UTF-16 code unit, or
+// one byte of ASCII or Latin-1 text, each of which is its own code point.
+template <typename A, typename B>
+int compareUnits(const A* a, size_t n, const B* b, size_t m) {
+    const size_t k = n < m ? n : m;
+    for (size_t i = 0; i < k; ++i) {
+        const char16_t x = static_cast<char16_t>(a[i]), y = static_cast<char16_t>(b[i]);
+        if (x != y) return unicode::codePointOrder(x) < unicode::codePointOrder(y) ? -1 : 1;
     }
     return n < m ? -1 : n > m ? 1 : 0;
 }
 
+int compareBytes(const char* a, size_t n, const char* b, size_t m) {
+    int c = std::memcmp(a, b, n < m ? n : m);
+    return c != 0 ? (c < 0 ? -1 : 1) : n < m ? -1 : n > m ? 1 : 0;
+}
+
+}  // namespace
+
+int QString::compare(const QString& other) const {
+    // Without decoding where the bytes tell the order: ASCII, Latin-1 and proper UTF-8 bytes
+    // sort as their code points do, against each other where they decode alike.
+    const uint32_t f = form, g = other.form;
+    if (f && g) {
+        const bool ascii = (f & kAscii) || (g & kAscii);
+        const bool alike =
+            (f & g & kLatin1) || (!(f & kLatin1) && !(g & kLatin1) && (f & (kAscii | kProper)) &&
+                                  (g & (kAscii | kProper)));
+        if (alike || (ascii && (f & (kAscii | kLatin1)) && (g & (kAscii | kLatin1))))
+            return compareBytes(bytes(), byteCount(), other.bytes(), other.byteCount());
+    }
+    const auto* u = reinterpret_cast<const unsigned char*>(f ? bytes() : nullptr);
+    const auto* v = reinterpret_cast<const unsigned char*>(g ? other.bytes() : nullptr);
+    if ((f & (kAscii | kLatin1)) && !g)
+        return compareUnits(u, byteCount(), other.unicode(), static_cast<size_t>(other.length()));
+    if ((g & (kAscii | kLatin1)) && !f)
+        return compareUnits(unicode(), static_cast<size_t>(length()), v, other.byteCount());
+    const size_t n = static_cast<size_t>(length()), m = static_cast<size_t>(other.length());
+    return compareUnits(unicode(), n, other.unicode(), m);
+}
+
 bool operator==(const QString& a, const QString& b) {
-    if (a.d == b.d) return true;
+    if (a.d == b.d && a.start == b.start && a.form == b.form) return true;
+    // Bytes decoded alike are the same text exactly when they are the same bytes.
+    const uint32_t f = a.form, g = b.form;
+    if (f && g &&
+        ((f & QString::kLatin1) == (g & QString::kLatin1) ||
+         ((f & QString::kAscii) && (g & QString::kAscii))))
+        return a.byteCount() == b.byteCount() &&
+               std::memcmp(a.bytes(), b.bytes(), a.byteCount()) == 0;
+    if ((f & (QString::kAscii | QString::kLatin1)) || (g & (QString::kAscii | QString::kLatin1))) {
+        if (a.length() != b.length()) return false;
+        return a.compare(b) == 0;
+    }
     int n = a.length();
     return n == b.length() && std::memcmp(a.unicode(), b.unicode(), n * sizeof(char16_t)) == 0;
 }
@@ -342,4 +439,74 @@ QString operator+(const QString& a, const QString& b) {
     QString r = a;
     r.append(b);
     return r;
+}
+
+TextBytes::TextBytes(const TextBytes& other) noexcept : d(other.d), capacity(other.capacity) {
+    if (d) ++d->ref;
+}
+
+TextBytes& TextBytes::operator=(const TextBytes& other) noexcept {
+    if (other.d) ++other.d->ref;
+    QString::release(d);
+    d = other.d;
+    capacity = other.capacity;
+    return *this;
+}
+
+TextBytes::~TextBytes() {
+    QString::release(d);
+}
+
+void TextBytes::reserve(size_t bytes) {
+    if (d && d->ref == 1 && bytes <= capacity) return;
+    if (bytes > UINT32_MAX) throw std::length_error("TextBytes: more than 4 GiB");
+    const size_t used = size();
+    if (bytes < used) bytes = used;
+    auto* grown = static_cast<QString::Data*>(
+        std::malloc(offsetof(QString::Data, chars) + (bytes ? bytes : 1)));
+    if (!grown) throw std::bad_alloc();
+    grown->ref = 1;
+    grown->size = static_cast<uint32_t>(used);
+    if (used) std::memcpy(grown->chars, d->chars, used);
+    QString::release(d);
+    d = grown;
+    capacity = bytes;
+}
+
+void TextBytes::append(const char* s, size_t n) {
+    const size_t used = size();
+    // Shared with texts: a block of its own first, so that they never see it change.
+    if (!d || d->ref > 1 || used + n > capacity)
+        reserve(used + n > capacity ? std::max(used + n, capacity * 2) : capacity);
+    if (n) std::memcpy(reinterpret_cast<char*>(d->chars) + used, s, n);
+    d->size = static_cast<uint32_t>(used + n);
+}
+
+QString TextBytes::local8BitText(size_t offset, size_t length) const {
+    const char* s = data() + offset;
+    // The text keeps what it needs to decode its bytes later exactly as they decode now.
+    if (length == 0 || length >= (size_t{1} << (32 - QString::kFormShift)))
+        return QString::fromLocal8Bit(s, static_cast<int>(length));
+    const bool latin1 = !localeIsUtf8();
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+    bool ascii = true;
+    for (size_t i = 0; i < length && ascii; ++i) ascii = u[i] < 0x80;
+    bool proper = ascii;
+    if (!ascii && !latin1) {
+        proper = true;
+        for (size_t i = 0; i < length && proper;) {
+            char32_t cp;
+            const size_t used = unicode::decodeUtf8(u, length, i, &cp);
+            proper = used != 0;
+            i += used;
+        }
+    }
+    QString text;
+    text.d = d;
+    ++d->ref;
+    text.start = static_cast<uint32_t>(offset);
+    text.form = static_cast<uint32_t>(length) << QString::kFormShift |
+                (latin1 ? QString::kLatin1 : 0) | (ascii ? QString::kAscii : 0) |
+                (proper && !latin1 ? QString::kProper : 0);
+    return text;
 }

@@ -5,6 +5,13 @@
 // from the empty text, though both have length 0. File names that are not valid in the locale's
 // encoding survive the round trip: each byte that does not decode is kept as
 // one code unit U+DC80..U+DCFF and turned back into that byte on encoding.
+//
+// A text can also stand for bytes in a block that many texts share (TextBytes below: a
+// directory's names, read into one buffer). Such a text costs no allocation of its own and is
+// decoded to code units only when someone asks for its characters; until then copying it, its
+// length, comparing it, and encoding it back to the bytes it came from read the bytes. Every
+// operation gives what it gives for the same bytes decoded at once. A copy shares the bytes;
+// each copy decodes on its own.
 #ifndef OMBRIVANE_PLATFORM_QSTRING_H
 #define OMBRIVANE_PLATFORM_QSTRING_H
 
@@ -25,6 +32,8 @@ class QChar {
     char16_t uc;
 };
 
+class TextBytes;
+
 class QString {
   public:
     // The null text.
@@ -33,7 +42,10 @@ class QString {
     QString(const char* latin1);  // NOLINT: literals convert implicitly, as in the toolkit
     QString(QChar c);             // NOLINT
     QString(const QString& other) noexcept;
-    QString(QString&& other) noexcept : d(other.d) { other.d = nullptr; }
+    QString(QString&& other) noexcept : d(other.d), start(other.start), form(other.form) {
+        other.d = nullptr;
+        other.form = 0;
+    }
     QString& operator=(const QString& other) noexcept;
     QString& operator=(QString&& other) noexcept;
     ~QString();
@@ -50,8 +62,8 @@ class QString {
     std::string local8Bit() const;
 
     bool isNull() const { return d == nullptr; }
-    bool isEmpty() const { return length() == 0; }
-    int length() const { return d ? static_cast<int>(d->size) : 0; }
+    bool isEmpty() const { return form == 0 && (!d || d->size == 0); }  // bytes are never empty
+    int length() const { return form ? bytesLength() : d ? static_cast<int>(d->size) : 0; }
     // The character at index i, or the null character past the end.
     QChar at(int i) const;
     const char16_t* unicode() const;
@@ -89,12 +101,19 @@ class QString {
 
     // Code-point order: the first differing character decides, a prefix comes first.
     int compare(const QString& other) const;
+
+    // The text's UTF-8 form without encoding, when it stands for shared bytes that are proper
+    // UTF-8 (which decode and encode back unchanged): a pointer to them and their number in *n.
+    // Null otherwise; the pointer is valid while this text is unchanged.
+    const char* properUtf8(size_t* n) const;
     friend bool operator==(const QString& a, const QString& b);
     friend bool operator!=(const QString& a, const QString& b) { return !(a == b); }
     friend bool operator<(const QString& a, const QString& b) { return a.compare(b) < 0; }
 
   private:
-    // The shared block behind a non-null text: a reference count and the code units.
+    friend class TextBytes;
+    // The shared block behind a non-null text: a reference count and the code units, or for a
+    // TextBytes block the bytes (size counts them then).
     struct Data {
         uint32_t ref;
         uint32_t size;
@@ -105,7 +124,50 @@ class QString {
     explicit QString(Data* data) : d(data) {}
     void detach();
 
-    Data* d;
+    // form, for a text standing for bytes: their number (shifted by kFormShift) and what is
+    // known of them; 0 for a text of code units.
+    static constexpr uint32_t kLatin1 = 1;  // to be decoded as Latin-1 (else as UTF-8)
+    static constexpr uint32_t kAscii = 2;   // every byte below 0x80: one character each
+    static constexpr uint32_t kProper = 4;  // proper UTF-8: no byte is kept as U+DC80..U+DCFF
+    static constexpr uint32_t kFormShift = 3;
+    size_t byteCount() const { return form >> kFormShift; }
+    const char* bytes() const { return reinterpret_cast<const char*>(d->chars) + start; }
+    int bytesLength() const;
+    // Turns a text standing for bytes into one of code units; nothing for any other.
+    void decode() const {
+        if (form) decodeBytes();
+    }
+    void decodeBytes() const;
+
+    // Mutable: a text that stands for bytes turns into code units when read (decode), which
+    // changes nothing of what it is. Texts stay on one thread.
+    mutable Data* d;
+    mutable uint32_t start = 0;  // for a text standing for bytes: where they begin in d
+    mutable uint32_t form = 0;   // see kFormShift
+};
+
+// A block of bytes that texts share, such as the names of one directory read into one buffer:
+// filled first, then handed out piece by piece as texts that point into it (text()). Appending
+// after a text was handed out copies the block first, so texts never see it change. A copy of
+// the block shares it.
+class TextBytes {
+  public:
+    TextBytes() = default;
+    TextBytes(const TextBytes& other) noexcept;
+    TextBytes& operator=(const TextBytes& other) noexcept;
+    ~TextBytes();
+
+    void reserve(size_t bytes);
+    void append(const char* s, size_t n);
+    size_t size() const { return d ? d->size : 0; }
+    const char* data() const { return d ? reinterpret_cast<const char*>(d->chars) : ""; }
+    // The bytes [offset, offset + length) as fromLocal8Bit decodes them under the present
+    // locale, decoded when characters are asked for.
+    QString local8BitText(size_t offset, size_t length) const;
+
+  private:
+    QString::Data* d = nullptr;
+    size_t capacity = 0;
 };
 
 QString operator+(const QString& a, const QString& b);

@@ -191,11 +191,12 @@ bool holdsRawBytes(const QString& s) {
 // byte is its own code point, so plain names sort as bytes. Only names with bytes that do not
 // decode (kept as U+DC80..U+DCFF, above every other character) are compared as text.
 struct QDir::Snapshot {
-    std::string bytes;
+    // The names, one after another; the listed texts point into this block, not into copies.
+    TextBytes bytes;
     std::vector<Entry> entries;
 
     const char* name(const Entry& e) const { return bytes.data() + e.offset; }
-    QString text(const Entry& e) const { return QString::fromLocal8Bit(name(e), e.length); }
+    QString text(const Entry& e) const { return bytes.local8BitText(e.offset, e.length); }
     void sortByName();
 };
 

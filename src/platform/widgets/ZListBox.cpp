@@ -34,6 +34,18 @@ constexpr size_t kMostBlocks = 1 << 16;
 constexpr uint64_t kUnits = 2;
 constexpr uint64_t kNull = 1;
 
+// Writes head as that variable-length number; returns the bytes it took (at most 10).
+size_t encodeHead(uint64_t head, unsigned char* lead) {
+    size_t n = 0;
+    do {
+        lead[n] = static_cast<unsigned char>(head & 0x7F);
+        head >>= 7;
+        if (head) lead[n] |= 0x80;
+        ++n;
+    } while (head);
+    return n;
+}
+
 }  // namespace
 
 ZListBoxItem::ZListBoxItem(ZListBox*, const QString&) {}
@@ -133,6 +145,18 @@ const unsigned char* ZListBox::storedText(uint32_t at) const {
 }
 
 uint32_t ZListBox::store(const QString& text) {
+    // A text that stands for proper UTF-8 bytes (a name from a directory listing) is stored
+    // as those bytes, never decoded.
+    size_t proper = 0;
+    if (const char* utf8 = text.properUtf8(&proper)) {
+        unsigned char lead[10];
+        const size_t leadSize = encodeHead(static_cast<uint64_t>(proper) << 2, lead);
+        uint32_t at;
+        char* out = reserveText(leadSize + proper, &at);
+        std::memcpy(out, lead, leadSize);
+        std::memcpy(out + leadSize, utf8, proper);
+        return at;
+    }
     const char16_t* u = text.unicode();
     const size_t n = static_cast<size_t>(text.length());
     // Text turns into UTF-8 and back unchanged unless it holds a lone surrogate (such as a
@@ -158,13 +182,7 @@ uint32_t ZListBox::store(const QString& text) {
     uint64_t head =
         static_cast<uint64_t>(payload) << 2 | (units ? kUnits : 0) | (text.isNull() ? kNull : 0);
     unsigned char lead[10];
-    size_t leadSize = 0;
-    do {
-        lead[leadSize] = static_cast<unsigned char>(head & 0x7F);
-        head >>= 7;
-        if (head) lead[leadSize] |= 0x80;
-        ++leadSize;
-    } while (head);
+    const size_t leadSize = encodeHead(head, lead);
 
     uint32_t at;
     char* out = reserveText(leadSize + payload, &at);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "QStringList.h"
 
@@ -134,4 +137,155 @@ TEST(QStringListTest, SplitAndJoin) {
     ASSERT_EQ(parts.count(), 2);
     EXPECT_EQ(parts[0], QString("*.mp3"));
     EXPECT_EQ(parts.join(QString("|")), QString("*.mp3|*.avi"));
+}
+
+namespace {
+
+// Names as a directory gives them: proper UTF-8 and bytes that do not decode, one after
+// another in one block, as the texts that point into it must read them.
+const char* const kSharedNames[] = {
+    "track 01.mp3",
+    ".",
+    "..",
+    "caf\xC3\xA9",
+    "\xE2\x82\xAC 5",
+    "\xF0\x9F\x8E\xB5 song",  // a surrogate pair once decoded
+    "\xF0\x9F\x92\x80",       // its low half falls where kept bytes live
+    "bad\xFF\xFEname",
+    "\xC3",          // truncated sequence
+    "\xC0\xAF",      // overlong "/"
+    "\xED\xB2\x80",  // an encoded U+DC80, a kept byte's code unit
+    "mix\xE9\xC3\xA9",
+    "\xEF\xBC\xA1",
+    "Zoo",
+    "a",
+};
+
+struct SharedNames {
+    SharedNames() {
+        for (const char* name : kSharedNames) {
+            offsets.push_back(block.size());
+            block.append(name, std::strlen(name));
+        }
+    }
+    // A fresh text for name i, so that every check starts from the undecoded bytes.
+    QString shared(size_t i) const {
+        return block.local8BitText(offsets[i], std::strlen(kSharedNames[i]));
+    }
+    // The same name decoded at once.
+    static QString decoded(size_t i) { return QString::fromLocal8Bit(kSharedNames[i]); }
+    TextBytes block;
+    std::vector<size_t> offsets;
+};
+
+std::u16string unitsOf(const QString& s) {
+    return std::u16string(s.unicode(), static_cast<size_t>(s.length()));
+}
+
+void expectSameText(const QString& got, const QString& want, const char* what) {
+    EXPECT_EQ(got.isNull(), want.isNull()) << what;
+    EXPECT_EQ(unitsOf(got), unitsOf(want)) << what;
+}
+
+}  // namespace
+
+TEST(QStringTest, SharedBytesReadAsTheirDecodedText) {
+    std::setlocale(LC_ALL, "C");
+    const SharedNames names;
+    const size_t n = std::size(kSharedNames);
+    for (size_t i = 0; i < n; ++i) {
+        const QString want = SharedNames::decoded(i);
+        const char* name = kSharedNames[i];
+        EXPECT_FALSE(names.shared(i).isNull()) << name;
+        EXPECT_FALSE(names.shared(i).isEmpty()) << name;
+        EXPECT_EQ(names.shared(i).length(), want.length()) << name;
+        for (int k = -1; k <= want.length(); ++k)
+            EXPECT_EQ(names.shared(i).at(k), want.at(k)) << name << " at " << k;
+        EXPECT_EQ(names.shared(i).utf8(), want.utf8()) << name;
+        EXPECT_EQ(names.shared(i).utf8(), std::string(name)) << name;
+        EXPECT_EQ(names.shared(i).latin1(), want.latin1()) << name;
+        EXPECT_EQ(names.shared(i).local8Bit(), std::string(name)) << name;
+        EXPECT_EQ(unitsOf(names.shared(i)), unitsOf(want)) << name;
+        expectSameText(names.shared(i).mid(1), want.mid(1), name);
+        expectSameText(names.shared(i).left(2), want.left(2), name);
+        expectSameText(names.shared(i).lower(), want.lower(), name);
+        expectSameText(names.shared(i) + QString("/x"), want + QString("/x"), name);
+        expectSameText(QString("x/") + names.shared(i), QString("x/") + want, name);
+        EXPECT_EQ(names.shared(i).find(QChar('a')), want.find(QChar('a'))) << name;
+        EXPECT_EQ(names.shared(i).findRev(QChar('.')), want.findRev(QChar('.'))) << name;
+        // Only bytes that decode and encode back unchanged are handed out as UTF-8.
+        size_t bytes = 0;
+        const char* utf8 = names.shared(i).properUtf8(&bytes);
+        bool kept = false;
+        for (int k = 0; k < want.length(); ++k)
+            kept = kept ||
+                   (want.unicode()[k] >= 0xDC80 && want.unicode()[k] <= 0xDCFF &&
+                    !(k > 0 && want.unicode()[k - 1] >= 0xD800 && want.unicode()[k - 1] <= 0xDBFF));
+        EXPECT_EQ(utf8 != nullptr, !kept) << name;
+        if (utf8) {
+            EXPECT_EQ(std::string(utf8, bytes), std::string(name)) << name;
+        }
+    }
+    // Equality and order against every other name, each side shared or decoded.
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < n; ++j) {
+            const QString a = SharedNames::decoded(i), b = SharedNames::decoded(j);
+            const int want = a.compare(b);
+            const std::string pair = std::string(kSharedNames[i]) + " | " + kSharedNames[j];
+            EXPECT_EQ(names.shared(i).compare(names.shared(j)), want) << pair;
+            EXPECT_EQ(names.shared(i).compare(b), want) << pair;
+            EXPECT_EQ(a.compare(names.shared(j)), want) << pair;
+            EXPECT_EQ(names.shared(i) == names.shared(j), a == b) << pair;
+            EXPECT_EQ(names.shared(i) == b, a == b) << pair;
+            EXPECT_EQ(a == names.shared(j), a == b) << pair;
+            EXPECT_EQ(names.shared(i) < names.shared(j), a < b) << pair;
+        }
+    }
+}
+
+TEST(QStringTest, SharedBytesOutliveTheirBlockAndNeverChange) {
+    std::setlocale(LC_ALL, "C");
+    QString first, empty, copy;
+    {
+        TextBytes block;
+        block.append("Folder 1", 8);
+        first = block.local8BitText(0, 8);
+        empty = block.local8BitText(8, 0);
+        // Appending after a text was handed out: the text keeps the bytes it had.
+        block.append("\xC3\xA9t\xC3\xA9", 5);
+        copy = block.local8BitText(8, 5);
+        EXPECT_EQ(block.size(), 13u);
+        EXPECT_EQ(std::string(block.data(), block.size()), "Folder 1\xC3\xA9t\xC3\xA9");
+    }  // the block object is gone; the texts hold the bytes
+    EXPECT_EQ(first, QString("Folder 1"));
+    EXPECT_FALSE(empty.isNull());
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_EQ(copy.length(), 3);
+
+    // A copy shares the bytes; reading one copy's characters leaves the other as it was.
+    QString other = copy;
+    size_t n = 0, m = 0;
+    EXPECT_EQ(copy.properUtf8(&n), other.properUtf8(&m));
+    EXPECT_EQ(copy.unicode()[0], u'\u00E9');
+    EXPECT_EQ(copy.properUtf8(&n), nullptr);  // code units now
+    ASSERT_NE(other.properUtf8(&m), nullptr);
+    EXPECT_EQ(std::string(other.properUtf8(&m), m), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(copy, other);
+    QString moved = std::move(other);
+    EXPECT_TRUE(other.isNull());  // NOLINT: a moved-from text is null
+    EXPECT_EQ(moved, copy);
+}
+
+TEST(QStringTest, SharedBytesSortAsTheirDecodedText) {
+    std::setlocale(LC_ALL, "C");
+    const SharedNames names;
+    QStringList shared, decoded;
+    for (size_t i = std::size(kSharedNames); i-- > 0;) {
+        shared.append(names.shared(i));
+        decoded.append(SharedNames::decoded(i));
+    }
+    shared.sort();
+    decoded.sort();
+    ASSERT_EQ(shared.count(), decoded.count());
+    for (int i = 0; i < shared.count(); ++i) EXPECT_EQ(shared[i].utf8(), decoded[i].utf8()) << i;
 }
