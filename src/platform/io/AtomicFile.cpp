@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <utility>
 
+#include "Deadline.h"
 #include "Signals.h"
 
 namespace {
@@ -106,12 +106,6 @@ FileStamp stampAt(int dirFd, const std::string& base) {
     return fstatat(dirFd, base.c_str(), &st, 0) == 0 ? stampOf(st) : FileStamp();
 }
 
-long long nowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
-}
-
 // The writers' lock: an exclusive flock on a lock file of the user's own beside the file
 // (".NAME.lock", created private): unlike the directory, which anyone who can read it could
 // lock to stop every write for good, nobody else can open it. It serialises every writer of
@@ -137,7 +131,7 @@ int lockWriters(int dirFd, const std::string& base) {
 // Takes an exclusive flock on fd within the bounded wait of lockWriters; fd itself, or -1
 // (fd closed) with errno set. error, when not 0, fails at once with that errno.
 int waitForLock(int fd, int dirFd, const std::string& base, int error) {
-    long long deadline = nowMs() + kLockWaitMs;
+    Deadline deadline(kLockWaitMs);
     FileStamp seen = stampAt(dirFd, base);
     while (error == 0) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
@@ -150,17 +144,16 @@ int waitForLock(int fd, int dirFd, const std::string& base, int error) {
         FileStamp now = stampAt(dirFd, base);
         if (!(now == seen)) {
             seen = now;
-            deadline = nowMs() + kLockWaitMs;
+            deadline = Deadline(kLockWaitMs);
         }
-        long long left = deadline - nowMs();
-        if (left <= 0) {
+        const int left = deadline.msLeft();
+        if (left == 0) {
             error = ETIMEDOUT;
             break;
         }
         // A descriptor of -1 makes poll a plain wait.
         pollfd signal = {platform::pendingSignalFd(), POLLIN, 0};
-        if (poll(&signal, 1, static_cast<int>(std::min<long long>(left, kLockRetryMs))) > 0)
-            error = EINTR;
+        if (poll(&signal, 1, std::min(left, kLockRetryMs)) > 0) error = EINTR;
     }
     close(fd);
     errno = error;
@@ -308,7 +301,7 @@ bool rewriteInPlace(int dirFd, const std::string& base, const std::string& path,
     // directory is not writable) or is someone else's, the file itself is the lock.
     Fd lock(lockWriters(dirFd, base));
     if (lock.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        int own = dup(file.fd);
+        int own = fcntl(file.fd, F_DUPFD_CLOEXEC, 0);
         lock.fd = own < 0 ? -1 : waitForLock(own, dirFd, base, 0);
     }
     if (lock.fd < 0) {
