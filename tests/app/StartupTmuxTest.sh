@@ -30,12 +30,7 @@ cp "$shipped" "$work/before.ini"
 
 # Waits until a file exists and is not empty; false after 10 s.
 file_ready() {
-    n=0
-    while [ ! -s "$1" ]; do
-        [ $n -ge 200 ] && return 1
-        sleep 0.05
-        n=$((n + 1))
-    done
+    wait_until 10 test -s "$1"
 }
 
 # One case: what the line must name, then a shell line that runs "$prog" somehow. It runs
@@ -149,12 +144,8 @@ tmux_send -l "fg"
 tmux_send Enter
 tmux_wait_for "Exit F10" || fail "fg did not bring the program back"
 focus_away_and_back
-n=0
-until grep -q WindowDeactivate "$work/state/ombrivane/ombrivane.log" 2>/dev/null; do
-    [ $n -ge 200 ] && { fail "no focus report after fg"; break; }
-    sleep 0.05
-    n=$((n + 1))
-done
+wait_until 10 grep -q WindowDeactivate "$work/state/ombrivane/ombrivane.log" ||
+    fail "no focus report after fg"
 tmux_send F10
 tmux_wait_gone "Exit F10" || fail "no quit after fg"
 tmux_stop

@@ -121,9 +121,12 @@ void drawKeyHelp(const ZKbMainWidget& window, int y0, int rows, int cols) {
             put(y, x, line.text, cols - x);
         } else {
             attrset(A_BOLD);
-            put(y, x, line.key, cols - x);
+            int keyWidth = put(y, x, line.key, cols - x);
             attrset(A_NORMAL);
+            // In columns where the names are aligned, or just after the name where they
+            // would leave the text no room.
             int at = x + nameWidth + 2;
+            if (at + 4 > cols) at = x + keyWidth + 1;
             if (at < cols) put(y, at, line.text, cols - at);
         }
         ++y;
@@ -157,13 +160,19 @@ struct PopupLines {
     int highlighted = -1;
 };
 
+// A pop-up taller than the body takes the whole screen, header and soft keys included, so
+// that even three rows show one of its lines; it scrolls to keep the highlighted one.
 void drawPopup(const PopupLines& p, int y0, int rows, int cols, bool atBottomLeft) {
+    if (static_cast<int>(p.lines.size()) + 2 > rows) {
+        rows = LINES;
+        y0 = 0;
+    }
     int inner = columns(p.title) + 2;
     for (const std::wstring& line : p.lines) inner = std::max(inner, columns(line));
     inner = std::min(inner + 2, cols - 2);
     int width = inner + 2;
     int height = std::min(static_cast<int>(p.lines.size()) + 2, rows);
-    if (width < 4 || height < 2) return;
+    if (width < 4 || height < 3) return;
     int y = atBottomLeft ? y0 + rows - height : y0 + (rows - height) / 2;
     int x = atBottomLeft ? 0 : (cols - width) / 2;
     drawFrame(y, x, height, width, p.title);
@@ -191,7 +200,8 @@ PopupLines menuLines(const ZOptionsMenu& menu) {
 PopupLines dialogLines(const ZPopup& popup, int cols) {
     PopupLines p;
     p.title = displayText(popup.title());
-    int wrapAt = std::max(10, cols - 8);
+    // Wrapped to the inside of the frame, which leaves four columns on a narrow screen.
+    int wrapAt = std::max(4, cols >= 40 ? cols - 8 : cols - 4);
     if (!popup.text().isEmpty()) {
         // Line feeds end lines; every other control character is shown replaced.
         std::string text = popup.text().utf8();

@@ -1,0 +1,67 @@
+#!/bin/sh
+# The built program on small terminals (10x3 to 20x5 cells) under tmux: the options menu and
+# the speed dialog scroll and always show the chosen entry, and the playing screen shows the
+# file's name and the stop key first.
+# Usage: SmallScreenTmuxTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
+set -u
+program=$1
+driver=$2
+shipped=$3
+. "$driver"
+
+work=$(mktemp -d)
+trap 'tmux_stop; rm -rf "$work"' EXIT INT TERM
+status=0
+fail() {
+    echo "FAIL: $*" >&2
+    status=1
+}
+
+# Rows: "..", "Rock", "song.mp3".
+mkdir -p "$work/app" "$work/Music/Rock" "$work/state"
+: >"$work/Music/song.mp3"
+cp "$program" "$work/app/ombrivane"
+cp "$shipped" "$work/app/ombrivane.ini"
+cat >"$work/app/mplayer" <<'PLAYER'
+#!/bin/sh
+[ "$1" = -identify ] && exit 0
+while IFS= read -r line; do [ "$line" = quit ] && exit 0; done
+PLAYER
+chmod +x "$work/app/mplayer"
+cat >"$work/run.sh" <<RUN
+#!/bin/sh
+unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_BACKEND
+export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME=$work/state
+cd "$work/Music"
+"$work/app/ombrivane"
+echo "program exited \$?"
+exec sleep 600
+RUN
+chmod +x "$work/run.sh"
+
+# Each size: keys, then what the pane must show (grep -E), one step a line.
+for size in 10x3 15x4 20x5; do
+    tmux_start "$size" "$work/run.sh" || fail "$size: tmux did not start"
+    tmux_wait_for "\.\." || fail "$size: no list"
+    step() {
+        keys=$1
+        want=$2
+        # shellcheck disable=SC2086
+        [ -z "$keys" ] || tmux_send $keys
+        tmux_wait_for "$want" 5 >/dev/null 2>&1 || fail "$size: after \"$keys\" no \"$want\": $(tmux_capture)"
+    }
+    step F9 "CPU"
+    step Down "About"
+    step Up "CPU"
+    step Enter "Enab"
+    step Down "Disab"
+    step Up "Enab"
+    step Escape "\.\."
+    step "Down Down Enter" "song"
+    step "" "F2"
+    step q "song"
+    step F10 "program ex"
+    tmux_stop
+done
+[ $status = 0 ] && echo "menus, dialogs and the playing screen fit small terminals"
+exit $status
