@@ -336,9 +336,11 @@ TEST_F(DuplexPipeTest, DrainUntilEndWaitsForTheEndWithinTheBound) {
     };
     const Case cases[] = {
         {"echo bye", 30000, true},
-        {"head -c 8000000 /dev/zero", 30000, true},       // more than the socket holds
-        {"exit 0", 30000, true},                          // ends without a word
-        {"echo still here; cat >/dev/null", 200, false},  // ends only once its input closes
+        {"head -c 8000000 /dev/zero", 30000, true},  // more than the socket holds
+        {"exit 0", 30000, true},                     // ends without a word
+        // Ends only once its input closes. On a loaded machine the bound can pass before the
+        // shell has said its word, which then meets a closed socket: no SIGPIPE for that.
+        {"trap '' PIPE; echo still here; cat >/dev/null", 200, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
