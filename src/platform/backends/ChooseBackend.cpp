@@ -39,6 +39,11 @@ bool displayNamed() {
 // graphical/CMakeLists.txt), or null with why not in error. The module stays loaded for the
 // rest of the process: the backend it made lives that long.
 std::unique_ptr<Backend> makeGraphicalBackend(std::string& error) {
+#ifdef OMBRIVANE_NO_GRAPHICAL
+    // Built without it (a static build, say): nothing to load, and no dlopen linked in.
+    error = "this build has no graphical edition";
+    return nullptr;
+#else
     char exe[4096];
     ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
@@ -54,6 +59,7 @@ std::unique_ptr<Backend> makeGraphicalBackend(std::string& error) {
         return nullptr;
     }
     return std::unique_ptr<Backend>(make(&error));
+#endif
 }
 
 }  // namespace
