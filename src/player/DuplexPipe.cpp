@@ -292,15 +292,19 @@ bool drainDuplexPipeUntilEnd(FILE* stream, int timeoutMs) {
         return true;
     }
     int fd = fileno(stream);
+    // The error output is drained too: a command that fills it while it ends would block.
+    const int errFd = duplexPipeErrorFd(stream);
+    bool errorsOpen = errFd >= 0;
     const Deadline deadline(timeoutMs);
     for (;;) {
         const int left = deadline.msLeft();
         if (left == 0) return false;
-        pollfd ready = {fd, POLLIN, 0};
-        int n = poll(&ready, 1, left);
+        pollfd ready[2] = {{fd, POLLIN, 0}, {errFd, POLLIN, 0}};
+        int n = poll(ready, errorsOpen ? 2 : 1, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        if (discardWaiting(fd) == 1) return true;
+        if (errorsOpen && ready[1].revents && drainDuplexPipeErrors(stream)) errorsOpen = false;
+        if (ready[0].revents && discardWaiting(fd) == 1) return true;
     }
 }
 

@@ -121,6 +121,19 @@ TEST_F(DuplexPipeTest, StandardErrorReachesTheProgramsOwnAndItsLastLineIsKept) {
     EXPECT_EQ(status, 0);
 }
 
+// Waiting for a command's end drains its error output too: one that says more than a pipe
+// holds while it ends would otherwise block and never end.
+TEST_F(DuplexPipeTest, WaitingForTheEndDrainsAChattyErrorOutput) {
+    TempDir dir;
+    CapturedOutput err(2, dir.path() + "/stderr");
+    FILE* stream = openDuplexPipe("head -c 300000 /dev/zero | tr '\\0' x >&2; echo done");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(drainDuplexPipeUntilEnd(stream, 10000));
+    EXPECT_EQ(closeDuplexPipe(stream), 0);
+    err.stop();
+    EXPECT_EQ(readFile(dir.path() + "/stderr"), std::string(300000, 'x'));
+}
+
 TEST_F(DuplexPipeTest, NewestChildHoldsNoneOfTheOlderEnds) {
     for (int count : {2, 3}) {
         SCOPED_TRACE(count);
