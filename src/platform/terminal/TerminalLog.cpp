@@ -6,9 +6,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <pthread.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+
+#include "VisibleText.h"
 
 namespace terminal {
 
@@ -123,12 +130,145 @@ std::string openLog(const std::string& path, int* fd) {
     return std::string();
 }
 
+// Reads what the streams write and appends it to the log, a line at a time with its
+// control bytes escaped, so that `cat` of the log cannot drive a terminal whatever a child
+// printed (a player echoing a hostile file name, say). Its thread blocks every signal: they
+// are the program's to handle.
+class LogPump {
+  public:
+    // Takes over log; false when no pipe or thread could be had (log not taken then).
+    bool start(int log, const std::string& path) {
+        int pipeFds[2], stopFds[2];
+        if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+        if (pipe2(stopFds, O_CLOEXEC) != 0) {
+            close(pipeFds[0]);
+            close(pipeFds[1]);
+            return false;
+        }
+        in = pipeFds[0];
+        writeEnd = pipeFds[1];
+        stopIn = stopFds[0];
+        stopOut = stopFds[1];
+        out = log;
+        logPath = path;
+        struct stat st;
+        written = fstat(log, &st) == 0 ? st.st_size : 0;
+        sigset_t all, old;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &old);
+        try {
+            reader = std::thread([this] { run(); });
+        } catch (...) {
+        }
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        if (reader.joinable()) return true;
+        for (int fd : {in, writeEnd, stopIn, stopOut}) close(fd);
+        return false;
+    }
+    // The end the streams are pointed at; the pump keeps it until stop().
+    int writer() const { return writeEnd; }
+    // Lets the thread take what is waiting, then ends it and closes everything.
+    void stop() {
+        if (!reader.joinable()) return;
+        close(writeEnd);
+        (void)!write(stopOut, "", 1);
+        reader.join();
+        for (int fd : {in, stopIn, stopOut, out}) close(fd);
+    }
+
+  private:
+    // Bytes taken after the stop, at most: a child that keeps writing cannot hold the end.
+    static constexpr size_t kDrainLimit = 1 << 20;
+    // A line longer than this is written in pieces.
+    static constexpr size_t kLongestLine = 4096;
+
+    void run() {
+        char buffer[4096];
+        for (;;) {
+            pollfd ready[2] = {{in, POLLIN, 0}, {stopIn, POLLIN, 0}};
+            if (poll(ready, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            if (ready[1].revents) break;
+            ssize_t got = read(in, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            take(buffer, static_cast<size_t>(got));
+        }
+        // What the streams wrote before the stop is there to be read.
+        fcntl(in, F_SETFL, O_NONBLOCK);
+        size_t drained = 0;
+        for (ssize_t got; drained < kDrainLimit && (got = read(in, buffer, sizeof buffer)) > 0;
+             drained += static_cast<size_t>(got))
+            take(buffer, static_cast<size_t>(got));
+        if (!line.empty()) put(platform::escapeControls(line));
+    }
+
+    void take(const char* bytes, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            if (bytes[i] == '\n') {
+                put(platform::escapeControls(line) + "\n");
+                line.clear();
+            } else {
+                line += bytes[i];
+                if (line.size() >= kLongestLine) {
+                    put(platform::escapeControls(line));
+                    line.clear();
+                }
+            }
+        }
+    }
+
+    void put(const std::string& text) {
+        if (written > kLogLimit) startAfresh();
+        for (size_t done = 0; done < text.size();) {
+            ssize_t n = write(out, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            done += static_cast<size_t>(n);
+            written += n;
+        }
+    }
+
+    // The log's folder was found to be the user's alone, so its names are the user's to
+    // trust; a log that cannot be started afresh goes on as it is.
+    void startAfresh() {
+        if (rename(logPath.c_str(), (logPath + ".1").c_str()) != 0) return;
+        int fresh = open(logPath.c_str(),
+                         O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+        if (fresh < 0) return;
+        close(out);
+        out = fresh;
+        written = 0;
+    }
+
+    int in = -1, writeEnd = -1, stopIn = -1, stopOut = -1, out = -1;
+    std::string logPath;
+    off_t written = 0;
+    std::string line;
+    std::thread reader;
+};
+
+OutputRedirect::OutputRedirect() = default;
+
+OutputRedirect::~OutputRedirect() {
+    end();
+}
+
 void OutputRedirect::begin(const std::string& path, int ttyFd) {
     if (savedErr >= 0) return;
     int log = -1;
     refusal = openLog(path, &log);
     // Said while standard error is still the user's, before the screen takes it.
     if (!refusal.empty()) std::fprintf(stderr, "ombrivane: not logging: %s\n", refusal.c_str());
+    if (log >= 0) {
+        auto started = std::make_unique<LogPump>();
+        if (started->start(log, path)) {
+            pump = std::move(started);
+            log = fcntl(pump->writer(), F_DUPFD_CLOEXEC, 3);
+        }
+    }
     if (log < 0) log = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (log < 0) return;
     std::fflush(stdout);
@@ -151,6 +291,8 @@ void OutputRedirect::end() {
         if (*fd >= 0) close(*fd);
         *fd = -1;
     }
+    if (pump) pump->stop();
+    pump.reset();
     // Once more where it stays readable: the screen has covered the first time.
     if (moved && !refusal.empty())
         std::fprintf(stderr, "ombrivane: nothing was logged: %s\n", refusal.c_str());

@@ -1,11 +1,16 @@
 // While the screen is up, standard error (and standard output when it is the same
-// terminal) goes to a log file, so that nothing written there garbles the screen.
+// terminal) goes to a log file, so that nothing written there garbles the screen. What
+// reaches the log, the children's output included, passes through a pipe that a thread of
+// the log reads: control bytes are escaped there, and a log past 4 MB starts afresh.
 #ifndef OMBRIVANE_PLATFORM_TERMINAL_TERMINALLOG_H
 #define OMBRIVANE_PLATFORM_TERMINAL_TERMINALLOG_H
 
+#include <memory>
 #include <string>
 
 namespace terminal {
+
+class LogPump;
 
 // The log file's path: $XDG_STATE_HOME/ombrivane/ombrivane.log, else under
 // ~/.local/state; empty when neither directory is known. Arguments are the values of
@@ -21,16 +26,17 @@ std::string openLog(const std::string& path, int* fd);
 // Moves the standard streams to the log and back. Not copyable.
 class OutputRedirect {
   public:
-    OutputRedirect() = default;
+    OutputRedirect();
     OutputRedirect(const OutputRedirect&) = delete;
     OutputRedirect& operator=(const OutputRedirect&) = delete;
-    ~OutputRedirect() { end(); }
+    ~OutputRedirect();
 
     // Points standard error at the log file at path (creating its directories), or at
     // /dev/null when it cannot be opened or is refused (said on standard error first, and
     // again by end()); standard output too when it is the terminal open on ttyFd.
     void begin(const std::string& path, int ttyFd);
-    // Puts the streams back as they were; safe to call when nothing was moved.
+    // Puts the streams back as they were, once what was written has reached the log; safe
+    // to call when nothing was moved.
     void end();
     // The same from a signal handler: only async-signal-safe calls, nothing closed.
     void endFromSignal() const;
@@ -38,7 +44,8 @@ class OutputRedirect {
   private:
     int savedOut = -1;
     int savedErr = -1;
-    std::string refusal;  // why nothing is logged, empty when the log is open
+    std::string refusal;            // why nothing is logged, empty when the log is open
+    std::unique_ptr<LogPump> pump;  // carries the streams into the log, while it is open
 };
 
 }  // namespace terminal

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -320,6 +321,59 @@ TEST_F(TerminalLogRedirect, ALogPastItsSizeStartsAfreshKeepingOneOld) {
         EXPECT_EQ(readFile(path), step.log);
         EXPECT_EQ(readFile(path + ".1"), step.old);
     }
+}
+
+// What reaches the log, from the program or from a child that inherited its standard error,
+// is escaped a line at a time: `cat` of the log cannot drive the terminal.
+TEST_F(TerminalLogRedirect, TheLogEscapesEveryonesControlBytes) {
+    struct Case {
+        const char* what;
+        std::string written;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"a title escape", "\x1b]0;owned\x07 name\n", "\\x1b]0;owned\\x07 name\n"},
+        {"cursor moves and a return", "a\x1b[2J\rb\n", "a\\x1b[2J\\x0db\n"},
+        {"C1 and DEL",
+         "\xc2\x9b"
+         "1m\x7f\n",
+         "\\xc2\\x9b1m\\x7f\n"},
+        {"plain UTF-8 lines", "Señorita ★\nsecond\n", "Señorita ★\nsecond\n"},
+        {"no line end at the end", "cut", "cut"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir home;
+        const std::string path = home.path() + "/ombrivane/ombrivane.log";
+        terminal::OutputRedirect redirect;
+        redirect.begin(path, notTty[1]);
+        // A child, as the player is: it writes to the standard error it inherited.
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            (void)!write(STDERR_FILENO, c.written.data(), c.written.size());
+            _exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+        redirect.end();
+        EXPECT_EQ(readFile(path), c.logged) << c.what;
+    }
+}
+
+TEST_F(TerminalLogRedirect, ALogThatGrowsPastItsSizeWhileOpenStartsAfresh) {
+    const std::string path = dir + "/ombrivane/ombrivane.log";
+    const std::string line(1023, 'x');
+    terminal::OutputRedirect redirect;
+    redirect.begin(path, notTty[1]);
+    for (int i = 0; i < 5 * 1024; ++i) std::fprintf(stderr, "%s\n", line.c_str());
+    std::fputs("last\n", stderr);
+    redirect.end();
+    std::string fresh = readFile(path), old = readFile(path + ".1");
+    EXPECT_GT(old.size(), 4u * 1024 * 1024);
+    EXPECT_LT(fresh.size(), 2u * 1024 * 1024);
+    EXPECT_EQ(fresh.substr(fresh.size() - 5), "last\n");
+    // Nothing lost between the two.
+    EXPECT_EQ(old.size() + fresh.size(), 5u * 1024 * 1024 + 5);
 }
 
 }  // namespace
