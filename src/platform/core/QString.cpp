@@ -482,12 +482,17 @@ void TextBytes::append(const char* s, size_t n) {
     d->size = static_cast<uint32_t>(used + n);
 }
 
-QString TextBytes::local8BitText(size_t offset, size_t length) const {
+TextBytes::Encoding TextBytes::localEncoding() {
+    return localeIsUtf8() ? Encoding::Utf8 : Encoding::Latin1;
+}
+
+QString TextBytes::text(size_t offset, size_t length, Encoding encoding) const {
     const char* s = data() + offset;
+    const bool latin1 = encoding == Encoding::Latin1;
     // The text keeps what it needs to decode its bytes later exactly as they decode now.
     if (length == 0 || length >= (size_t{1} << (32 - QString::kFormShift)))
-        return QString::fromLocal8Bit(s, static_cast<int>(length));
-    const bool latin1 = !localeIsUtf8();
+        return latin1 ? QString::fromLatin1(s, static_cast<int>(length))
+                      : QString::fromUtf8(s, static_cast<int>(length));
     const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
     bool ascii = true;
     for (size_t i = 0; i < length && ascii; ++i) ascii = u[i] < 0x80;

@@ -161,9 +161,16 @@ class TextBytes {
     void append(const char* s, size_t n);
     size_t size() const { return d ? d->size : 0; }
     const char* data() const { return d ? reinterpret_cast<const char*>(d->chars) : ""; }
-    // The bytes [offset, offset + length) as fromLocal8Bit decodes them under the present
-    // locale, decoded when characters are asked for.
-    QString local8BitText(size_t offset, size_t length) const;
+    // How bytes are read as text: the locale's 8-bit encoding is one of these.
+    enum class Encoding { Utf8, Latin1 };
+    static Encoding localEncoding();
+    // The bytes [offset, offset + length) as text in that encoding, decoded when characters
+    // are asked for; local8BitText reads them as fromLocal8Bit does under the present locale.
+    // Many texts made at once take the encoding asked for once.
+    QString text(size_t offset, size_t length, Encoding encoding) const;
+    QString local8BitText(size_t offset, size_t length) const {
+        return text(offset, length, localEncoding());
+    }
 
   private:
     QString::Data* d = nullptr;

@@ -407,6 +407,7 @@ QStringList QDir::entryList(int filterSpec, int sortSpec) const {
 
     size_t count = 0;
     for (const Entry& e : snap.entries) count += listed(e);
+    const TextBytes::Encoding encoding = TextBytes::localEncoding();
     QStringList names;
     names.reserve(count);
     std::vector<SortInfo> info;
@@ -422,7 +423,7 @@ QStringList QDir::entryList(int filterSpec, int sortSpec) const {
                 si.key = sortKind == Time ? st.st_mtime : st.st_size;
             info.push_back(si);
         }
-        names.push_back(snap.text(e));
+        names.push_back(snap.bytes.text(e.offset, e.length, encoding));
     }
     if (fd >= 0) ::close(fd);
 

@@ -162,7 +162,8 @@ const char* const kSharedNames[] = {
 };
 
 struct SharedNames {
-    SharedNames() {
+    explicit SharedNames(TextBytes::Encoding encoding = TextBytes::Encoding::Utf8)
+        : encoding(encoding) {
         for (const char* name : kSharedNames) {
             offsets.push_back(block.size());
             block.append(name, std::strlen(name));
@@ -170,10 +171,14 @@ struct SharedNames {
     }
     // A fresh text for name i, so that every check starts from the undecoded bytes.
     QString shared(size_t i) const {
-        return block.local8BitText(offsets[i], std::strlen(kSharedNames[i]));
+        return block.text(offsets[i], std::strlen(kSharedNames[i]), encoding);
     }
     // The same name decoded at once.
-    static QString decoded(size_t i) { return QString::fromLocal8Bit(kSharedNames[i]); }
+    QString decoded(size_t i) const {
+        return encoding == TextBytes::Encoding::Latin1 ? QString::fromLatin1(kSharedNames[i])
+                                                       : QString::fromUtf8(kSharedNames[i]);
+    }
+    TextBytes::Encoding encoding;
     TextBytes block;
     std::vector<size_t> offsets;
 };
@@ -189,56 +194,67 @@ void expectSameText(const QString& got, const QString& want, const char* what) {
 
 }  // namespace
 
+// Each name read from the shared bytes against the same name decoded at once: every
+// operation, and equality and order against every name of both encodings, each side shared or
+// decoded.
 TEST(QStringTest, SharedBytesReadAsTheirDecodedText) {
     std::setlocale(LC_ALL, "C");
-    const SharedNames names;
+    const SharedNames utf8Names(TextBytes::Encoding::Utf8);
+    const SharedNames latin1Names(TextBytes::Encoding::Latin1);
     const size_t n = std::size(kSharedNames);
-    for (size_t i = 0; i < n; ++i) {
-        const QString want = SharedNames::decoded(i);
-        const char* name = kSharedNames[i];
-        EXPECT_FALSE(names.shared(i).isNull()) << name;
-        EXPECT_FALSE(names.shared(i).isEmpty()) << name;
-        EXPECT_EQ(names.shared(i).length(), want.length()) << name;
-        for (int k = -1; k <= want.length(); ++k)
-            EXPECT_EQ(names.shared(i).at(k), want.at(k)) << name << " at " << k;
-        EXPECT_EQ(names.shared(i).utf8(), want.utf8()) << name;
-        EXPECT_EQ(names.shared(i).utf8(), std::string(name)) << name;
-        EXPECT_EQ(names.shared(i).latin1(), want.latin1()) << name;
-        EXPECT_EQ(names.shared(i).local8Bit(), std::string(name)) << name;
-        EXPECT_EQ(unitsOf(names.shared(i)), unitsOf(want)) << name;
-        expectSameText(names.shared(i).mid(1), want.mid(1), name);
-        expectSameText(names.shared(i).left(2), want.left(2), name);
-        expectSameText(names.shared(i).lower(), want.lower(), name);
-        expectSameText(names.shared(i) + QString("/x"), want + QString("/x"), name);
-        expectSameText(QString("x/") + names.shared(i), QString("x/") + want, name);
-        EXPECT_EQ(names.shared(i).find(QChar('a')), want.find(QChar('a'))) << name;
-        EXPECT_EQ(names.shared(i).findRev(QChar('.')), want.findRev(QChar('.'))) << name;
-        // Only bytes that decode and encode back unchanged are handed out as UTF-8.
-        size_t bytes = 0;
-        const char* utf8 = names.shared(i).properUtf8(&bytes);
-        bool kept = false;
-        for (int k = 0; k < want.length(); ++k)
-            kept = kept ||
-                   (want.unicode()[k] >= 0xDC80 && want.unicode()[k] <= 0xDCFF &&
-                    !(k > 0 && want.unicode()[k - 1] >= 0xD800 && want.unicode()[k - 1] <= 0xDBFF));
-        EXPECT_EQ(utf8 != nullptr, !kept) << name;
-        if (utf8) {
-            EXPECT_EQ(std::string(utf8, bytes), std::string(name)) << name;
+    for (const SharedNames* encoded : {&utf8Names, &latin1Names}) {
+        const SharedNames& names = *encoded;
+        const bool latin1 = names.encoding == TextBytes::Encoding::Latin1;
+        for (size_t i = 0; i < n; ++i) {
+            const QString want = names.decoded(i);
+            const char* name = kSharedNames[i];
+            EXPECT_FALSE(names.shared(i).isNull()) << name;
+            EXPECT_FALSE(names.shared(i).isEmpty()) << name;
+            EXPECT_EQ(names.shared(i).length(), want.length()) << name;
+            for (int k = -1; k <= want.length(); ++k)
+                EXPECT_EQ(names.shared(i).at(k), want.at(k)) << name << " at " << k;
+            EXPECT_EQ(names.shared(i).utf8(), want.utf8()) << name;
+            EXPECT_EQ(latin1 ? names.shared(i).latin1() : names.shared(i).utf8(), std::string(name))
+                << name;
+            EXPECT_EQ(names.shared(i).latin1(), want.latin1()) << name;
+            EXPECT_EQ(names.shared(i).local8Bit(), want.local8Bit()) << name;
+            EXPECT_EQ(unitsOf(names.shared(i)), unitsOf(want)) << name;
+            expectSameText(names.shared(i).mid(1), want.mid(1), name);
+            expectSameText(names.shared(i).left(2), want.left(2), name);
+            expectSameText(names.shared(i).lower(), want.lower(), name);
+            expectSameText(names.shared(i) + QString("/x"), want + QString("/x"), name);
+            expectSameText(QString("x/") + names.shared(i), QString("x/") + want, name);
+            EXPECT_EQ(names.shared(i).find(QChar('a')), want.find(QChar('a'))) << name;
+            EXPECT_EQ(names.shared(i).findRev(QChar('.')), want.findRev(QChar('.'))) << name;
+            // Only bytes that decode and encode back unchanged are handed out as UTF-8.
+            size_t bytes = 0;
+            const char* utf8 = names.shared(i).properUtf8(&bytes);
+            bool kept = latin1 && want.utf8() != name;  // Latin-1 beyond ASCII is no UTF-8
+            for (int k = 0; k < want.length(); ++k)
+                kept = kept || (want.unicode()[k] >= 0xDC80 && want.unicode()[k] <= 0xDCFF &&
+                                !(k > 0 && want.unicode()[k - 1] >= 0xD800 &&
+                                  want.unicode()[k - 1] <= 0xDBFF));
+            EXPECT_EQ(utf8 != nullptr, !kept) << name;
+            if (utf8) {
+                EXPECT_EQ(std::string(utf8, bytes), std::string(name)) << name;
+            }
         }
-    }
-    // Equality and order against every other name, each side shared or decoded.
-    for (size_t i = 0; i < n; ++i) {
-        for (size_t j = 0; j < n; ++j) {
-            const QString a = SharedNames::decoded(i), b = SharedNames::decoded(j);
-            const int want = a.compare(b);
-            const std::string pair = std::string(kSharedNames[i]) + " | " + kSharedNames[j];
-            EXPECT_EQ(names.shared(i).compare(names.shared(j)), want) << pair;
-            EXPECT_EQ(names.shared(i).compare(b), want) << pair;
-            EXPECT_EQ(a.compare(names.shared(j)), want) << pair;
-            EXPECT_EQ(names.shared(i) == names.shared(j), a == b) << pair;
-            EXPECT_EQ(names.shared(i) == b, a == b) << pair;
-            EXPECT_EQ(a == names.shared(j), a == b) << pair;
-            EXPECT_EQ(names.shared(i) < names.shared(j), a < b) << pair;
+        for (const SharedNames* other : {&utf8Names, &latin1Names}) {
+            const SharedNames& others = *other;
+            for (size_t i = 0; i < n; ++i) {
+                for (size_t j = 0; j < n; ++j) {
+                    const QString a = names.decoded(i), b = others.decoded(j);
+                    const int want = a.compare(b);
+                    const std::string pair = std::string(kSharedNames[i]) + " | " + kSharedNames[j];
+                    EXPECT_EQ(names.shared(i).compare(others.shared(j)), want) << pair;
+                    EXPECT_EQ(names.shared(i).compare(b), want) << pair;
+                    EXPECT_EQ(a.compare(others.shared(j)), want) << pair;
+                    EXPECT_EQ(names.shared(i) == others.shared(j), a == b) << pair;
+                    EXPECT_EQ(names.shared(i) == b, a == b) << pair;
+                    EXPECT_EQ(a == others.shared(j), a == b) << pair;
+                    EXPECT_EQ(names.shared(i) < others.shared(j), a < b) << pair;
+                }
+            }
         }
     }
 }
@@ -282,7 +298,7 @@ TEST(QStringTest, SharedBytesSortAsTheirDecodedText) {
     QStringList shared, decoded;
     for (size_t i = std::size(kSharedNames); i-- > 0;) {
         shared.append(names.shared(i));
-        decoded.append(SharedNames::decoded(i));
+        decoded.append(names.decoded(i));
     }
     shared.sort();
     decoded.sort();
