@@ -45,9 +45,19 @@ std::unique_ptr<Backend> makeGraphicalBackend(std::string& error) {
     return nullptr;
 #else
     char exe[4096];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-    dir.erase(dir.find_last_of('/') == std::string::npos ? 0 : dir.find_last_of('/') + 1);
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe);
+    std::string dir = n > 0 && static_cast<size_t>(n) < sizeof exe
+                          ? std::string(exe, static_cast<size_t>(n))
+                          : std::string();
+    // Only ever the module beside the executable: a bare name would have the loader search
+    // the library path, and load whatever it found there under that name.
+    if (dir.find('/') == std::string::npos) {
+        error =
+            "the graphical backend cannot be loaded (the program's own folder is unknown: "
+            "/proc/self/exe cannot be read)";
+        return nullptr;
+    }
+    dir.erase(dir.find_last_of('/') + 1);
     const std::string path = dir + "ombrivane-graphical.so";
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     using Make = Backend* (*)(std::string*);
