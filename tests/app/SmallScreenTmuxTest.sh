@@ -3,6 +3,7 @@
 # the speed dialog scroll and always show the chosen entry, and the playing screen shows the
 # file's name and the stop key first.
 # Usage: SmallScreenTmuxTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
+# A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
 set -u
 program=$1
 driver=$2
@@ -33,7 +34,7 @@ cat >"$work/run.sh" <<RUN
 unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_BACKEND
 export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME=$work/state
 cd "$work/Music"
-"$work/app/ombrivane"
+${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane"
 echo "program exited \$?"
 exec sleep 600
 RUN
