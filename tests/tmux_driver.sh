@@ -17,11 +17,24 @@
 #                                     in the test's own shell, not in $(...), so that
 #                                     tmux_stop can reap the client
 #   tmux_stop                         ends the server, its clients and every program in it
+#   tmux_test_begin                   a test's own scratch folder in $work, removed with the
+#                                     server when the test ends; status=0, and fail MESSAGE
+#                                     that reports a failure and sets status=1
 #
 # Each test process gets its own server socket (TMUX_DRIVER_SOCKET, set on first use), so
 # tests run in parallel and never touch the user's tmux.
 
 TMUX_DRIVER_SOCKET=${TMUX_DRIVER_SOCKET:-ombrivane-test-$$}
+
+tmux_test_begin() {
+    work=$(mktemp -d)
+    trap 'tmux_stop; rm -rf "$work"' EXIT INT TERM
+    status=0
+    fail() {
+        echo "FAIL: $*" >&2
+        status=1
+    }
+}
 
 tmux_cmd() {
     tmux -L "$TMUX_DRIVER_SOCKET" -f /dev/null "$@"

@@ -10,13 +10,7 @@ driver=$2
 shipped=$3
 . "$driver"
 
-work=$(mktemp -d)
-trap 'tmux_stop; rm -rf "$work"' EXIT INT TERM
-status=0
-fail() {
-    echo "FAIL: $*" >&2
-    status=1
-}
+tmux_test_begin
 
 # The program's own directory: a copy of it, the shipped settings, and a player that keeps
 # what it was given and every command line it reads.

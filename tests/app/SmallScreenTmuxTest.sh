@@ -10,13 +10,7 @@ driver=$2
 shipped=$3
 . "$driver"
 
-work=$(mktemp -d)
-trap 'tmux_stop; rm -rf "$work"' EXIT INT TERM
-status=0
-fail() {
-    echo "FAIL: $*" >&2
-    status=1
-}
+tmux_test_begin
 
 # Rows: "..", "Rock", "song.mp3".
 mkdir -p "$work/app" "$work/Music/Rock" "$work/state"

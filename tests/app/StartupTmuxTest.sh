@@ -14,13 +14,7 @@ driver=$2
 shipped=$3
 . "$driver"
 
-work=$(mktemp -d)
-trap 'tmux_stop; rm -rf "$work"' EXIT INT TERM
-status=0
-fail() {
-    echo "FAIL: $*" >&2
-    status=1
-}
+tmux_test_begin
 
 mkdir -p "$work/app" "$work/Music" "$work/state" "$work/run"
 : >"$work/Music/song.mp3"

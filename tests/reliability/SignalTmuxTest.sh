@@ -11,8 +11,7 @@ driver=$2
 shipped=$3
 . "$driver"
 
-work=$(mktemp -d)
-trap 'tmux_stop; rm -rf "$work"' EXIT INT TERM
+tmux_test_begin
 cases=0
 survived=0
 lost=0

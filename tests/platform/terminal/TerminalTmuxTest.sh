@@ -12,8 +12,7 @@ shift 2
 [ $# -gt 0 ] || set -- xterm-256color screen tmux-256color linux
 . "$driver"
 
-work=$(mktemp -d)
-trap 'tmux_stop; rm -rf "$work"' EXIT INT TERM
+tmux_test_begin
 failures=0
 
 fail() {
