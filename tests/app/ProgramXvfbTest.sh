@@ -102,7 +102,11 @@ click_row() {
     >"$work/run/out" 2>"$work/run/err") &
 app_pid=$!
 win=$(xvfb_window_of "$app_pid" ombrivane) || { echo "FAIL: no window" >&2; exit 1; }
-[ "$(xdotool getwindowname "$win")" = Ombrivane ] || fail "title: $(xdotool getwindowname "$win")"
+# The window can be found before its title is set, on a slow (emulated) machine.
+titled() {
+    [ "$(xdotool getwindowname "$win")" = Ombrivane ]
+}
+xvfb_until titled || fail "title: $(xdotool getwindowname "$win")"
 [ "$(xvfb_size "$win")" = 480x640 ] || fail "size: $(xvfb_size "$win")"
 xdotool windowactivate --sync "$win"
 
