@@ -30,6 +30,7 @@
 
 #include "GraphicalBackend.h"
 #include "QString.h"
+#include "RES_ICON_Reader.h"
 #include "TerminalBackend.h"
 #include "ZApplication.h"
 #include "ZKbMainWidget.h"
@@ -87,11 +88,13 @@ struct Window {
         main = std::make_unique<ZKbMainWidget>(3, nullptr, nullptr, 0);
         main->setMainWidgetTitle(QString("Ombrivane"));
         list = new ZListBox(QString("%I%M"), main.get(), 0, 40);
+        RES_ICON_Reader icons;
         for (int i = 0; i < rows; ++i) {
             auto* row = new ZListBoxItem(list, QString("%I%M"));
             row->setPixmap(0,
-                           QPixmap(QString(i == 0 ? "gen_back_to_arrw_small.bmp"
-                                                  : "msg_unsupport_file_type_small.bmp")),
+                           icons.getIcon(i == 0 ? "gen_back_to_arrw_small.bmp"
+                                                : "msg_unsupport_file_type_small.bmp",
+                                         true),
                            false, false);
             std::string name = "Track " + std::to_string(i) + " of a long evening.mp3";
             row->appendSubItem(1, QString::fromUtf8(name.c_str()), false, nullptr);

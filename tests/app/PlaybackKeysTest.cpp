@@ -25,9 +25,9 @@ using Help = std::vector<std::pair<int, std::string>>;
 const char kShippedIni[] = OMBRIVANE_SOURCE_DIR "/data/ombrivane.ini";
 
 // The help text each key has in the shipped settings file, in the table's order.
-std::vector<terminal::KeyUse> shippedUses() {
+std::vector<platform::KeyUse> shippedUses() {
     ZConfig shipped(QString(kShippedIni), false);
-    std::vector<terminal::KeyUse> uses;
+    std::vector<platform::KeyUse> uses;
     for (const PlaybackKey& key : playbackKeys())
         uses.push_back(
             {key.code,
@@ -43,11 +43,11 @@ Help helpOf(ZFileSelectDialog& window) {
 
 TEST(PlaybackKeysTest, EveryKeyHasOneRowATerminalKeyAndShippedWording) {
     std::set<int> codes;
-    for (const terminal::KeyUse& use : shippedUses()) {
+    for (const platform::KeyUse& use : shippedUses()) {
         SCOPED_TRACE(use.code);
         EXPECT_TRUE(codes.insert(use.code).second) << "bound twice";
         EXPECT_EQ(findPlaybackKey(use.code)->code, use.code);
-        EXPECT_FALSE(terminal::keyNames(use.code).empty()) << "no terminal key gives it";
+        EXPECT_FALSE(platform::keyNames(use.code).empty()) << "no terminal key gives it";
         EXPECT_FALSE(use.text.empty()) << "no help text in the shipped settings";
     }
     EXPECT_EQ(codes.size(), 9u);
@@ -106,7 +106,7 @@ TEST(PlaybackKeysTest, ReadmeCarriesTheKeyMap) {
     ASSERT_NE(to, std::string::npos);
     from += begin.size();
     ASSERT_LE(from, to);
-    EXPECT_EQ(readme.substr(from, to - from), terminal::keyMapText(shippedUses()));
+    EXPECT_EQ(readme.substr(from, to - from), platform::keyMapText(shippedUses()));
 }
 
 }  // namespace

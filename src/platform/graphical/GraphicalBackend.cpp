@@ -13,9 +13,6 @@
 #include "GraphicalText.h"
 #include "NativeWindow.h"
 #include "QEvent.h"
-#include "ZKbMainWidget.h"
-#include "ZListBox.h"
-#include "ZOptionsMenu.h"
 
 namespace {
 
@@ -140,16 +137,12 @@ class GraphicalBackend : public Backend {
 
     void draw(const Scene& scene) override {
         if (!window) return;
-        auto* main = dynamic_cast<ZKbMainWidget*>(scene.main);
-        bool full = main && main->isFullScreenMode();
+        bool full = scene.window && scene.fullScreen;
         if (full != fullScreen) {
             SDL_SetWindowFullscreen(window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             fullScreen = full;
         }
-        auto* list = main ? dynamic_cast<ZListBox*>(main->contentWidget()) : nullptr;
-        bool listShown = list && list->isVisible();
-        bool modal = scene.modals && !scene.modals->empty();
-        if (full && !listShown && !modal && nativeId) {
+        if (full && !scene.listShown && scene.modals.empty() && nativeId) {
             // The player draws into this window: one black frame, then nothing over it.
             if (!blanked) painter->blank();
             blanked = true;

@@ -3,13 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "ZKbMainWidget.h"
-#include "ZListBox.h"
-#include "ZOptionsMenu.h"
-#include "ZPopup.h"
-#include "ZSoftKey.h"
-#include "KeyMap.h"
-
 namespace graphical {
 
 namespace {
@@ -79,7 +72,7 @@ Click hitTest(const Layout& layout, int x, int y) {
                 return click;
             }
         }
-        if (layout.choices.empty() && inside(layout.dialogBox, x, y)) click.kind = Click::Dialog;
+        if (layout.dialogTakesTap && inside(layout.dialogBox, x, y)) click.kind = Click::Dialog;
         return click;
     }
     if (layout.menuOpen) {
@@ -172,14 +165,20 @@ class Frame {
     TextCache& cache;
 };
 
-void drawIcon(Frame& f, const QPixmap& icon, int x, int y, int size, bool highlighted) {
-    const std::string name = icon.iconName().utf8();
-    if (name == "fm_folder_small.bmp")
-        f.folder(x, y, size);
-    else if (name == "gen_back_to_arrw_small.bmp")
-        f.backArrow(x, y, size, highlighted ? kOnDark : kHighlight);
-    else if (name == "msg_unsupport_file_type_small.bmp")
-        f.file(x, y, size);
+void drawIcon(Frame& f, IconId icon, int x, int y, int size, bool highlighted) {
+    switch (icon) {
+        case IconId::Folder:
+            f.folder(x, y, size);
+            break;
+        case IconId::Back:
+            f.backArrow(x, y, size, highlighted ? kOnDark : kHighlight);
+            break;
+        case IconId::File:
+            f.file(x, y, size);
+            break;
+        case IconId::None:
+            break;
+    }
 }
 
 // A box with a frame and a shadow.
@@ -201,8 +200,7 @@ Layout Painter::paint(const Scene& scene, int width, int height) {
     Layout layout;
     Frame f(renderer, cache);
     f.fill({0, 0, width, height}, kBackground);
-    auto* window = dynamic_cast<ZKbMainWidget*>(scene.main);
-    if (!window) {
+    if (!scene.window) {
         SDL_RenderPresent(renderer);
         return layout;
     }
@@ -213,163 +211,131 @@ Layout Painter::paint(const Scene& scene, int width, int height) {
     const int rowHeight = line + line * 3 / 4;
     const int icon = line * 4 / 5;
 
-    bool full = window->isFullScreenMode();
     int y0 = 0;
-    if (!full) {
+    if (!scene.fullScreen) {
         f.fill({0, 0, width, titleHeight}, kTitleBar);
-        const QString& title = window->mainWidgetTitle();
-        int w = std::min(f.width(title), width - 2 * pad);
-        f.text(title, (width - w) / 2, 0, titleHeight, width - 2 * pad, kOnDark);
+        int w = std::min(f.width(scene.title), width - 2 * pad);
+        f.text(scene.title, (width - w) / 2, 0, titleHeight, width - 2 * pad, kOnDark);
         y0 = titleHeight;
     }
-    ZSoftKey* keys = full ? nullptr : window->cstWidget();
-    int bodyBottom = keys ? height - barHeight : height;
+    int bodyBottom = scene.softKeys ? height - barHeight : height;
 
-    auto* list = dynamic_cast<ZListBox*>(window->contentWidget());
-    if (list && list->isVisible()) {
+    if (scene.listShown) {
+        const SceneRows& list = scene.rows;
         int rows = std::max(1, (bodyBottom - y0) / rowHeight);
-        list->setVisibleRows(rows);
         layout.listShown = true;
         layout.listArea = {0, y0, width, bodyBottom - y0};
         layout.rowHeight = rowHeight;
-        layout.top = list->topItem();
-        layout.count = list->count();
-        layout.current = list->currentItem();
+        layout.top = list.fit(rows);
+        layout.count = list.count();
+        layout.current = list.current();
         for (int r = 0; r < rows; ++r) {
             int index = layout.top + r;
-            if (index >= list->count()) break;
+            if (index >= layout.count) break;
             int y = y0 + r * rowHeight;
             bool current = index == layout.current;
             if (current)
                 f.fill({0, y, width, rowHeight}, kHighlight);
             else
                 f.fill({pad, y + rowHeight - 1, width - 2 * pad, 1}, kRowRule);
-            drawIcon(f, list->pixmap(index), pad, y + (rowHeight - icon) / 2, icon, current);
+            drawIcon(f, list.icon(index), pad, y + (rowHeight - icon) / 2, icon, current);
             int x = pad + icon + pad;
-            f.text(list->text(index), x, y, rowHeight, width - x - pad, current ? kOnDark : kText);
+            f.text(list.text(index), x, y, rowHeight, width - x - pad, current ? kOnDark : kText);
         }
-    } else if (full) {
+    } else if (scene.fullScreen) {
         // The player's own window shows the picture; this one says what the keys do.
         f.fill({0, 0, width, height}, {0, 0, 0});
-        // The first status line, the first help line (the way out), the other status lines
-        // and the rest of the help, as on the terminal.
-        const std::vector<ZKeyHelpLine>& help = window->keyHelp();
-        const std::vector<QString>& status = window->statusLines();
-        std::vector<const ZKeyHelpLine*> order;
-        std::vector<const QString*> texts;
-        auto addStatus = [&](size_t i) {
-            order.push_back(nullptr);
-            texts.push_back(&status[i]);
-        };
-        auto addHelp = [&](size_t i) {
-            order.push_back(&help[i]);
-            texts.push_back(&help[i].text);
-        };
-        if (!status.empty()) addStatus(0);
-        if (!help.empty()) addHelp(0);
-        for (size_t i = 1; i < status.size(); ++i) addStatus(i);
-        for (size_t i = 1; i < help.size(); ++i) addHelp(i);
-        int y = std::max(0, (height - static_cast<int>(order.size()) * line) / 2);
-        for (size_t i = 0; i < order.size() && y + line <= height; ++i) {
-            if (!order[i]) {
-                f.text(*texts[i], pad, y, line, width - 2 * pad, kOnDark);
+        const std::vector<ScenePlayingLine>& lines = scene.playing;
+        int y = std::max(0, (height - static_cast<int>(lines.size()) * line) / 2);
+        for (size_t i = 0; i < lines.size() && y + line <= height; ++i) {
+            if (lines[i].keys.isEmpty()) {
+                f.text(lines[i].text, pad, y, line, width - 2 * pad, kOnDark);
             } else {
-                QString names = QString::fromUtf8(terminal::keyNames(order[i]->key).c_str());
-                f.text(names, pad, y, line, width / 2 - pad, kOnDark);
-                f.text(*texts[i], width / 2, y, line, width / 2 - pad, {190, 190, 200});
+                f.text(lines[i].keys, pad, y, line, width / 2 - pad, kOnDark);
+                f.text(lines[i].text, width / 2, y, line, width / 2 - pad, {190, 190, 200});
             }
             y += line;
         }
     }
 
-    if (keys) {
+    if (scene.softKeys) {
         int y = height - barHeight;
         f.fill({0, y, width, barHeight}, kSoftKeyBar);
         int half = width / 2;
-        QString left = keys->text(ZSoftKey::LEFT);
-        QString right = keys->text(ZSoftKey::RIGHT);
-        int lw = f.text(left, pad, y, barHeight, half - 2 * pad, kOnDark);
-        int rw = std::min(f.width(right), half - 2 * pad);
-        f.text(right, width - pad - rw, y, barHeight, half - 2 * pad, kOnDark);
+        f.text(scene.leftKey, pad, y, barHeight, half - 2 * pad, kOnDark);
+        int rw = std::min(f.width(scene.rightKey), half - 2 * pad);
+        f.text(scene.rightKey, width - pad - rw, y, barHeight, half - 2 * pad, kOnDark);
         // A touch target as wide as half the bar, whatever the label's length.
-        (void)lw;
         layout.leftKey = {0, y, half, barHeight};
         layout.rightKey = {half, y, width - half, barHeight};
     }
 
-    const ZOptionsMenu* menu = nullptr;
-    std::vector<const ZPopup*> popups;
-    if (scene.modals) {
-        for (const QWidget* modal : *scene.modals) {
-            if (auto* m = dynamic_cast<const ZOptionsMenu*>(modal))
-                menu = m;
-            else if (auto* p = dynamic_cast<const ZPopup*>(modal))
-                popups.push_back(p);
-        }
-    }
+    // The menu under every dialog, as it opened first; of the dialogs, the innermost is
+    // drawn last and is the one that takes clicks.
+    const SceneModal* menu = nullptr;
+    for (const SceneModal& modal : scene.modals)
+        if (modal.kind == SceneModal::Menu) menu = &modal;
 
     if (menu) {
-        const auto& entries = menu->entries();
+        const std::vector<QString>& entries = menu->choices;
         int inner = 0;
-        for (const auto& e : entries) inner = std::max(inner, f.width(e.text));
+        for (const QString& e : entries) inner = std::max(inner, f.width(e));
         int w = std::min(inner + 4 * pad, width - 2 * pad);
         int h = static_cast<int>(entries.size()) * rowHeight + 2;
-        int bottom = keys ? height - barHeight : height;
-        SDL_Rect box = {pad / 2, std::max(0, bottom - h - pad / 2), w, h};
+        SDL_Rect box = {pad / 2, std::max(0, bodyBottom - h - pad / 2), w, h};
         drawBox(f, box);
         layout.menuOpen = true;
         layout.menuBox = box;
         for (size_t i = 0; i < entries.size(); ++i) {
             SDL_Rect row = {box.x + 1, box.y + 1 + static_cast<int>(i) * rowHeight, box.w - 2,
                             rowHeight};
-            bool current = static_cast<int>(i) == menu->highlighted();
+            bool current = static_cast<int>(i) == menu->highlighted;
             if (current) f.fill(row, kHighlight);
-            f.text(entries[i].text, row.x + pad, row.y, rowHeight, row.w - 2 * pad,
+            f.text(entries[i], row.x + pad, row.y, rowHeight, row.w - 2 * pad,
                    current ? kOnDark : kText);
-            layout.menuEntries.emplace_back(row, entries[i].id);
+            layout.menuEntries.emplace_back(row, menu->answers[i]);
         }
     }
 
-    {
-        for (const ZPopup* popup : popups) {
-            layout.dialogOpen = true;
-            layout.choices.clear();
-            int w = std::min(width - 2 * pad, std::max(width * 3 / 4, line * 12));
-            std::vector<QString> lines;
-            if (!popup->text().isEmpty()) lines = wrap(cache, popup->text(), w - 2 * pad);
-            auto* select = dynamic_cast<const ZSingleSelectDlg*>(popup);
-            int choices = select ? static_cast<int>(select->items().size()) : 0;
-            int h =
-                titleHeight + static_cast<int>(lines.size()) * line + choices * rowHeight + 2 * pad;
-            h = std::min(h, height - 2 * pad);
-            SDL_Rect box = {(width - w) / 2, std::max(0, (height - h) / 2), w, h};
-            drawBox(f, box);
-            f.fill({box.x + 1, box.y + 1, box.w - 2, titleHeight - 1}, kTitleBar);
-            f.text(popup->title(), box.x + pad, box.y, titleHeight, box.w - 2 * pad, kOnDark);
-            int y = box.y + titleHeight + pad / 2;
-            for (const QString& l : lines) {
-                if (y + line > box.y + box.h) break;
-                f.text(l, box.x + pad, y, line, box.w - 2 * pad, kText);
-                y += line;
-            }
-            if (select) {
-                // Keep the highlighted choice inside the box when the box is too short.
-                int fit = std::max(1, (box.y + box.h - pad / 2 - y) / rowHeight);
-                int first = std::max(0, select->highlighted() - fit + 1);
-                for (int i = 0; i < fit && first + i < choices; ++i) {
-                    int index = first + i;
-                    SDL_Rect row = {box.x + 1, y + i * rowHeight, box.w - 2, rowHeight};
-                    bool current = index == select->highlighted();
-                    if (current) f.fill(row, kHighlight);
-                    f.text(select->items()[static_cast<size_t>(index)], row.x + pad, row.y,
-                           rowHeight, row.w - 2 * pad, current ? kOnDark : kText);
-                    while (static_cast<int>(layout.choices.size()) < index)
-                        layout.choices.push_back({0, 0, 0, 0});
-                    layout.choices.push_back(row);
-                }
-            }
-            layout.dialogBox = box;
+    for (const SceneModal& dialog : scene.modals) {
+        if (dialog.kind != SceneModal::Dialog) continue;
+        layout.dialogOpen = true;
+        layout.dialogTakesTap = dialog.answeredByTap();
+        layout.choices.clear();
+        int w = std::min(width - 2 * pad, std::max(width * 3 / 4, line * 12));
+        std::vector<QString> lines;
+        for (const QString& text : dialog.text)
+            for (QString& l : wrap(cache, text, w - 2 * pad)) lines.push_back(std::move(l));
+        int choices = static_cast<int>(dialog.choices.size());
+        int h = titleHeight + static_cast<int>(lines.size()) * line + choices * rowHeight + 2 * pad;
+        h = std::min(h, height - 2 * pad);
+        SDL_Rect box = {(width - w) / 2, std::max(0, (height - h) / 2), w, h};
+        drawBox(f, box);
+        f.fill({box.x + 1, box.y + 1, box.w - 2, titleHeight - 1}, kTitleBar);
+        f.text(dialog.title, box.x + pad, box.y, titleHeight, box.w - 2 * pad, kOnDark);
+        int y = box.y + titleHeight + pad / 2;
+        for (const QString& l : lines) {
+            if (y + line > box.y + box.h) break;
+            f.text(l, box.x + pad, y, line, box.w - 2 * pad, kText);
+            y += line;
         }
+        if (choices > 0) {
+            // Keep the highlighted choice inside the box when the box is too short.
+            int fit = std::max(1, (box.y + box.h - pad / 2 - y) / rowHeight);
+            int first = firstShown(dialog.highlighted, fit);
+            for (int i = 0; i < fit && first + i < choices; ++i) {
+                int index = first + i;
+                SDL_Rect row = {box.x + 1, y + i * rowHeight, box.w - 2, rowHeight};
+                bool current = index == dialog.highlighted;
+                if (current) f.fill(row, kHighlight);
+                f.text(dialog.choices[static_cast<size_t>(index)], row.x + pad, row.y, rowHeight,
+                       row.w - 2 * pad, current ? kOnDark : kText);
+                while (static_cast<int>(layout.choices.size()) < index)
+                    layout.choices.push_back({0, 0, 0, 0});
+                layout.choices.push_back(row);
+            }
+        }
+        layout.dialogBox = box;
     }
     SDL_RenderPresent(renderer);
     return layout;

@@ -1,6 +1,6 @@
-// Paints the widgets into the window: the title, the rows with their icons, the soft-key
-// bar, the options menu above the left soft key and centred dialogs. Remembers where
-// everything went, so that a click can be turned into the row, key or entry under it.
+// Paints a Scene into the window: the title, the rows with their icons, the soft-key bar,
+// the options menu above the left soft key and centred dialogs. Remembers where everything
+// went, so that a click can be turned into the row, key or entry under it.
 #ifndef OMBRIVANE_PLATFORM_GRAPHICAL_GRAPHICALDRAW_H
 #define OMBRIVANE_PLATFORM_GRAPHICAL_GRAPHICALDRAW_H
 
@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "Backend.h"
+#include "Scene.h"
 #include "GraphicalText.h"
 
 namespace graphical {
@@ -31,6 +31,7 @@ struct Layout {
     std::vector<std::pair<SDL_Rect, int>> menuEntries;
     // The innermost open dialog: its box and its choices, in order.
     bool dialogOpen = false;
+    bool dialogTakesTap = false;  // it has no choices: a tap on it answers it
     SDL_Rect dialogBox = {0, 0, 0, 0};
     std::vector<SDL_Rect> choices;
 };
@@ -47,7 +48,7 @@ class Painter {
   public:
     Painter(SDL_Renderer* renderer, FontSet& fonts);
     // Paints scene over the whole output (width by height pixels) and presents it. Tells
-    // the list box how many rows fit, so that its page keys move by a screenful.
+    // the scene's rows how many fit, so that the list's page keys move by a screenful.
     Layout paint(const Scene& scene, int width, int height);
     // A black frame, presented (the picture of the player goes there).
     void blank();

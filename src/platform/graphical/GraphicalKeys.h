@@ -1,5 +1,5 @@
-// The graphical backend's keys: the same key codes as the terminal's key map gives, so
-// that one table documents both.
+// The graphical backend's keys: the key codes the key map (KeyMap.h) gives, the same as the
+// terminal's, so that one table documents both.
 #ifndef OMBRIVANE_PLATFORM_GRAPHICAL_GRAPHICALKEYS_H
 #define OMBRIVANE_PLATFORM_GRAPHICAL_GRAPHICALKEYS_H
 

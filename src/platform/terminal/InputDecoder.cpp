@@ -8,38 +8,38 @@ namespace {
 
 struct Builtin {
     const char* sequence;
-    TermKey key;
+    PhysicalKey key;
 };
 
 // Both cursor-key modes of xterm (and of tmux and screen, which follow it), rxvt's and
 // the Linux console's own, and the modifier form xterm uses for Shift-Left and
 // Shift-Right, which several terminal descriptions (screen's among them) do not list.
 const Builtin kBuiltins[] = {
-    {"\033[A", TermKey::Up},           {"\033OA", TermKey::Up},
-    {"\033[B", TermKey::Down},         {"\033OB", TermKey::Down},
-    {"\033[C", TermKey::Right},        {"\033OC", TermKey::Right},
-    {"\033[D", TermKey::Left},         {"\033OD", TermKey::Left},
-    {"\033[1;2D", TermKey::ShiftLeft}, {"\033[1;2C", TermKey::ShiftRight},
-    {"\033O2D", TermKey::ShiftLeft},   {"\033O2C", TermKey::ShiftRight},
-    {"\033[2D", TermKey::ShiftLeft},   {"\033[2C", TermKey::ShiftRight},
-    {"\033[d", TermKey::ShiftLeft},    {"\033[c", TermKey::ShiftRight},
-    {"\033[5~", TermKey::PageUp},      {"\033[6~", TermKey::PageDown},
-    {"\033[H", TermKey::Home},         {"\033OH", TermKey::Home},
-    {"\033[1~", TermKey::Home},        {"\033[7~", TermKey::Home},
-    {"\033[F", TermKey::End},          {"\033OF", TermKey::End},
-    {"\033[4~", TermKey::End},         {"\033[8~", TermKey::End},
-    {"\033OM", TermKey::Enter},        {"\033OP", TermKey::F1},
-    {"\033[11~", TermKey::F1},         {"\033[[A", TermKey::F1},
-    {"\033OQ", TermKey::F2},           {"\033[12~", TermKey::F2},
-    {"\033[[B", TermKey::F2},          {"\033OR", TermKey::F3},
-    {"\033[13~", TermKey::F3},         {"\033[[C", TermKey::F3},
-    {"\033OS", TermKey::F4},           {"\033[14~", TermKey::F4},
-    {"\033[[D", TermKey::F4},          {"\033[15~", TermKey::F5},
-    {"\033[[E", TermKey::F5},          {"\033[17~", TermKey::F6},
-    {"\033[18~", TermKey::F7},         {"\033[19~", TermKey::F8},
-    {"\033[20~", TermKey::F9},         {"\033[21~", TermKey::F10},
-    {"\033[23~", TermKey::F11},        {"\033[24~", TermKey::F12},
-    {"\033[I", TermKey::FocusIn},      {"\033[O", TermKey::FocusOut},
+    {"\033[A", PhysicalKey::Up},           {"\033OA", PhysicalKey::Up},
+    {"\033[B", PhysicalKey::Down},         {"\033OB", PhysicalKey::Down},
+    {"\033[C", PhysicalKey::Right},        {"\033OC", PhysicalKey::Right},
+    {"\033[D", PhysicalKey::Left},         {"\033OD", PhysicalKey::Left},
+    {"\033[1;2D", PhysicalKey::ShiftLeft}, {"\033[1;2C", PhysicalKey::ShiftRight},
+    {"\033O2D", PhysicalKey::ShiftLeft},   {"\033O2C", PhysicalKey::ShiftRight},
+    {"\033[2D", PhysicalKey::ShiftLeft},   {"\033[2C", PhysicalKey::ShiftRight},
+    {"\033[d", PhysicalKey::ShiftLeft},    {"\033[c", PhysicalKey::ShiftRight},
+    {"\033[5~", PhysicalKey::PageUp},      {"\033[6~", PhysicalKey::PageDown},
+    {"\033[H", PhysicalKey::Home},         {"\033OH", PhysicalKey::Home},
+    {"\033[1~", PhysicalKey::Home},        {"\033[7~", PhysicalKey::Home},
+    {"\033[F", PhysicalKey::End},          {"\033OF", PhysicalKey::End},
+    {"\033[4~", PhysicalKey::End},         {"\033[8~", PhysicalKey::End},
+    {"\033OM", PhysicalKey::Enter},        {"\033OP", PhysicalKey::F1},
+    {"\033[11~", PhysicalKey::F1},         {"\033[[A", PhysicalKey::F1},
+    {"\033OQ", PhysicalKey::F2},           {"\033[12~", PhysicalKey::F2},
+    {"\033[[B", PhysicalKey::F2},          {"\033OR", PhysicalKey::F3},
+    {"\033[13~", PhysicalKey::F3},         {"\033[[C", PhysicalKey::F3},
+    {"\033OS", PhysicalKey::F4},           {"\033[14~", PhysicalKey::F4},
+    {"\033[[D", PhysicalKey::F4},          {"\033[15~", PhysicalKey::F5},
+    {"\033[[E", PhysicalKey::F5},          {"\033[17~", PhysicalKey::F6},
+    {"\033[18~", PhysicalKey::F7},         {"\033[19~", PhysicalKey::F8},
+    {"\033[20~", PhysicalKey::F9},         {"\033[21~", PhysicalKey::F10},
+    {"\033[23~", PhysicalKey::F11},        {"\033[24~", PhysicalKey::F12},
+    {"\033[I", PhysicalKey::FocusIn},      {"\033[O", PhysicalKey::FocusOut},
 };
 
 constexpr char kEsc = '\033';
@@ -50,7 +50,7 @@ InputDecoder::InputDecoder() {
     for (const Builtin& b : kBuiltins) sequences.emplace_back(b.sequence, b.key);
 }
 
-void InputDecoder::addSequence(const std::string& sequence, TermKey key) {
+void InputDecoder::addSequence(const std::string& sequence, PhysicalKey key) {
     if (sequence.size() < 2 || sequence[0] != kEsc) return;
     for (auto& s : sequences) {
         if (s.first == sequence) {
@@ -86,7 +86,7 @@ std::size_t InputDecoder::decodeOne(std::size_t pos, bool final,
     auto b = static_cast<unsigned char>(held[pos]);
     if (b == kEsc) return decodeEscape(pos, final, out);
     if (b == '\r' || b == '\n') {
-        out.push_back({TermKey::Enter, 0});
+        out.push_back({PhysicalKey::Enter, 0});
         return 1;
     }
     std::size_t len = unicode::utf8Length(b);
@@ -99,7 +99,7 @@ std::size_t InputDecoder::decodeOne(std::size_t pos, bool final,
         cp = (cp << 6) | (c & 0x3F);
     }
     if (!unicode::utf8Proper(cp, len)) return len;
-    out.push_back({TermKey::Char, cp});
+    out.push_back({PhysicalKey::Char, cp});
     return len;
 }
 
@@ -107,7 +107,7 @@ std::size_t InputDecoder::decodeEscape(std::size_t pos, bool final,
                                        std::vector<DecodedKey>& out) const {
     std::size_t rest = held.size() - pos;
     std::size_t best = 0;
-    TermKey bestKey = TermKey::None;
+    PhysicalKey bestKey = PhysicalKey::None;
     bool longerPossible = false;
     for (const auto& s : sequences) {
         const std::string& seq = s.first;
@@ -127,7 +127,7 @@ std::size_t InputDecoder::decodeEscape(std::size_t pos, bool final,
     }
     if (rest == 1) {
         if (!final) return 0;  // a lone ESC so far: flush() decides
-        out.push_back({TermKey::Escape, 0});
+        out.push_back({PhysicalKey::Escape, 0});
         return 1;
     }
     char second = held[pos + 1];
@@ -146,7 +146,7 @@ std::size_t InputDecoder::decodeEscape(std::size_t pos, bool final,
         return 3;
     }
     // ESC before anything else is the Escape key on its own; the next byte is read anew.
-    out.push_back({TermKey::Escape, 0});
+    out.push_back({PhysicalKey::Escape, 0});
     return 1;
 }
 

@@ -13,13 +13,17 @@
 
 namespace terminal {
 
+// The keyboard's keys are the key map's; the decoder only finds them in the bytes.
+using PhysicalKey = platform::PhysicalKey;
+using DecodedKey = platform::DecodedKey;
+
 class InputDecoder {
   public:
     // A decoder that knows the built-in sequences.
     InputDecoder();
 
     // Makes sequence (beginning with ESC) give key; an empty sequence is ignored.
-    void addSequence(const std::string& sequence, TermKey key);
+    void addSequence(const std::string& sequence, PhysicalKey key);
 
     // Decodes bytes and appends the keys to out. A sequence cut off at the end is kept
     // until more bytes come or flush() is called.
@@ -37,7 +41,7 @@ class InputDecoder {
     std::size_t decodeOne(std::size_t pos, bool final, std::vector<DecodedKey>& out) const;
     std::size_t decodeEscape(std::size_t pos, bool final, std::vector<DecodedKey>& out) const;
 
-    std::vector<std::pair<std::string, TermKey>> sequences;
+    std::vector<std::pair<std::string, PhysicalKey>> sequences;
     std::string held;
 };
 

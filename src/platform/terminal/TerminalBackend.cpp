@@ -24,7 +24,7 @@
 namespace {
 
 using terminal::DecodedKey;
-using terminal::TermKey;
+using terminal::PhysicalKey;
 
 const char kFocusOn[] = "\033[?1004h";
 const char kFocusOff[] = "\033[?1004l";
@@ -69,17 +69,21 @@ std::string capability(const char* name) {
 // Terminfo names of the keys the map uses.
 struct KeyCap {
     const char* name;
-    TermKey key;
+    PhysicalKey key;
 };
 const KeyCap kKeyCaps[] = {
-    {"kcuu1", TermKey::Up},    {"kcud1", TermKey::Down},     {"kcub1", TermKey::Left},
-    {"kcuf1", TermKey::Right}, {"kLFT", TermKey::ShiftLeft}, {"kRIT", TermKey::ShiftRight},
-    {"kpp", TermKey::PageUp},  {"knp", TermKey::PageDown},   {"khome", TermKey::Home},
-    {"kend", TermKey::End},    {"kent", TermKey::Enter},     {"kf1", TermKey::F1},
-    {"kf2", TermKey::F2},      {"kf3", TermKey::F3},         {"kf4", TermKey::F4},
-    {"kf5", TermKey::F5},      {"kf6", TermKey::F6},         {"kf7", TermKey::F7},
-    {"kf8", TermKey::F8},      {"kf9", TermKey::F9},         {"kf10", TermKey::F10},
-    {"kf11", TermKey::F11},    {"kf12", TermKey::F12},
+    {"kcuu1", PhysicalKey::Up},       {"kcud1", PhysicalKey::Down},
+    {"kcub1", PhysicalKey::Left},     {"kcuf1", PhysicalKey::Right},
+    {"kLFT", PhysicalKey::ShiftLeft}, {"kRIT", PhysicalKey::ShiftRight},
+    {"kpp", PhysicalKey::PageUp},     {"knp", PhysicalKey::PageDown},
+    {"khome", PhysicalKey::Home},     {"kend", PhysicalKey::End},
+    {"kent", PhysicalKey::Enter},     {"kf1", PhysicalKey::F1},
+    {"kf2", PhysicalKey::F2},         {"kf3", PhysicalKey::F3},
+    {"kf4", PhysicalKey::F4},         {"kf5", PhysicalKey::F5},
+    {"kf6", PhysicalKey::F6},         {"kf7", PhysicalKey::F7},
+    {"kf8", PhysicalKey::F8},         {"kf9", PhysicalKey::F9},
+    {"kf10", PhysicalKey::F10},       {"kf11", PhysicalKey::F11},
+    {"kf12", PhysicalKey::F12},
 };
 
 class TerminalBackend;
@@ -192,13 +196,13 @@ class TerminalBackend : public Backend {
         }
         if (decoder.waiting()) decoder.flush(keys);
         for (const DecodedKey& k : keys) {
-            if (k.key == TermKey::FocusIn || k.key == TermKey::FocusOut) {
+            if (k.key == PhysicalKey::FocusIn || k.key == PhysicalKey::FocusOut) {
                 if (focusReports)
-                    out.push_back({k.key == TermKey::FocusIn ? InputEvent::Activate
-                                                             : InputEvent::Deactivate});
+                    out.push_back({k.key == PhysicalKey::FocusIn ? InputEvent::Activate
+                                                                 : InputEvent::Deactivate});
                 continue;
             }
-            int code = terminal::keyCode(k);
+            int code = platform::keyCode(k);
             if (code < 0) continue;
             out.push_back({InputEvent::Key, code, characterOf(k)});
         }
@@ -266,9 +270,9 @@ class TerminalBackend : public Backend {
     }
 
     static int characterOf(const DecodedKey& k) {
-        if (k.key == TermKey::Char) return static_cast<int>(k.ch);
-        if (k.key == TermKey::Enter) return '\r';
-        if (k.key == TermKey::Escape) return 27;
+        if (k.key == PhysicalKey::Char) return static_cast<int>(k.ch);
+        if (k.key == PhysicalKey::Enter) return '\r';
+        if (k.key == PhysicalKey::Escape) return 27;
         return 0;
     }
 

@@ -6,12 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ZKbMainWidget.h"
-#include "ZListBox.h"
-#include "ZOptionsMenu.h"
-#include "ZPopup.h"
-#include "ZSoftKey.h"
-#include "KeyMap.h"
+#include "Scene.h"
 #include "TerminalText.h"
 
 namespace terminal {
@@ -37,11 +32,17 @@ const Glyphs& glyphs() {
     return useUnicode ? unicode : ascii;
 }
 
-const wchar_t* iconGlyph(const QPixmap& icon) {
-    const std::string name = icon.iconName().utf8();
-    if (name == "fm_folder_small.bmp") return glyphs().folder;
-    if (name == "gen_back_to_arrw_small.bmp") return glyphs().back;
-    if (name == "msg_unsupport_file_type_small.bmp") return glyphs().file;
+const wchar_t* iconGlyph(IconId icon) {
+    switch (icon) {
+        case IconId::Folder:
+            return glyphs().folder;
+        case IconId::Back:
+            return glyphs().back;
+        case IconId::File:
+            return glyphs().file;
+        case IconId::None:
+            break;
+    }
     return L" ";
 }
 
@@ -56,19 +57,19 @@ void fillRow(int y, int x, int width, attr_t attr) {
     if (width > 0) mvhline(y, x, ' ' | attr, width);
 }
 
-void drawHeader(const ZKbMainWidget& window, int cols) {
+void drawHeader(const Scene& scene, int cols) {
     attrset(A_REVERSE | A_BOLD);
     fillRow(0, 0, cols, A_REVERSE | A_BOLD);
-    std::wstring title = fitColumns(displayText(window.mainWidgetTitle()), cols - 2);
+    std::wstring title = fitColumns(displayText(scene.title), cols - 2);
     put(0, std::max(1, (cols - columns(title)) / 2), title, cols - 1);
     attrset(A_NORMAL);
 }
 
-void drawSoftKeys(const ZSoftKey& keys, int y, int cols) {
+void drawSoftKeys(const Scene& scene, int y, int cols) {
     attrset(A_REVERSE);
     fillRow(y, 0, cols, A_REVERSE);
-    std::wstring left = L"F9 " + displayText(keys.text(ZSoftKey::LEFT));
-    std::wstring right = displayText(keys.text(ZSoftKey::RIGHT)) + L" F10";
+    std::wstring left = L"F9 " + displayText(scene.leftKey);
+    std::wstring right = displayText(scene.rightKey) + L" F10";
     int half = cols / 2;
     put(y, 1, left, half - 1);
     std::wstring fitted = fitColumns(right, cols - half - 1);
@@ -77,41 +78,33 @@ void drawSoftKeys(const ZSoftKey& keys, int y, int cols) {
 }
 
 // Only the rows on screen are visited, so a long list costs no more than a short one.
-void drawList(ZListBox& list, int y0, int rows, int cols) {
-    list.setVisibleRows(rows);
-    int top = list.topItem();
-    int current = list.currentItem();
-    for (int r = 0; r < rows && top + r < list.count(); ++r) {
+void drawList(const SceneRows& list, int y0, int rows, int cols) {
+    int top = list.fit(rows);
+    int current = list.current();
+    int count = list.count();
+    for (int r = 0; r < rows && top + r < count; ++r) {
         attr_t attr = top + r == current ? A_REVERSE : A_NORMAL;
         attrset(attr);
         fillRow(y0 + r, 0, cols, attr);
-        put(y0 + r, 1, iconGlyph(list.pixmap(top + r)), 1);
+        put(y0 + r, 1, iconGlyph(list.icon(top + r)), 1);
         put(y0 + r, 3, displayText(list.text(top + r)), cols - 4);
         attrset(A_NORMAL);
     }
 }
 
-// While the body is hidden the screen shows the window's key help, each line under the
-// names of the terminal keys that give its code.
-// The status lines go with it: the first one, then the first help line, then the other
-// status lines and the rest of the help, so that a small screen keeps the file and the way
-// out and drops lines from the bottom.
-void drawKeyHelp(const ZKbMainWidget& window, int y0, int rows, int cols) {
+// While the body is hidden the screen shows the playing screen's lines: status lines, and
+// key help with the names of the terminal keys that give its code.
+void drawPlaying(const std::vector<ScenePlayingLine>& playing, int y0, int rows, int cols) {
     struct Line {
         std::wstring key;  // empty for a status line
         std::wstring text;
     };
-    std::vector<Line> help, lines;
+    std::vector<Line> lines;
     int nameWidth = 0;
-    for (const ZKeyHelpLine& h : window.keyHelp()) {
-        help.push_back({displayText(keyNames(h.key)), displayText(h.text)});
-        nameWidth = std::max(nameWidth, columns(help.back().key));
+    for (const ScenePlayingLine& p : playing) {
+        lines.push_back({displayText(p.keys), displayText(p.text)});
+        nameWidth = std::max(nameWidth, columns(lines.back().key));
     }
-    const std::vector<QString>& status = window.statusLines();
-    if (!status.empty()) lines.push_back({L"", displayText(status[0])});
-    if (!help.empty()) lines.push_back(help[0]);
-    for (size_t i = 1; i < status.size(); ++i) lines.push_back({L"", displayText(status[i])});
-    for (size_t i = 1; i < help.size(); ++i) lines.push_back(help[i]);
     int height = std::min(static_cast<int>(lines.size()), rows);
     int y = y0 + std::max(0, (rows - height) / 2);
     int x = std::max(1, (cols - nameWidth - 24) / 2);
@@ -178,7 +171,7 @@ void drawPopup(const PopupLines& p, int y0, int rows, int cols, bool atBottomLef
     drawFrame(y, x, height, width, p.title);
     // Keep the highlighted line on screen when the pop-up is taller than the screen.
     int visible = height - 2;
-    int first = p.highlighted >= visible ? p.highlighted - visible + 1 : 0;
+    int first = firstShown(p.highlighted, visible);
     for (int r = 0; r < visible; ++r) {
         int i = first + r;
         if (i >= static_cast<int>(p.lines.size())) break;
@@ -190,35 +183,19 @@ void drawPopup(const PopupLines& p, int y0, int rows, int cols, bool atBottomLef
     }
 }
 
-PopupLines menuLines(const ZOptionsMenu& menu) {
+// A menu's entries; a dialog's message wrapped to the inside of the frame (which leaves
+// four columns on a narrow screen), a blank line and its choices.
+PopupLines popupLines(const SceneModal& modal, int cols) {
     PopupLines p;
-    for (const ZOptionsMenu::Entry& e : menu.entries()) p.lines.push_back(displayText(e.text));
-    p.highlighted = menu.highlighted();
-    return p;
-}
-
-PopupLines dialogLines(const ZPopup& popup, int cols) {
-    PopupLines p;
-    p.title = displayText(popup.title());
-    // Wrapped to the inside of the frame, which leaves four columns on a narrow screen.
+    p.title = displayText(modal.title);
     int wrapAt = std::max(4, cols >= 40 ? cols - 8 : cols - 4);
-    if (!popup.text().isEmpty()) {
-        // Line feeds end lines; every other control character is shown replaced.
-        std::string text = popup.text().utf8();
-        for (size_t start = 0; start <= text.size();) {
-            size_t end = std::min(text.find('\n', start), text.size());
-            for (std::wstring& line :
-                 wrapColumns(displayText(text.substr(start, end - start)), wrapAt))
-                p.lines.push_back(std::move(line));
-            start = end + 1;
-        }
-    }
-    if (auto* select = dynamic_cast<const ZSingleSelectDlg*>(&popup)) {
-        if (!p.lines.empty()) p.lines.emplace_back();
-        int offset = static_cast<int>(p.lines.size());
-        for (const QString& choice : select->items()) p.lines.push_back(displayText(choice));
-        if (!select->items().empty()) p.highlighted = offset + select->highlighted();
-    }
+    for (const QString& text : modal.text)
+        for (std::wstring& line : wrapColumns(displayText(text), wrapAt))
+            p.lines.push_back(std::move(line));
+    if (!p.lines.empty() && !modal.choices.empty()) p.lines.emplace_back();
+    int offset = static_cast<int>(p.lines.size());
+    for (const QString& choice : modal.choices) p.lines.push_back(displayText(choice));
+    if (modal.highlighted >= 0) p.highlighted = offset + modal.highlighted;
     return p;
 }
 
@@ -228,33 +205,24 @@ void drawScene(const Scene& scene) {
     erase();
     int rows = LINES;
     int cols = COLS;
-    auto* window = dynamic_cast<ZKbMainWidget*>(scene.main);
-    if (!window || rows < 1 || cols < 4) {
+    if (!scene.window || rows < 1 || cols < 4) {
         refresh();
         return;
     }
-    bool full = window->isFullScreenMode();
-    bool header = !full && rows >= 3;
-    bool bar = header && window->cstWidget();
+    bool header = !scene.fullScreen && rows >= 3;
+    bool bar = header && scene.softKeys;
     int y0 = header ? 1 : 0;
     int bodyRows = rows - y0 - (bar ? 1 : 0);
 
-    if (header) drawHeader(*window, cols);
-    auto* list = dynamic_cast<ZListBox*>(window->contentWidget());
-    if (list && list->isVisible())
-        drawList(*list, y0, bodyRows, cols);
-    else if (full)
-        drawKeyHelp(*window, y0, bodyRows, cols);
-    if (bar) drawSoftKeys(*window->cstWidget(), rows - 1, cols);
+    if (header) drawHeader(scene, cols);
+    if (scene.listShown)
+        drawList(scene.rows, y0, bodyRows, cols);
+    else
+        drawPlaying(scene.playing, y0, bodyRows, cols);
+    if (bar) drawSoftKeys(scene, rows - 1, cols);
 
-    if (scene.modals) {
-        for (const QWidget* modal : *scene.modals) {
-            if (auto* menu = dynamic_cast<const ZOptionsMenu*>(modal))
-                drawPopup(menuLines(*menu), y0, bodyRows, cols, true);
-            else if (auto* popup = dynamic_cast<const ZPopup*>(modal))
-                drawPopup(dialogLines(*popup, cols), y0, bodyRows, cols, false);
-        }
-    }
+    for (const SceneModal& modal : scene.modals)
+        drawPopup(popupLines(modal, cols), y0, bodyRows, cols, modal.kind == SceneModal::Menu);
     refresh();
 }
 

@@ -1,8 +1,8 @@
-// Draws the widgets on the current ncurses screen.
+// Draws a Scene on the current ncurses screen.
 #ifndef OMBRIVANE_PLATFORM_TERMINAL_TERMINALDRAW_H
 #define OMBRIVANE_PLATFORM_TERMINAL_TERMINALDRAW_H
 
-#include "Backend.h"
+#include "Scene.h"
 
 namespace terminal {
 

@@ -2,8 +2,9 @@
 // backend (terminal/ on ncurses, headless/ for tests, graphical/ on SDL2), chosen when the
 // application object is built (backends/).
 //
-// Widgets keep their own state; a backend only reads it to draw, turns its input into
-// key, focus and choice events, and (headless) records the effects of framework calls.
+// Widgets keep their own state; a backend draws the Scene made from it (Scene.h), never a
+// widget, turns its input into key, focus and choice events, and (headless) records the
+// effects of framework calls.
 #ifndef OMBRIVANE_PLATFORM_BACKEND_H
 #define OMBRIVANE_PLATFORM_BACKEND_H
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "EffectLog.h"
+#include "Scene.h"
 
 class QWidget;
 
@@ -33,13 +35,6 @@ struct InputEvent {
     int value = 0;
 };
 
-// What is on screen, from the bottom up. A backend finds out what each widget is (a
-// keyboard main window, an options menu, a dialog) to draw it; it changes nothing.
-struct Scene {
-    QWidget* main = nullptr;
-    const std::vector<QWidget*>* modals = nullptr;  // open menus and dialogs, innermost last
-};
-
 class Backend : public platform::EffectLog {
   public:
     virtual ~Backend() = default;
@@ -51,7 +46,7 @@ class Backend : public platform::EffectLog {
     virtual int inputFd() const = 0;
     // Moves waiting input into out without blocking; false once input has ended for good.
     virtual bool readInput(std::vector<InputEvent>& out) = 0;
-    // Brings the screen up to date with the widgets; called when something changed.
+    // Brings the screen up to date with scene, made from the widgets when something changed.
     virtual void draw(const Scene& scene) = 0;
     // The screen size changed (the event loop saw SIGWINCH).
     virtual void resize() {}

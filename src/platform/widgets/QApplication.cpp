@@ -9,6 +9,7 @@
 #include "LM.h"
 #include "QEvent.h"
 #include "QWidget.h"
+#include "SceneBuilder.h"
 #include "Signals.h"
 
 QApplication* qApp = nullptr;
@@ -137,7 +138,7 @@ void QApplication::forget(QWidget* widget) {
 void QApplication::drawIfDirty() {
     if (!dirty) return;
     dirty = false;
-    screen->draw(Scene{main, &modalStack});
+    screen->draw(SceneBuilder::build(main, modalStack));
 }
 
 // One turn: draw if needed, then one step of work: a termination step, one waiting input,

@@ -14,6 +14,21 @@ std::vector<std::pair<std::string, QPixmap>>& icons() {
     return cache;
 }
 
+// The system icons the program asks for, by file name; the only place the names are read.
+IconId idOf(const char* name) {
+    static const struct {
+        const char* name;
+        IconId id;
+    } kKnown[] = {
+        {"fm_folder_small.bmp", IconId::Folder},
+        {"gen_back_to_arrw_small.bmp", IconId::Back},
+        {"msg_unsupport_file_type_small.bmp", IconId::File},
+    };
+    for (const auto& k : kKnown)
+        if (std::strcmp(k.name, name) == 0) return k.id;
+    return IconId::None;
+}
+
 }  // namespace
 
 RES_ICON_Reader::RES_ICON_Reader() = default;
@@ -24,6 +39,6 @@ QPixmap RES_ICON_Reader::getIcon(const char* name, bool) {
     auto& cache = icons();
     for (const auto& entry : cache)
         if (std::strcmp(entry.first.c_str(), name) == 0) return entry.second;
-    cache.emplace_back(name, QPixmap(QString::fromLatin1(name)));
+    cache.emplace_back(name, QPixmap(QString::fromLatin1(name), idOf(name)));
     return cache.back().second;
 }

@@ -8,7 +8,8 @@ class RES_ICON_Reader {
   public:
     RES_ICON_Reader();
     ~RES_ICON_Reader();
-    // The icon of that file name. Handles are shared, so asking again costs no allocation.
+    // The icon of that file name, with the id a backend draws it by (IconId::None for a name
+    // it does not know). Handles are shared, so asking again costs no allocation.
     QPixmap getIcon(const char* name, bool cached);
 };
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "RES_ICON_Reader.h"
+#include "SceneBuilder.h"
 #include "ZGlobal.h"
 #include "ZKbMainWidget.h"
 #include "ZListBox.h"
@@ -36,9 +38,10 @@ class PainterTest : public ::testing::Test {
         list = new ZListBox(QString("%I%M"), window.get(), 0, 40);
         const char* icons[] = {"gen_back_to_arrw_small.bmp", "fm_folder_small.bmp",
                                "msg_unsupport_file_type_small.bmp"};
+        RES_ICON_Reader reader;
         for (int i = 0; i < 40; ++i) {
             auto* row = new ZListBoxItem(list, QString("%I%M"));
-            row->setPixmap(0, QPixmap(QString(icons[std::min(i, 2)])), false, false);
+            row->setPixmap(0, reader.getIcon(icons[std::min(i, 2)], true), false, false);
             row->appendSubItem(1, QString(("row " + std::to_string(i)).c_str()), false, nullptr);
             list->insertItem(row, -1, true);
         }
@@ -67,8 +70,7 @@ class PainterTest : public ::testing::Test {
         std::vector<QWidget*> modals;
         if (menu->isOpen()) modals.push_back(menu);
         if (popups) modals.insert(modals.end(), popups->begin(), popups->end());
-        Scene scene{window.get(), &modals};
-        return painter->paint(scene, kWidth, kHeight);
+        return painter->paint(buildScene(window.get(), modals), kWidth, kHeight);
     }
     Uint32 pixel(int x, int y) const {
         return static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];

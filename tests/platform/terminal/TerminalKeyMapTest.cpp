@@ -21,15 +21,15 @@ void PrintTo(const DecodedKey& key, std::ostream* os) {
 
 namespace {
 
-using terminal::DecodedKey;
+using platform::DecodedKey;
+using platform::PhysicalKey;
 using terminal::InputDecoder;
-using terminal::TermKey;
 
-DecodedKey k(TermKey key) {
+DecodedKey k(PhysicalKey key) {
     return {key, 0};
 }
 DecodedKey ch(char32_t c) {
-    return {TermKey::Char, c};
+    return {PhysicalKey::Char, c};
 }
 
 std::vector<DecodedKey> decodeAll(InputDecoder& decoder, const std::string& bytes) {
@@ -49,25 +49,25 @@ struct DecodeCase {
 const DecodeCase kDecodeCases[] = {
     {"cursor keys, both modes",
      "\033[A\033OB\033[C\033OD",
-     {k(TermKey::Up), k(TermKey::Down), k(TermKey::Right), k(TermKey::Left)}},
+     {k(PhysicalKey::Up), k(PhysicalKey::Down), k(PhysicalKey::Right), k(PhysicalKey::Left)}},
     {"xterm Shift-arrows (missing from screen's description)",
      "\033[1;2D\033[1;2C",
-     {k(TermKey::ShiftLeft), k(TermKey::ShiftRight)}},
-    {"rxvt Shift-arrows", "\033[d\033[c", {k(TermKey::ShiftLeft), k(TermKey::ShiftRight)}},
-    {"page keys", "\033[5~\033[6~", {k(TermKey::PageUp), k(TermKey::PageDown)}},
+     {k(PhysicalKey::ShiftLeft), k(PhysicalKey::ShiftRight)}},
+    {"rxvt Shift-arrows", "\033[d\033[c", {k(PhysicalKey::ShiftLeft), k(PhysicalKey::ShiftRight)}},
+    {"page keys", "\033[5~\033[6~", {k(PhysicalKey::PageUp), k(PhysicalKey::PageDown)}},
     {"Home and End, four spellings each",
      "\033[H\033OH\033[1~\033[7~\033[F\033OF\033[4~\033[8~",
-     {k(TermKey::Home), k(TermKey::Home), k(TermKey::Home), k(TermKey::Home), k(TermKey::End),
-      k(TermKey::End), k(TermKey::End), k(TermKey::End)}},
+     {k(PhysicalKey::Home), k(PhysicalKey::Home), k(PhysicalKey::Home), k(PhysicalKey::Home),
+      k(PhysicalKey::End), k(PhysicalKey::End), k(PhysicalKey::End), k(PhysicalKey::End)}},
     {"F1 and F2: xterm, vt220, Linux console",
      "\033OP\033[11~\033[[A\033OQ\033[12~\033[[B",
-     {k(TermKey::F1), k(TermKey::F1), k(TermKey::F1), k(TermKey::F2), k(TermKey::F2),
-      k(TermKey::F2)}},
-    {"soft keys", "\033[20~\033[21~", {k(TermKey::F9), k(TermKey::F10)}},
-    {"focus reports", "\033[I\033[O", {k(TermKey::FocusIn), k(TermKey::FocusOut)}},
+     {k(PhysicalKey::F1), k(PhysicalKey::F1), k(PhysicalKey::F1), k(PhysicalKey::F2),
+      k(PhysicalKey::F2), k(PhysicalKey::F2)}},
+    {"soft keys", "\033[20~\033[21~", {k(PhysicalKey::F9), k(PhysicalKey::F10)}},
+    {"focus reports", "\033[I\033[O", {k(PhysicalKey::FocusIn), k(PhysicalKey::FocusOut)}},
     {"Enter as CR, LF and keypad Enter",
      "\r\n\033OM",
-     {k(TermKey::Enter), k(TermKey::Enter), k(TermKey::Enter)}},
+     {k(PhysicalKey::Enter), k(PhysicalKey::Enter), k(PhysicalKey::Enter)}},
     {"characters, UTF-8 of every length",
      "q \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
      {ch(U'q'), ch(U' '), ch(U'\u00E9'), ch(U'\u20AC'), ch(U'\U0001F600')}},
@@ -81,9 +81,9 @@ const DecodeCase kDecodeCases[] = {
     {"overlong and surrogate encodings are not characters", "\xC0\xAF\xED\xB2\x80z", {ch(U'z')}},
     {"ESC before a character is Escape, then the character",
      "\033q",
-     {k(TermKey::Escape), ch(U'q')}},
-    {"ESC ESC is two Escapes", "\033\033", {k(TermKey::Escape), k(TermKey::Escape)}},
-    {"a lone ESC is Escape once nothing more comes", "\033", {k(TermKey::Escape)}},
+     {k(PhysicalKey::Escape), ch(U'q')}},
+    {"ESC ESC is two Escapes", "\033\033", {k(PhysicalKey::Escape), k(PhysicalKey::Escape)}},
+    {"a lone ESC is Escape once nothing more comes", "\033", {k(PhysicalKey::Escape)}},
     {"a cut-off sequence that nothing completes is dropped", "a\033[1;", {ch(U'a')}},
 };
 
@@ -113,7 +113,7 @@ TEST(TerminalInputDecoder, WaitsForTheRestOfASequence) {
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(decoder.waiting());
     decoder.feed("2D", 2, out);
-    EXPECT_EQ(out, std::vector<DecodedKey>{k(TermKey::ShiftLeft)});
+    EXPECT_EQ(out, std::vector<DecodedKey>{k(PhysicalKey::ShiftLeft)});
     EXPECT_FALSE(decoder.waiting());
 
     decoder.feed("\033", 1, out);
@@ -123,12 +123,12 @@ TEST(TerminalInputDecoder, WaitsForTheRestOfASequence) {
 
 TEST(TerminalInputDecoder, TerminalDescriptionAddsAndOverridesSequences) {
     InputDecoder decoder;
-    decoder.addSequence("\033[99~", TermKey::F9);
-    decoder.addSequence("\033[H", TermKey::End);  // the description's word wins
-    decoder.addSequence("", TermKey::F1);         // a key the description lacks
-    decoder.addSequence("x", TermKey::F2);        // not a sequence: characters stay characters
+    decoder.addSequence("\033[99~", PhysicalKey::F9);
+    decoder.addSequence("\033[H", PhysicalKey::End);  // the description's word wins
+    decoder.addSequence("", PhysicalKey::F1);         // a key the description lacks
+    decoder.addSequence("x", PhysicalKey::F2);        // not a sequence: characters stay characters
     EXPECT_EQ(decodeAll(decoder, "\033[99~\033[Hx"),
-              (std::vector<DecodedKey>{k(TermKey::F9), k(TermKey::End), ch(U'x')}));
+              (std::vector<DecodedKey>{k(PhysicalKey::F9), k(PhysicalKey::End), ch(U'x')}));
 }
 
 struct CodeCase {
@@ -139,24 +139,24 @@ struct CodeCase {
 TEST(TerminalKeyMap, KeysGiveTheirCodes) {
     const CodeCase cases[] = {
         // Browsing.
-        {k(TermKey::Up), Qt::Key_Up},
-        {k(TermKey::Down), Qt::Key_Down},
-        {k(TermKey::PageUp), Qt::Key_Prior},
-        {k(TermKey::PageDown), Qt::Key_Next},
-        {k(TermKey::Home), Qt::Key_Home},
-        {k(TermKey::End), Qt::Key_End},
-        {k(TermKey::Enter), Qt::Key_Return},
-        {k(TermKey::F9), Qt::Key_F9},
-        {k(TermKey::F10), Qt::Key_F10},
-        {k(TermKey::Escape), Qt::Key_Escape},
+        {k(PhysicalKey::Up), Qt::Key_Up},
+        {k(PhysicalKey::Down), Qt::Key_Down},
+        {k(PhysicalKey::PageUp), Qt::Key_Prior},
+        {k(PhysicalKey::PageDown), Qt::Key_Next},
+        {k(PhysicalKey::Home), Qt::Key_Home},
+        {k(PhysicalKey::End), Qt::Key_End},
+        {k(PhysicalKey::Enter), Qt::Key_Return},
+        {k(PhysicalKey::F9), Qt::Key_F9},
+        {k(PhysicalKey::F10), Qt::Key_F10},
+        {k(PhysicalKey::Escape), Qt::Key_Escape},
         // Playing.
-        {k(TermKey::Left), Qt::Key_Left},
-        {k(TermKey::Right), Qt::Key_Right},
-        {k(TermKey::F1), Qt::Key_F1},
-        {k(TermKey::F2), Qt::Key_F2},
+        {k(PhysicalKey::Left), Qt::Key_Left},
+        {k(PhysicalKey::Right), Qt::Key_Right},
+        {k(PhysicalKey::F1), Qt::Key_F1},
+        {k(PhysicalKey::F2), Qt::Key_F2},
         {ch(U' '), Qt::Key_F26},
-        {k(TermKey::ShiftLeft), Qt::Key_F28},
-        {k(TermKey::ShiftRight), Qt::Key_F29},
+        {k(PhysicalKey::ShiftLeft), Qt::Key_F28},
+        {k(PhysicalKey::ShiftRight), Qt::Key_F29},
         // Aliases.
         {ch(U'q'), Qt::Key_F2},
         {ch(U'p'), Qt::Key_F26},
@@ -173,27 +173,27 @@ TEST(TerminalKeyMap, KeysGiveTheirCodes) {
         {ch(U'a'), -1},
         {ch(U'Q'), -1},
         {ch(U'\u00E9'), -1},
-        {k(TermKey::F3), -1},
-        {k(TermKey::FocusIn), -1},
-        {k(TermKey::None), -1},
+        {k(PhysicalKey::F3), -1},
+        {k(PhysicalKey::FocusIn), -1},
+        {k(PhysicalKey::None), -1},
     };
     for (const CodeCase& c : cases)
-        EXPECT_EQ(terminal::keyCode(c.key), c.code)
+        EXPECT_EQ(platform::keyCode(c.key), c.code)
             << "key " << static_cast<int>(c.key.key) << " char " << static_cast<int>(c.key.ch);
 }
 
 TEST(TerminalKeyMap, EveryKeyHasOneCode) {
-    const auto& map = terminal::keyBindings();
+    const auto& map = platform::keyBindings();
     for (size_t i = 0; i < map.size(); ++i)
         for (size_t j = i + 1; j < map.size(); ++j)
             EXPECT_FALSE(map[i].key == map[j].key &&
-                         (map[i].key != TermKey::Char || map[i].ch == map[j].ch))
+                         (map[i].key != PhysicalKey::Char || map[i].ch == map[j].ch))
                 << map[i].name << " is bound twice";
 }
 
 TEST(TerminalKeyMap, TextJoinsAliasesAndNamesCodes) {
     // The uses while playing are the caller's; a code no key gives has no row.
-    std::string text = terminal::keyMapText({{Qt::Key_Prior, "volume up"},
+    std::string text = platform::keyMapText({{Qt::Key_Prior, "volume up"},
                                              {Qt::Key_F28, "seek back 300 s"},
                                              {Qt::Key_F2, "stop"},
                                              {Qt::Key_F3, "nothing on this terminal"}});
@@ -213,7 +213,7 @@ TEST(TerminalKeyMap, KeyNamesJoinTheKeysOfOneCode) {
         {Qt::Key_Prior, "PgUp, +, *"},  {Qt::Key_Next, "PgDn, -, /"}, {Qt::Key_F2, "F2, q"},
         {Qt::Key_F28, "Shift-Left, <"}, {Qt::Key_Home, "Home"},       {Qt::Key_F3, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(terminal::keyNames(c.first), c.second) << c.first;
+    for (const auto& c : cases) EXPECT_EQ(platform::keyNames(c.first), c.second) << c.first;
 }
 
 }  // namespace

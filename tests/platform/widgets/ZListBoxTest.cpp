@@ -45,8 +45,9 @@ TEST(ZListBoxTest, RowsGiveBackTheirTextAndIcon) {
         QString(std::string(128, 'z').c_str()),    // encoding grows by a byte
         QString(".."),
     };
-    const QPixmap icons[] = {QPixmap(QString("fm_folder_small.bmp")), QPixmap(),
-                             QPixmap(QString("")), QPixmap(QString("gen_back_to_arrw_small.bmp"))};
+    const QPixmap icons[] = {QPixmap(QString("fm_folder_small.bmp"), IconId::Folder), QPixmap(),
+                             QPixmap(QString(""), IconId::None),
+                             QPixmap(QString("gen_back_to_arrw_small.bmp"), IconId::Back)};
     ZListBox list(QString("%I%M"), nullptr, 0, 40);
     const int n = static_cast<int>(std::size(texts));
     for (int i = 0; i < n; ++i) list.insertItem(makeRow(list, icons[i % 4], texts[i]), -1, true);
@@ -58,6 +59,7 @@ TEST(ZListBoxTest, RowsGiveBackTheirTextAndIcon) {
         EXPECT_TRUE(list.item(i)->getSubItemText(0, 0, false).isNull());
         const QPixmap& icon = list.item(i)->pixmap();
         expectSame(icon.iconName(), icons[i % 4].iconName());
+        EXPECT_EQ(icon.id(), icons[i % 4].id());
         EXPECT_EQ(&list.pixmap(i), &icon);
     }
     EXPECT_EQ(list.item(n), nullptr);
@@ -69,7 +71,8 @@ TEST(ZListBoxTest, RowsGiveBackTheirTextAndIcon) {
 // the row when written to, and is the same object when asked for again.
 TEST(ZListBoxTest, ObjectsOfRowsFollowTheirRows) {
     ZListBox list(QString("%I%M"), nullptr, 0, 40);
-    const QPixmap folder(QString("fm_folder_small.bmp")), file(QString("file.bmp"));
+    const QPixmap folder(QString("fm_folder_small.bmp"), IconId::Folder),
+        file(QString("file.bmp"), IconId::File);
     for (const char* name : {"a", "b", "c"}) list.insertItem(makeRow(list, folder, name), -1, true);
     ZListBoxItem* b = list.item(1);
     ASSERT_NE(b, nullptr);
@@ -104,7 +107,7 @@ TEST(ZListBoxTest, ObjectsOfRowsFollowTheirRows) {
 // put, whatever block its text landed in.
 TEST(ZListBoxTest, ManyRowsAcrossBlocks) {
     ZListBox list(QString("%I%M"), nullptr, 0, 40);
-    const QPixmap icon(QString("i.bmp"));
+    const QPixmap icon(QString("i.bmp"), IconId::File);
     for (int round = 0; round < 2; ++round) {
         list.clear();
         const int n = 30000;

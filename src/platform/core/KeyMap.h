@@ -1,17 +1,17 @@
-// The terminal's key map: which key on the keyboard gives which key code, and what the
-// framework's widgets do with it while the list is shown. One table serves the input
-// decoder, the key names of the help shown while playing and the README's key list; what
-// a key does while playing is the program's to say.
-#ifndef OMBRIVANE_PLATFORM_TERMINAL_KEYMAP_H
-#define OMBRIVANE_PLATFORM_TERMINAL_KEYMAP_H
+// The key map: which key on the keyboard gives which key code, and what the framework's
+// widgets do with it while the list is shown. One table serves every backend's input (the
+// terminal's decoder, the window's key events), the key names of the help shown while
+// playing and the README's key list; what a key does while playing is the program's to say.
+#ifndef OMBRIVANE_PLATFORM_KEYMAP_H
+#define OMBRIVANE_PLATFORM_KEYMAP_H
 
 #include <string>
 #include <vector>
 
-namespace terminal {
+namespace platform {
 
-// A key as the terminal sends it, before it is given a key code.
-enum class TermKey {
+// A key of the keyboard, before it is given a key code.
+enum class PhysicalKey {
     None,
     Char,  // a character, in DecodedKey::ch
     Enter,
@@ -38,13 +38,13 @@ enum class TermKey {
     F10,
     F11,
     F12,
-    FocusIn,   // the terminal gained the focus (focus reporting)
+    FocusIn,   // the terminal gained the focus (its focus reports)
     FocusOut,  // and lost it
 };
 
 struct DecodedKey {
-    TermKey key = TermKey::None;
-    char32_t ch = 0;  // the character, for TermKey::Char
+    PhysicalKey key = PhysicalKey::None;
+    char32_t ch = 0;  // the character, for PhysicalKey::Char
     friend bool operator==(const DecodedKey& a, const DecodedKey& b) {
         return a.key == b.key && a.ch == b.ch;
     }
@@ -53,8 +53,8 @@ struct DecodedKey {
 // One row of the key map.
 struct KeyBinding {
     const char* name;  // the key as the user reads it: "Shift-Left", "q"
-    TermKey key;
-    char32_t ch;           // for TermKey::Char
+    PhysicalKey key;
+    char32_t ch;           // for PhysicalKey::Char
     int code;              // the Qt key code it gives
     const char* browsing;  // what it does while the list is shown, or nullptr
 };
@@ -86,6 +86,6 @@ struct KeyUse {
 // keys do while a file plays (a code without a key here has no row).
 std::string keyMapText(const std::vector<KeyUse>& playing);
 
-}  // namespace terminal
+}  // namespace platform
 
 #endif

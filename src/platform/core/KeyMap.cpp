@@ -1,0 +1,101 @@
+#include "KeyMap.h"
+
+#include <cstring>
+
+#include "KeyNames.h"
+#include "QEvent.h"
+
+namespace platform {
+
+namespace {
+
+const char* const kNothing = nullptr;
+
+// Aliases follow the key they stand for, so that keyGroups() joins them.
+const std::vector<KeyBinding> kBindings = {
+    {"Up", PhysicalKey::Up, 0, Qt::Key_Up, "previous row or entry"},
+    {"k", PhysicalKey::Char, U'k', Qt::Key_Up, "previous row or entry"},
+    {"Down", PhysicalKey::Down, 0, Qt::Key_Down, "next row or entry"},
+    {"j", PhysicalKey::Char, U'j', Qt::Key_Down, "next row or entry"},
+    {"PgUp", PhysicalKey::PageUp, 0, Qt::Key_Prior, "page up"},
+    {"+", PhysicalKey::Char, U'+', Qt::Key_Prior, "page up"},
+    {"*", PhysicalKey::Char, U'*', Qt::Key_Prior, "page up"},
+    {"PgDn", PhysicalKey::PageDown, 0, Qt::Key_Next, "page down"},
+    {"-", PhysicalKey::Char, U'-', Qt::Key_Next, "page down"},
+    {"/", PhysicalKey::Char, U'/', Qt::Key_Next, "page down"},
+    {"Home", PhysicalKey::Home, 0, Qt::Key_Home, "first row"},
+    {"End", PhysicalKey::End, 0, Qt::Key_End, "last row"},
+    {"Enter", PhysicalKey::Enter, 0, Qt::Key_Return,
+     "open the folder or play the file; choose in a menu or dialog"},
+    {"Esc", PhysicalKey::Escape, 0, Qt::Key_Escape, "close the menu or dialog"},
+    {"F9", PhysicalKey::F9, 0, Qt::Key_F9, "left soft key (options menu)"},
+    {"F10", PhysicalKey::F10, 0, Qt::Key_F10, "right soft key (quit)"},
+    {"Left", PhysicalKey::Left, 0, Qt::Key_Left, kNothing},
+    {"Right", PhysicalKey::Right, 0, Qt::Key_Right, kNothing},
+    {"Shift-Left", PhysicalKey::ShiftLeft, 0, Qt::Key_F28, kNothing},
+    {"<", PhysicalKey::Char, U'<', Qt::Key_F28, kNothing},
+    {"Shift-Right", PhysicalKey::ShiftRight, 0, Qt::Key_F29, kNothing},
+    {">", PhysicalKey::Char, U'>', Qt::Key_F29, kNothing},
+    {"Space", PhysicalKey::Char, U' ', Qt::Key_F26, kNothing},
+    {"p", PhysicalKey::Char, U'p', Qt::Key_F26, kNothing},
+    {"F1", PhysicalKey::F1, 0, Qt::Key_F1, kNothing},
+    {"o", PhysicalKey::Char, U'o', Qt::Key_F1, kNothing},
+    {"F2", PhysicalKey::F2, 0, Qt::Key_F2, kNothing},
+    {"q", PhysicalKey::Char, U'q', Qt::Key_F2, kNothing},
+};
+
+bool sameText(const char* a, const char* b) {
+    if (!a || !b) return a == b;
+    return std::strcmp(a, b) == 0;
+}
+
+}  // namespace
+
+const std::vector<KeyBinding>& keyBindings() {
+    return kBindings;
+}
+
+int keyCode(const DecodedKey& key) {
+    for (const KeyBinding& b : kBindings) {
+        if (b.key != key.key) continue;
+        if (b.key == PhysicalKey::Char && b.ch != key.ch) continue;
+        return b.code;
+    }
+    return -1;
+}
+
+std::vector<KeyGroup> keyGroups() {
+    std::vector<KeyGroup> groups;
+    for (const KeyBinding& b : kBindings) {
+        if (!groups.empty() && groups.back().code == b.code &&
+            sameText(groups.back().browsing, b.browsing)) {
+            groups.back().names += std::string(", ") + b.name;
+            continue;
+        }
+        groups.push_back({b.name, b.code, b.browsing});
+    }
+    return groups;
+}
+
+std::string keyNames(int code) {
+    for (const KeyGroup& g : keyGroups())
+        if (g.code == code) return g.names;
+    return std::string();
+}
+
+std::string keyMapText(const std::vector<KeyUse>& playing) {
+    std::string text =
+        "| Key | Key code | In the list | While playing |\n"
+        "|---|---|---|---|\n";
+    for (const KeyGroup& g : keyGroups()) {
+        std::string use;
+        for (const KeyUse& u : playing)
+            if (u.code == g.code) use = u.text;
+        // A "|" in a key name would end the cell; none of ours has one.
+        text += "| " + g.names + " | `Key_" + keyName(g.code) + "` | " +
+                (g.browsing ? g.browsing : "") + " | " + use + " |\n";
+    }
+    return text;
+}
+
+}  // namespace platform

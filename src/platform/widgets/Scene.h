@@ -1,0 +1,81 @@
+// What is on screen, described for a backend: the title, the folder line, the rows, the soft
+// keys, the playing screen's lines and the stack of open menus and dialogs. buildScene
+// (SceneBuilder.h) makes one from the widgets before every frame; a backend turns it into
+// cells or pixels and never looks at a widget.
+//
+// The rules of what shows, in which order and which part of a long list, live here and in
+// SceneBuilder.cpp once; a backend decides only sizes: how many rows or lines fit, and how
+// wide a text is in its cells or pixels.
+#ifndef OMBRIVANE_PLATFORM_SCENE_H
+#define OMBRIVANE_PLATFORM_SCENE_H
+
+#include <vector>
+
+#include "QPixmap.h"
+#include "QString.h"
+
+class ZListBox;
+
+// The rows of the body's list. A list can hold a million rows, so the scene copies none: a
+// backend says how many fit and reads those through this view, which the list behind it
+// outlives for the frame.
+class SceneRows {
+  public:
+    int count() const;
+    int current() const;
+    // The backend fits n rows on screen: the list learns it (its page keys move by that
+    // many) and scrolls to keep the current row in view. Returns the first row to show.
+    int fit(int n) const;
+    // The text and the icon of the row at index, for a row on screen.
+    QString text(int index) const;
+    IconId icon(int index) const;
+
+  private:
+    friend class SceneBuilder;
+    ZListBox* list = nullptr;
+};
+
+// One line of the playing screen: a status line (no keys) or a line of the key help.
+struct ScenePlayingLine {
+    QString keys;  // the names of the keys that give the code ("F2, q"); empty for status
+    QString text;
+};
+
+// An open options menu or dialog.
+struct SceneModal {
+    enum Kind { Menu, Dialog };
+    Kind kind = Dialog;
+    QString title;                 // empty for a menu
+    std::vector<QString> text;     // a dialog's message, one element per line it wrote
+    std::vector<QString> choices;  // the menu's entries or the dialog's choices, in order
+    std::vector<int> answers;  // what choosing each one answers: an entry's id, a choice's index
+    int highlighted = -1;      // the choice the keys are on, -1 for none
+    // A dialog without choices is answered by a tap anywhere on it.
+    bool answeredByTap() const { return kind == Dialog && choices.empty(); }
+};
+
+struct Scene {
+    bool window = false;  // false: nothing to draw but the background
+    // The normal layout: a title bar, the body, the soft key bar. In full-screen mode the
+    // body takes the whole screen and title and bar are gone.
+    bool fullScreen = false;
+    QString title;
+    // The folder on show, under the title; empty when the window names none.
+    QString folder;
+    bool softKeys = false;  // the soft key bar is shown
+    QString leftKey;        // the labels, as set; a backend adds its own key names
+    QString rightKey;
+    // The body: the list while it is shown, else the playing screen's lines (while a file
+    // plays), in the order they are to be shown: a screen too small for all keeps the first.
+    bool listShown = false;
+    SceneRows rows;
+    std::vector<ScenePlayingLine> playing;
+    // Open menus and dialogs, innermost last; only the innermost takes input.
+    std::vector<SceneModal> modals;
+};
+
+// The first of count lines to show when only fit of them fit, so that line highlighted (or
+// the first, for -1) stays in view: the one rule for every pop-up that does not fit.
+int firstShown(int highlighted, int fit);
+
+#endif
