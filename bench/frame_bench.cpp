@@ -2,7 +2,7 @@
 //
 //   key to frame   a Down or Up key until the frame it causes is finished (the terminal:
 //                  ncurses has written it to the terminal; the window: the picture is on
-//                  the X server), with 10 and with 100,000 rows in the list
+//                  the X server), with 10, 100,000 and 1,000,000 rows in the list
 //   start-up       the application object built (the backend opens its screen) until
 //                  its first frame is finished
 //
@@ -44,7 +44,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 5;
 constexpr int kKeysPerRound = 60;
-const int kRowCounts[] = {10, 100000};
+const int kRowCounts[] = {10, 100000, 1000000};
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
