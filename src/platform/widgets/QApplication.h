@@ -31,7 +31,6 @@ class QApplication : public QObject {
     // The widget that gets keys when no modal is open, and the close event at termination.
     // Not owned.
     void setMainWidget(QWidget* widget);
-    QWidget* mainWidget() const { return main; }
 
     // Runs the event loop until quit() or exit(); returns the exit code, 0 after quit().
     // Scripted input that runs out counts as a termination request.

@@ -12,10 +12,6 @@ QWidget::~QWidget() {
     platform::forgetWidget(this);
 }
 
-QWidget* QWidget::parentWidget() const {
-    return static_cast<QWidget*>(parent());
-}
-
 void QWidget::show() {
     visible = true;
     if (platform::recording()) platform::note(std::string("show ") + className());
@@ -29,7 +25,6 @@ void QWidget::hide() {
 }
 
 void QWidget::setMorphMode(int mode) {
-    morph = mode;
     if (platform::recording()) platform::note("morph-mode " + std::to_string(mode));
     update();
 }
@@ -39,9 +34,6 @@ bool QWidget::event(QEvent* e) {
         case QEvent::KeyPress:
             keyPressEvent(static_cast<QKeyEvent*>(e));
             return true;
-        case QEvent::KeyRelease:
-            keyReleaseEvent(static_cast<QKeyEvent*>(e));
-            return true;
         default:
             return false;
     }
@@ -50,12 +42,10 @@ bool QWidget::event(QEvent* e) {
 void QWidget::keyPressEvent(QKeyEvent* e) {
     e->ignore();
 }
-void QWidget::keyReleaseEvent(QKeyEvent* e) {
-    e->ignore();
-}
 
 unsigned long QWidget::winId() const {
-    if (QWidget* parent = parentWidget()) return parent->winId();
+    // Widgets have widgets for parents: the window of the outermost one.
+    if (auto* outer = static_cast<QWidget*>(parent())) return outer->winId();
     Backend* b = platform::backend();
     return b ? b->nativeWindowId() : 0;
 }

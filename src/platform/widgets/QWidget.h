@@ -17,16 +17,13 @@ class QWidget : public QObject {
     virtual void hide();
     // Explicitly shown and not hidden; a widget starts visible unless hidden.
     bool isVisible() const { return visible; }
-    QWidget* parentWidget() const;
 
     // The phone's key-pad mode (2 while browsing, 4 while playing).
     void setMorphMode(int mode);
-    int morphMode() const { return morph; }
 
     // Delivers e to the matching handler: key presses to keyPressEvent.
     virtual bool event(QEvent* e);
     virtual void keyPressEvent(QKeyEvent* e);
-    virtual void keyReleaseEvent(QKeyEvent* e);
 
     // The native window the widget is shown in (an X11 window id); 0 where it has none.
     unsigned long winId() const;
@@ -44,7 +41,6 @@ class QWidget : public QObject {
 
   private:
     bool visible = true;
-    int morph = 0;
 };
 
 #endif

@@ -5,8 +5,8 @@
 
 Q_META_IMPLEMENT_PLAIN(ZOptionsMenu, QWidget)
 
-ZOptionsMenu::ZOptionsMenu(const QRect& rect, QWidget* parent, const char* name, WFlags f, int)
-    : QWidget(parent, name, f), area(rect) {
+ZOptionsMenu::ZOptionsMenu(const QRect&, QWidget* parent, const char* name, WFlags f, int)
+    : QWidget(parent, name, f) {
     setVisibleQuietly(false);
 }
 

@@ -26,7 +26,6 @@ class ZOptionsMenu : public QWidget {
     int insertItem(const QString& text, const QPixmap* pixmap, QObject* receiver, const char* slot,
                    bool enabled, bool checkable, bool checked, int id, int index, bool separator);
     const std::vector<Entry>& entries() const { return items; }
-    const QRect& geometry() const { return area; }
 
     // Opens the menu with its first entry highlighted; keys then go to it.
     void popup();
@@ -42,7 +41,6 @@ class ZOptionsMenu : public QWidget {
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
-    QRect area;
     std::vector<Entry> items;
     bool open = false;
     int current = 0;

@@ -17,7 +17,9 @@ ZPopup::~ZPopup() {
     if (open && qApp) qApp->endModal(this);
 }
 
-void ZPopup::setCaption(const QString& title, const QString& text) {
+ZPopup::ZPopup(QWidget* parent, const char* name, bool modal, WFlags f, const QString& title,
+               const QString& text)
+    : ZPopup(parent, name, modal, f) {
     caption = title;
     message = text;
 }
@@ -58,9 +60,7 @@ void ZPopup::answer(int) {
 
 ZSingleSelectDlg::ZSingleSelectDlg(const QString& title, const QString& text, QWidget* parent,
                                    const char* name, bool modal, WFlags f, int)
-    : ZPopup(parent, name, modal, f) {
-    setCaption(title, text);
-}
+    : ZPopup(parent, name, modal, f, title, text) {}
 
 void ZSingleSelectDlg::addItemsList(const QStringList& list) {
     choices.insert(choices.end(), list.begin(), list.end());
@@ -110,9 +110,7 @@ void ZSingleSelectDlg::keyPressEvent(QKeyEvent* e) {
 
 ZMessageDlg::ZMessageDlg(const QString& title, const QString& text, int, int, QWidget* parent,
                          const char* name, bool modal, WFlags f)
-    : ZPopup(parent, name, modal, f) {
-    setCaption(title, text);
-}
+    : ZPopup(parent, name, modal, f, title, text) {}
 
 int ZMessageDlg::exec() {
     if (platform::recording())

@@ -30,7 +30,9 @@ class ZPopup : public QWidget {
     bool event(QEvent* e) override;
 
   protected:
-    void setCaption(const QString& title, const QString& text);
+    // A dialog with that title and message.
+    ZPopup(QWidget* parent, const char* name, bool modal, WFlags f, const QString& title,
+           const QString& text);
 
   private:
     QString caption;

@@ -25,10 +25,6 @@ void ZSoftKey::setOptMenu(int key, ZOptionsMenu* menu) {
     if (platform::recording()) platform::note("soft-key " + std::to_string(key) + " menu");
 }
 
-ZOptionsMenu* ZSoftKey::optMenu(int key) const {
-    return key == LEFT || key == RIGHT ? keys[key].menu : nullptr;
-}
-
 void ZSoftKey::setClickedSlot(int key, QObject* receiver, const char* slot) {
     if (key != LEFT && key != RIGHT) return;
     keys[key].receiver = receiver;
@@ -36,10 +32,6 @@ void ZSoftKey::setClickedSlot(int key, QObject* receiver, const char* slot) {
     if (platform::recording())
         platform::note("soft-key " + std::to_string(key) + " slot " +
                        (slot && (*slot == '1' || *slot == '2') ? slot + 1 : keys[key].slot));
-}
-
-bool ZSoftKey::hasClickedSlot(int key) const {
-    return (key == LEFT || key == RIGHT) && keys[key].receiver;
 }
 
 bool ZSoftKey::press(int key) {

@@ -19,10 +19,8 @@ class ZSoftKey : public QWidget {
     QString text(int key) const;
     // The key opens menu when pressed; the bar does not own it.
     void setOptMenu(int key, ZOptionsMenu* menu);
-    ZOptionsMenu* optMenu(int key) const;
     // The key calls receiver's slot (a signature, bare or as SLOT()) when pressed.
     void setClickedSlot(int key, QObject* receiver, const char* slot);
-    bool hasClickedSlot(int key) const;
     // A press of the key: opens its menu or calls its slot; false when it has neither.
     bool press(int key);
 
