@@ -1,0 +1,117 @@
+#include "KeyMap.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "QEvent.h"
+
+namespace platform {
+
+// Readable failure messages.
+void PrintTo(const DecodedKey& key, std::ostream* os) {
+    *os << "key " << static_cast<int>(key.key) << " char " << static_cast<int>(key.ch);
+}
+
+}  // namespace platform
+
+namespace {
+
+using platform::DecodedKey;
+using platform::PhysicalKey;
+
+DecodedKey k(PhysicalKey key) {
+    return {key, 0};
+}
+DecodedKey ch(char32_t c) {
+    return {PhysicalKey::Char, c};
+}
+
+struct CodeCase {
+    DecodedKey key;
+    int code;
+};
+
+TEST(KeyMap, KeysGiveTheirCodes) {
+    const CodeCase cases[] = {
+        // Browsing.
+        {k(PhysicalKey::Up), Qt::Key_Up},
+        {k(PhysicalKey::Down), Qt::Key_Down},
+        {k(PhysicalKey::PageUp), Qt::Key_Prior},
+        {k(PhysicalKey::PageDown), Qt::Key_Next},
+        {k(PhysicalKey::Home), Qt::Key_Home},
+        {k(PhysicalKey::End), Qt::Key_End},
+        {k(PhysicalKey::Enter), Qt::Key_Return},
+        {k(PhysicalKey::F9), Qt::Key_F9},
+        {k(PhysicalKey::F10), Qt::Key_F10},
+        {k(PhysicalKey::Escape), Qt::Key_Escape},
+        // Playing.
+        {k(PhysicalKey::Left), Qt::Key_Left},
+        {k(PhysicalKey::Right), Qt::Key_Right},
+        {k(PhysicalKey::F1), Qt::Key_F1},
+        {k(PhysicalKey::F2), Qt::Key_F2},
+        {ch(U' '), Qt::Key_F26},
+        {k(PhysicalKey::ShiftLeft), Qt::Key_F28},
+        {k(PhysicalKey::ShiftRight), Qt::Key_F29},
+        // Aliases.
+        {ch(U'q'), Qt::Key_F2},
+        {ch(U'p'), Qt::Key_F26},
+        {ch(U'o'), Qt::Key_F1},
+        {ch(U'+'), Qt::Key_Prior},
+        {ch(U'*'), Qt::Key_Prior},
+        {ch(U'-'), Qt::Key_Next},
+        {ch(U'/'), Qt::Key_Next},
+        {ch(U'<'), Qt::Key_F28},
+        {ch(U'>'), Qt::Key_F29},
+        {ch(U'j'), Qt::Key_Down},
+        {ch(U'k'), Qt::Key_Up},
+        // Nothing else.
+        {ch(U'a'), -1},
+        {ch(U'Q'), -1},
+        {ch(U'\u00E9'), -1},
+        {k(PhysicalKey::F3), -1},
+        {k(PhysicalKey::FocusIn), -1},
+        {k(PhysicalKey::None), -1},
+    };
+    for (const CodeCase& c : cases)
+        EXPECT_EQ(platform::keyCode(c.key), c.code)
+            << "key " << static_cast<int>(c.key.key) << " char " << static_cast<int>(c.key.ch);
+}
+
+TEST(KeyMap, EveryKeyHasOneCode) {
+    const auto& map = platform::keyBindings();
+    for (size_t i = 0; i < map.size(); ++i)
+        for (size_t j = i + 1; j < map.size(); ++j)
+            EXPECT_FALSE(map[i].key == map[j].key &&
+                         (map[i].key != PhysicalKey::Char || map[i].ch == map[j].ch))
+                << map[i].name << " is bound twice";
+}
+
+TEST(KeyMap, TextJoinsAliasesAndNamesCodes) {
+    // The uses while playing are the caller's; a code no key gives has no row.
+    std::string text = platform::keyMapText({{Qt::Key_Prior, "volume up"},
+                                             {Qt::Key_F28, "seek back 300 s"},
+                                             {Qt::Key_F2, "stop"},
+                                             {Qt::Key_F3, "nothing on this terminal"}});
+    for (const char* row : {
+             "| PgUp, +, * | `Key_Prior` | page up | volume up |\n",
+             "| Shift-Left, < | `Key_F28` |  | seek back 300 s |\n",
+             "| F2, q | `Key_F2` |  | stop |\n",
+             "| F9 | `Key_F9` | left soft key (options menu) |  |\n",
+             "| Left | `Key_Left` |  |  |\n",
+         })
+        EXPECT_NE(text.find(row), std::string::npos) << row << "in\n" << text;
+    EXPECT_EQ(text.find("nothing on this terminal"), std::string::npos) << text;
+}
+
+TEST(KeyMap, KeyNamesJoinTheKeysOfOneCode) {
+    const std::pair<int, const char*> cases[] = {
+        {Qt::Key_Prior, "PgUp, +, *"},  {Qt::Key_Next, "PgDn, -, /"}, {Qt::Key_F2, "F2, q"},
+        {Qt::Key_F28, "Shift-Left, <"}, {Qt::Key_Home, "Home"},       {Qt::Key_F3, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::keyNames(c.first), c.second) << c.first;
+}
+
+}  // namespace
