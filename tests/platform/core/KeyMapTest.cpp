@@ -2,32 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <utility>
 
 #include "QEvent.h"
-
-namespace platform {
-
-// Readable failure messages.
-void PrintTo(const DecodedKey& key, std::ostream* os) {
-    *os << "key " << static_cast<int>(key.key) << " char " << static_cast<int>(key.ch);
-}
-
-}  // namespace platform
+#include "support/Keys.h"
 
 namespace {
 
 using platform::DecodedKey;
 using platform::PhysicalKey;
 
-DecodedKey k(PhysicalKey key) {
-    return {key, 0};
-}
-DecodedKey ch(char32_t c) {
-    return {PhysicalKey::Char, c};
-}
+using testsupport::ch;
+using testsupport::k;
 
 struct CodeCase {
     DecodedKey key;

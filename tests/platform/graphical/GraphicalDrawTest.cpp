@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "RES_ICON_Reader.h"
 #include "SceneBuilder.h"
 #include "ZGlobal.h"
 #include "ZKbMainWidget.h"
@@ -14,6 +13,7 @@
 #include "ZOptionsMenu.h"
 #include "ZPopup.h"
 #include "ZSoftKey.h"
+#include "support/MainWindow.h"
 
 namespace {
 
@@ -33,32 +33,17 @@ class PainterTest : public ::testing::Test {
         ASSERT_NE(renderer, nullptr);
         painter = std::make_unique<graphical::Painter>(renderer, *fonts);
 
-        window = std::make_unique<ZKbMainWidget>(3, nullptr, nullptr, 0);
-        window->setMainWidgetTitle(QString("Ombrivane"));
-        list = new ZListBox(QString("%I%M"), window.get(), 0, 40);
-        const char* icons[] = {"gen_back_to_arrw_small.bmp", "fm_folder_small.bmp",
-                               "msg_unsupport_file_type_small.bmp"};
-        RES_ICON_Reader reader;
-        for (int i = 0; i < 40; ++i) {
-            auto* row = new ZListBoxItem(list, QString("%I%M"));
-            row->setPixmap(0, reader.getIcon(icons[std::min(i, 2)], true), false, false);
-            row->appendSubItem(1, QString(("row " + std::to_string(i)).c_str()), false, nullptr);
-            list->insertItem(row, -1, true);
-        }
-        list->setCurrentItem(0);
-        window->setContentWidget(list);
-        keys = new ZSoftKey("CST_2", window.get(), nullptr);
-        keys->setText(ZSoftKey::LEFT, QString("Options"));
-        keys->setText(ZSoftKey::RIGHT, QString("Exit"));
-        window->setCSTWidget(keys);
-        menu = new ZOptionsMenu(ZGlobal::getContentR(false), window.get(), nullptr, 0, 55);
+        shown = std::make_unique<testsupport::MainWindow>(40);
+        window = shown->main.get();
+        list = shown->list;
+        menu = new ZOptionsMenu(ZGlobal::getContentR(false), window, nullptr, 0, 55);
         menu->insertItem(QString("CPU speed"), nullptr, nullptr, nullptr, true, false, false, 0, -1,
                          false);
         menu->insertItem(QString("About"), nullptr, nullptr, nullptr, true, false, false, 1, -1,
                          false);
     }
     void TearDown() override {
-        window.reset();
+        shown.reset();
         painter.reset();
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
@@ -70,7 +55,7 @@ class PainterTest : public ::testing::Test {
         std::vector<QWidget*> modals;
         if (menu->isOpen()) modals.push_back(menu);
         if (popups) modals.insert(modals.end(), popups->begin(), popups->end());
-        return painter->paint(buildScene(window.get(), modals), kWidth, kHeight);
+        return painter->paint(buildScene(window, modals), kWidth, kHeight);
     }
     Uint32 pixel(int x, int y) const {
         return static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
@@ -86,9 +71,9 @@ class PainterTest : public ::testing::Test {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<graphical::Painter> painter;
-    std::unique_ptr<ZKbMainWidget> window;
+    std::unique_ptr<testsupport::MainWindow> shown;
+    ZKbMainWidget* window = nullptr;
     ZListBox* list = nullptr;
-    ZSoftKey* keys = nullptr;
     ZOptionsMenu* menu = nullptr;
 };
 
@@ -155,12 +140,12 @@ TEST_F(PainterTest, ClicksFindTheRowKeyOrEntryUnderThem) {
 }
 
 TEST_F(PainterTest, DialogsAreCentredWithTheirChoices) {
-    ZSingleSelectDlg select(QString("CPU speed"), QString(""), window.get(), nullptr, true, 0, 0);
+    ZSingleSelectDlg select(QString("CPU speed"), QString(""), window, nullptr, true, 0, 0);
     select.addItemsList(QStringList{QString("Normal"), QString("High")});
     ZMessageDlg about(QString("About"),
                       QString("Line one\nLine two, long enough to wrap on a "
                               "phone-sized window at this size of type"),
-                      0, 0, window.get(), nullptr, true, 0);
+                      0, 0, window, nullptr, true, 0);
     for (ZPopup* popup : std::vector<ZPopup*>{&select, &about}) {
         std::vector<ZPopup*> popups{popup};
         graphical::Layout l = paint(&popups);

@@ -2,21 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "KeyMap.h"
-
-namespace platform {
-
-// Readable failure messages.
-void PrintTo(const DecodedKey& key, std::ostream* os) {
-    *os << "key " << static_cast<int>(key.key) << " char " << static_cast<int>(key.ch);
-}
-
-}  // namespace platform
+#include "support/Keys.h"
 
 namespace {
 
@@ -24,12 +15,8 @@ using platform::DecodedKey;
 using platform::PhysicalKey;
 using terminal::InputDecoder;
 
-DecodedKey k(PhysicalKey key) {
-    return {key, 0};
-}
-DecodedKey ch(char32_t c) {
-    return {PhysicalKey::Char, c};
-}
+using testsupport::ch;
+using testsupport::k;
 
 std::vector<DecodedKey> decodeAll(InputDecoder& decoder, const std::string& bytes) {
     std::vector<DecodedKey> out;

@@ -14,6 +14,7 @@
 #include "ZOptionsMenu.h"
 #include "ZPopup.h"
 #include "ZSoftKey.h"
+#include "support/MainWindow.h"
 
 namespace {
 
@@ -21,39 +22,15 @@ std::string utf8(const QString& s) {
     return s.utf8();
 }
 
-// The window as the program builds it: a title, a list of rows, two soft keys.
-struct Window {
-    explicit Window(int rows) {
-        main = std::make_unique<ZKbMainWidget>(3, nullptr, nullptr, 0);
-        main->setMainWidgetTitle(QString("Ombrivane"));
-        list = new ZListBox(QString("%I%M"), main.get(), 0, 40);
-        RES_ICON_Reader icons;
-        for (int i = 0; i < rows; ++i) {
-            auto* row = new ZListBoxItem(list, QString("%I%M"));
-            const char* icon = i == 0   ? "gen_back_to_arrw_small.bmp"
-                               : i == 1 ? "fm_folder_small.bmp"
-                                        : "msg_unsupport_file_type_small.bmp";
-            row->setPixmap(0, icons.getIcon(icon, true), false, false);
-            row->appendSubItem(1, QString(("row " + std::to_string(i)).c_str()), false, nullptr);
-            list->insertItem(row, -1, true);
-        }
-        list->setCurrentItem(0);
-        main->setContentWidget(list);
-        keys = new ZSoftKey("CST_2", main.get(), nullptr);
-        keys->setText(ZSoftKey::LEFT, QString("Options"));
-        keys->setText(ZSoftKey::RIGHT, QString("Exit"));
-        main->setCSTWidget(keys);
-    }
+// The program's window, and the scene of it with the modals given.
+struct Window : testsupport::MainWindow {
+    explicit Window(int rows) : MainWindow(rows) {}
     Scene scene(const std::vector<QWidget*>& modals = {}) { return buildScene(main.get(), modals); }
     // What the playing screen is while a file plays: the list hidden, the whole screen.
     void play() {
         list->hide();
         main->setFullScreenMode(true, false);
     }
-
-    std::unique_ptr<ZKbMainWidget> main;
-    ZListBox* list;
-    ZSoftKey* keys;
 };
 
 TEST(SceneTest, TheBrowserShowsTitleRowsAndSoftKeys) {
