@@ -1,4 +1,4 @@
-// What the window's input means in the framework's terms: keys by the terminal's key map,
+// What the window's input means in the framework's terms: keys by the key map (KeyMap.h),
 // clicks by what the last frame showed under them, the wheel, focus and the close button.
 #ifndef OMBRIVANE_PLATFORM_GRAPHICAL_GRAPHICALINPUT_H
 #define OMBRIVANE_PLATFORM_GRAPHICAL_GRAPHICALINPUT_H

@@ -17,14 +17,15 @@
 class ZListBox;
 
 // The rows of the body's list. A list can hold a million rows, so the scene copies none: a
-// backend says how many fit and reads those through this view, which the list behind it
-// outlives for the frame.
+// backend says how many fit and reads those through this view. The view does not own the
+// list; it is good for the frame it was built for, until the widgets change.
 class SceneRows {
   public:
     int count() const;
     int current() const;
     // The backend fits n rows on screen: the list learns it (its page keys move by that
-    // many) and scrolls to keep the current row in view. Returns the first row to show.
+    // many) and scrolls to keep the current row in view; the view stays as it is, the list
+    // behind it does not. Returns the first row to show.
     int fit(int n) const;
     // The text and the icon of the row at index, for a row on screen.
     QString text(int index) const;
@@ -60,7 +61,8 @@ struct Scene {
     // body takes the whole screen and title and bar are gone.
     bool fullScreen = false;
     QString title;
-    // The folder on show, under the title; empty when the window names none.
+    // The folder on show, for a line under the title. The window names none so far: it is
+    // empty, and the backends leave the line out.
     QString folder;
     bool softKeys = false;  // the soft key bar is shown
     QString leftKey;        // the labels, as set; a backend adds its own key names
@@ -74,8 +76,8 @@ struct Scene {
     std::vector<SceneModal> modals;
 };
 
-// The first of count lines to show when only fit of them fit, so that line highlighted (or
-// the first, for -1) stays in view: the one rule for every pop-up that does not fit.
+// The first line to show when only fit lines fit, so that line highlighted (or the first,
+// for -1) stays in view: the one rule for every pop-up that does not fit.
 int firstShown(int highlighted, int fit);
 
 #endif
