@@ -46,13 +46,17 @@ tmux_start 64x14 "$work/run/run.sh $work/Films" || fail "tmux did not start"
 # Rows: "..", "clip.avi".
 tmux_wait_for "clip\.avi" || fail "the browser did not show"
 tmux_send Down Enter
+# The pane without blanks at the ends of lines and without the empty lines below the last
+# one, which the README leaves out; whether that is the README's picture.
+shows_picture() {
+    tmux_capture | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$work/got"
+    cmp -s "$work/want" "$work/got"
+}
 tmux_wait_for "^ *playing *$" || fail "no playing screen"
-tmux_capture | sed 's/ *$//' >"$work/got"
-# tmux shows the rows below the last line as empty lines; the README leaves them out.
-sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' "$work/got" >"$work/got.trimmed"
-cmp -s "$work/want" "$work/got.trimmed" ||
+# Waited for, as a frame may still be on its way to the pane.
+wait_until 10 shows_picture ||
     fail "the README's playing screen is not the program's; the program shows:
-$(cat "$work/got.trimmed")"
+$(cat "$work/got")"
 tmux_send q
 tmux_wait_for "clip\.avi" || fail "the list did not come back after the stop"
 tmux_send F10
