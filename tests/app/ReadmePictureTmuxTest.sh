@@ -1,7 +1,8 @@
 #!/bin/sh
-# The README's picture of the playing screen is what the program shows: a file is played on
-# a terminal of the picture's size and the pane is compared with the README's block, so the
-# picture cannot go stale while the screen changes.
+# The README's pictures of the screen are what the program shows: for each picture the program
+# is started on a terminal of the picture's size in a folder like the one shown, the keys that
+# lead to it are pressed and the pane is compared with the README's block between the
+# picture's markers, so no picture can go stale while the screen changes.
 # Usage: ReadmePictureTmuxTest.sh PROGRAM DRIVER SHIPPED_SETTINGS README
 # A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
 set -u
@@ -13,10 +14,15 @@ readme=$4
 
 tmux_test_begin
 
-mkdir -p "$work/app" "$work/Films" "$work/home" "$work/run"
-: >"$work/Films/clip.avi"
+# The folder the pictures show. Its rows: "..", "(old)" (sorted before the parent entry),
+# "..", three folders, then the files, the hidden one included.
+music=$work/Music
+mkdir -p "$work/app" "$work/home" "$work/run" "$music/(old)" "$music/Jazz" \
+    "$music/Live at the Roxy" "$music/Rock"
+for file in .hidden.mp3 "01 Intro.wav" "02 Señorita.mp3" "03 Über.mp3" clip.avi; do
+    : >"$music/$file"
+done
 cp "$program" "$work/app/ombrivane"
-cp "$shipped" "$work/app/ombrivane.ini"
 # A player whose probe finds a PAL picture and which then plays until it is told to quit.
 cat >"$work/app/mplayer" <<'PLAYER'
 #!/bin/sh
@@ -26,41 +32,56 @@ PLAYER
 chmod +x "$work/app/mplayer"
 cat >"$work/run/run.sh" <<RUN
 #!/bin/sh
-unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_FOCUS_EVENTS
+unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_FOCUS_EVENTS OMBRIVANE_BACKEND
 export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME=$work/home
 export XDG_CONFIG_HOME=$work/home/config XDG_STATE_HOME=$work/home/state
 export XDG_DATA_HOME=$work/home/data XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/home
-cd "\$1"
+cd "$music"
 ${OMBRIVANE_TEST_EMULATOR:-} $work/app/ombrivane
 echo "program exited \$?"
 exec sleep 600
 RUN
 chmod +x "$work/run/run.sh"
 
-# The block between the README's markers, without the fence.
-sed -n '/<!-- playing screen: begin -->/,/<!-- playing screen: end -->/p' "$readme" |
-    sed '1,2d;$d' | sed '$d' >"$work/want"
-[ -s "$work/want" ] || fail "README.md has no playing screen between its markers"
-
-tmux_start 64x14 "$work/run/run.sh $work/Films" || fail "tmux did not start"
-# Rows: "..", "clip.avi".
-tmux_wait_for "clip\.avi" || fail "the browser did not show"
-tmux_send Down Enter
 # The pane without blanks at the ends of lines and without the empty lines below the last
 # one, which the README leaves out; whether that is the README's picture.
 shows_picture() {
     tmux_capture | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$work/got"
     cmp -s "$work/want" "$work/got"
 }
-tmux_wait_for "^ *playing *$" || fail "no playing screen"
-# Waited for, as a frame may still be on its way to the pane.
-wait_until 10 shows_picture ||
-    fail "the README's playing screen is not the program's; the program shows:
+
+# One picture a line: its markers' name in the README, the pane's size, the keys that lead to
+# it from the folder's list and the keys that quit from there. F10 quits only from the list,
+# so a playing screen that the stop key does not end fails the orderly quit.
+while IFS='|' read -r marker size show leave <&3; do
+    # The block between the picture's markers, without the fence.
+    sed -n "/<!-- $marker: begin -->/,/<!-- $marker: end -->/p" "$readme" |
+        sed '1,2d;$d' | sed '$d' >"$work/want"
+    if [ ! -s "$work/want" ]; then
+        fail "README.md has no $marker picture between its markers"
+        continue
+    fi
+    # Every picture starts from the shipped settings: no folder remembered from the last one.
+    cp "$shipped" "$work/app/ombrivane.ini"
+    tmux_start "$size" "$work/run/run.sh" || fail "$marker: tmux did not start"
+    if tmux_wait_for "clip\.avi"; then
+        # shellcheck disable=SC2086
+        [ -z "$show" ] || tmux_send $show
+        # Waited for, as a frame may still be on its way to the pane.
+        wait_until 10 shows_picture ||
+            fail "the README's $marker picture is not the program's; the program shows:
 $(cat "$work/got")"
-tmux_send q
-tmux_wait_for "clip\.avi" || fail "the list did not come back after the stop"
-tmux_send F10
-tmux_wait_for "program exited 0" || fail "no orderly quit"
-tmux_stop
-[ $status = 0 ] && echo "the README's playing screen is the program's"
+        # shellcheck disable=SC2086
+        tmux_send $leave
+        tmux_wait_for "program exited 0" || fail "$marker: no orderly quit"
+    else
+        fail "$marker: the browser did not show"
+    fi
+    tmux_stop
+done 3<<'PICTURES'
+browser|64x14||F10
+speed mode|64x14|F9 Enter|Escape F10
+playing screen|64x14|End Enter|q F10
+PICTURES
+[ $status = 0 ] && echo "the README's pictures are the program's"
 exit $status
