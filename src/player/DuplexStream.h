@@ -12,8 +12,6 @@ class DuplexStream {
     DuplexStream() = default;
     // Closes the stream it holds, waiting for its command (bounded, as closeDuplexPipe is).
     ~DuplexStream();
-    DuplexStream(DuplexStream&& other) noexcept;
-    DuplexStream& operator=(DuplexStream&& other) noexcept;
     DuplexStream(const DuplexStream&) = delete;
     DuplexStream& operator=(const DuplexStream&) = delete;
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <string>
-#include <utility>
+#include <optional>
 
 #include "support/Files.h"
 #include "support/HygieneTest.h"
@@ -53,36 +53,22 @@ TEST_F(DuplexStreamTest, EveryWayOfLettingGoClosesTheStream) {
     const std::string command = "cat >/dev/null; echo ended >>'" + ended + "'";
     struct Case {
         const char* name;
-        void (*letGo)(DuplexStream& stream);
+        void (*letGo)(std::optional<DuplexStream>& owner);
     };
     const Case cases[] = {
-        {"destroyed", [](DuplexStream& s) { DuplexStream gone(std::move(s)); }},
-        {"opened again", [](DuplexStream& s) { ASSERT_TRUE(s.open("exit 0")); }},
-        {"moved over", [](DuplexStream& s) { s = DuplexStream(); }},
+        {"closed", [](std::optional<DuplexStream>& s) { s->close(); }},
+        {"opened again", [](std::optional<DuplexStream>& s) { ASSERT_TRUE(s->open("exit 0")); }},
+        {"destroyed", [](std::optional<DuplexStream>& s) { s.reset(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(ended.c_str());
-        DuplexStream stream;
-        ASSERT_TRUE(stream.open(command.c_str()));
-        c.letGo(stream);
+        std::optional<DuplexStream> owner(std::in_place);
+        ASSERT_TRUE(owner->open(command.c_str()));
+        c.letGo(owner);
         // At once, not when the owner itself goes.
         EXPECT_EQ(readFile(ended), "ended\n");
     }
-}
-
-TEST_F(DuplexStreamTest, MovingHandsTheStreamOverAndLeavesTheSourceEmpty) {
-    DuplexStream first;
-    ASSERT_TRUE(first.open("exit 5"));
-    FILE* held = first.get();
-    DuplexStream second(std::move(first));
-    EXPECT_FALSE(first);
-    EXPECT_EQ(second.get(), held);
-    DuplexStream third;
-    third = std::move(second);
-    EXPECT_FALSE(second);
-    EXPECT_EQ(third.get(), held);
-    EXPECT_EQ(exitCode(third.close()), 5);
 }
 
 }  // namespace
