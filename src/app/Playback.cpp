@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <vector>
 
-#include "LM.h"
-#include "QApplication.h"
-#include "QEvent.h"
-#include "ZConfig.h"
-#include "ZListBox.h"
 #include "CpuBoost.h"
 #include "DuplexPipe.h"
+#include "LM.h"
 #include "MediaInfo.h"
-#include "ShellQuote.h"
-#include "Settings.h"
 #include "PlaybackKeys.h"
+#include "QApplication.h"
+#include "QEvent.h"
+#include "Settings.h"
+#include "ShellQuote.h"
+#include "ZConfig.h"
+#include "ZListBox.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <string>
 
+#include "DuplexPipe.h"
 #include "QApplication.h"
+#include "Settings.h"
 #include "ZConfig.h"
 #include "ZGlobal.h"
 #include "ZListBox.h"
 #include "ZOptionsMenu.h"
 #include "ZSoftKey.h"
-#include "DuplexPipe.h"
-#include "Settings.h"
 
 // The slot table, by signature, in the order the window registers it.
 struct ZFileSelectDialogMeta {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "support/Files.h"
 #include "support/HygieneTest.h"
