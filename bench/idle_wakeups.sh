@@ -9,7 +9,10 @@ program=$1
 shipped=$2
 seconds=${3:-10}
 . "$top/tests/xvfb_driver.sh"
+. "$top/tests/hermetic_env.sh"
 work=$(mktemp -d)
+# openbox's log and whatever the program writes into a home stay in this folder.
+hermetic_env "$work"
 app_pid=
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null

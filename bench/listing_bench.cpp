@@ -31,10 +31,10 @@
 #include <string>
 #include <vector>
 
-#include "ZApplication.h"
-#include "ZListBox.h"
-#include "ZFileSelectDialog.h"
 #include "HeadlessBackend.h"
+#include "ZApplication.h"
+#include "ZFileSelectDialog.h"
+#include "ZListBox.h"
 
 namespace {
 

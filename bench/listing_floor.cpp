@@ -6,6 +6,7 @@
 // Usage: listing_floor DIR           prints "names N" (both lists) and ends
 //        listing_floor --screen DIR  then starts ncurses, draws the first screen of rows and
 //                                    a bottom line ending in "F10", and ends at the first key
+#include <curses.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,8 +17,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <curses.h>
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "QString.h"
 #include "MediaInfo.h"
+#include "QString.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "QString.h"
 #include "MediaInfo.h"
+#include "QString.h"
 
 namespace {
 

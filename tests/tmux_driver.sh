@@ -18,8 +18,10 @@
 #                                     tmux_stop can reap the client
 #   tmux_stop                         ends the server, its clients and every program in it
 #   tmux_test_begin                   a test's own scratch folder in $work, removed with the
-#                                     server when the test ends; status=0, and fail MESSAGE
-#                                     that reports a failure and sets status=1
+#                                     server when the test ends, holding the test's own home
+#                                     (hermetic_env: source tests/hermetic_env.sh first);
+#                                     status=0, and fail MESSAGE that reports a failure and
+#                                     sets status=1
 #
 # Each test process gets its own server socket (TMUX_DRIVER_SOCKET, set on first use), so
 # tests run in parallel and never touch the user's tmux.
@@ -29,6 +31,8 @@ TMUX_DRIVER_SOCKET=${TMUX_DRIVER_SOCKET:-ombrivane-test-$$}
 tmux_test_begin() {
     work=$(mktemp -d)
     trap 'tmux_stop; rm -rf "$work"' EXIT INT TERM
+    # Before the server starts: it, its shells and the program take their home from here.
+    hermetic_env "$work" || exit 1
     status=0
     fail() {
         echo "FAIL: $*" >&2

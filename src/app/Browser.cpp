@@ -10,8 +10,8 @@
 #include "QPixmap.h"
 #include "QStringList.h"
 #include "RES_ICON_Reader.h"
-#include "ZListBox.h"
 #include "Settings.h"
+#include "ZListBox.h"
 
 namespace {
 

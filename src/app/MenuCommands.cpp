@@ -5,9 +5,9 @@
 
 #include "QApplication.h"
 #include "QStringList.h"
+#include "Settings.h"
 #include "ZConfig.h"
 #include "ZPopup.h"
-#include "Settings.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "Settings.h"
 #include "ZConfig.h"
 #include "ZPopup.h"
-#include "Settings.h"
 
 namespace {
 

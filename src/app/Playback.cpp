@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <vector>
 
-#include "LM.h"
-#include "QApplication.h"
-#include "QEvent.h"
-#include "ZConfig.h"
-#include "ZListBox.h"
 #include "CpuBoost.h"
 #include "DuplexPipe.h"
+#include "LM.h"
 #include "MediaInfo.h"
-#include "ShellQuote.h"
-#include "Settings.h"
 #include "PlaybackKeys.h"
+#include "QApplication.h"
+#include "QEvent.h"
+#include "Settings.h"
+#include "ShellQuote.h"
+#include "ZConfig.h"
+#include "ZListBox.h"
 
 namespace {
 
@@ -65,8 +65,7 @@ void ZFileSelectDialog::playFile(QString path) {
     command += shellQuote(path);
     // The stream comes first: without one there is nothing to show full screen, and the
     // display and the processor are left as they are while the list stays.
-    playerStream = openDuplexPipe(command.local8Bit().c_str());
-    if (!playerStream) {
+    if (!playerStream.open(command.local8Bit().c_str())) {
         tellUser(settings::kCannotPlayKey, path, systemReason(errno));
         return;
     }
@@ -74,8 +73,8 @@ void ZFileSelectDialog::playFile(QString path) {
     // stall a chatty player before it reads its next command. Its error output says what
     // went wrong when it ends.
     if (qApp) {
-        qApp->watchDescriptor(fileno(playerStream), [this] { drainPlayerOutput(); });
-        int errors = duplexPipeErrorFd(playerStream);
+        qApp->watchDescriptor(fileno(playerStream.get()), [this] { drainPlayerOutput(); });
+        int errors = duplexPipeErrorFd(playerStream.get());
         if (errors >= 0) qApp->watchDescriptor(errors, [this] { drainPlayerErrors(); });
     }
     playingName = path.mid(path.findRev(QChar('/')) + 1);
@@ -100,7 +99,7 @@ void ZFileSelectDialog::sendCommand(const char* text) {
     if (!playerStream) return;
     // A player that has ended makes this fail; one that stopped reading its input must not
     // hold the window: a command it does not take in time is dropped (and logged).
-    writeDuplexPipe(playerStream, text, kCommandWriteBoundMs);
+    writeDuplexPipe(playerStream.get(), text, kCommandWriteBoundMs);
 }
 
 void ZFileSelectDialog::keyPressEvent(QKeyEvent* e) {
@@ -172,15 +171,16 @@ void ZFileSelectDialog::stopPlayback() {
         sendCommand(kQuitCommand);
         // The descriptors go with the stream; the loop must not poll them once closed.
         if (qApp) {
-            qApp->unwatchDescriptor(fileno(playerStream));
-            qApp->unwatchDescriptor(duplexPipeErrorFd(playerStream));
+            qApp->unwatchDescriptor(fileno(playerStream.get()));
+            qApp->unwatchDescriptor(duplexPipeErrorFd(playerStream.get()));
         }
         // The player says goodbye on its output as it quits: closing the socket before it
         // has ended would kill it with SIGPIPE instead of letting it exit cleanly.
-        drainDuplexPipeUntilEnd(playerStream, kQuitGraceMs);
+        drainDuplexPipeUntilEnd(playerStream.get(), kQuitGraceMs);
     }
-    // Waits for the player's shell, and ends it if it does not end by itself.
-    closeDuplexPipe(playerStream);
+    // Waits for the player's shell, and ends it if it does not end by itself; the window
+    // holds no stream afterwards.
+    playerStream.close();
     listBox->show();
     setFullScreenMode(false, false);
     setMorphMode(kBrowsingMorphMode);
@@ -196,12 +196,12 @@ void ZFileSelectDialog::drainPlayerOutput() {
     if (!playerStream) return;
     // Once the player is gone nothing more will come: the loop stops watching, and the
     // screen says so. Playback itself still ends at the stop key.
-    if (drainDuplexPipe(playerStream)) {
-        if (qApp) qApp->unwatchDescriptor(fileno(playerStream));
+    if (drainDuplexPipe(playerStream.get())) {
+        if (qApp) qApp->unwatchDescriptor(fileno(playerStream.get()));
         playerEnded = true;
         // Its last words are written before its end: taken now, the screen does not show
         // the end without them first.
-        for (int i = 0; i < kErrorReadsAtEnd && !drainDuplexPipeErrors(playerStream); ++i) {
+        for (int i = 0; i < kErrorReadsAtEnd && !drainDuplexPipeErrors(playerStream.get()); ++i) {
         }
         showPlaybackStatus();
     }
@@ -209,8 +209,8 @@ void ZFileSelectDialog::drainPlayerOutput() {
 
 void ZFileSelectDialog::drainPlayerErrors() {
     if (!playerStream) return;
-    if (drainDuplexPipeErrors(playerStream) && qApp)
-        qApp->unwatchDescriptor(duplexPipeErrorFd(playerStream));
+    if (drainDuplexPipeErrors(playerStream.get()) && qApp)
+        qApp->unwatchDescriptor(duplexPipeErrorFd(playerStream.get()));
     // Its last words may come after the end of its output.
     if (playerEnded) showPlaybackStatus();
 }
@@ -219,7 +219,7 @@ void ZFileSelectDialog::showPlaybackStatus() {
     using namespace settings;
     QString state;
     if (playerEnded) {
-        QString said = QString::fromUtf8(duplexPipeLastErrorLine(playerStream).c_str());
+        QString said = QString::fromUtf8(duplexPipeLastErrorLine(playerStream.get()).c_str());
         state = said.isEmpty()
                     ? config->readEntry(kLanguageGroup, kEndedKey, QString())
                     : config->readEntry(kLanguageGroup, kEndedWithKey, QString()).arg(said);

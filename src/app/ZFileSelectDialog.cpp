@@ -3,15 +3,17 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
+#include "DuplexPipe.h"
 #include "QApplication.h"
+#include "Settings.h"
 #include "ZConfig.h"
 #include "ZGlobal.h"
 #include "ZListBox.h"
 #include "ZOptionsMenu.h"
 #include "ZSoftKey.h"
-#include "Settings.h"
 
 // The slot table, by signature, in the order the window registers it.
 struct ZFileSelectDialogMeta {
@@ -85,7 +87,6 @@ ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
       picture(),
       playerEnded(false),
       hiSpeedMode(false),
-      playerStream(nullptr),
       config(nullptr) {
     using namespace settings;
     config = new ZConfig(appFilePath(applicationDir()), true);
@@ -129,4 +130,10 @@ ZFileSelectDialog::~ZFileSelectDialog() {
     // takes them out of the child list, so the base does not delete them again.
     if (listBox) delete listBox;
     if (softKey) delete softKey;
+    // A player still running goes with playerStream; the loop must not poll its descriptors
+    // for a window that is gone.
+    if (playerStream && qApp) {
+        qApp->unwatchDescriptor(fileno(playerStream.get()));
+        qApp->unwatchDescriptor(duplexPipeErrorFd(playerStream.get()));
+    }
 }

@@ -3,8 +3,7 @@
 #ifndef OMBRIVANE_APP_ZFILESELECTDIALOG_H
 #define OMBRIVANE_APP_ZFILESELECTDIALOG_H
 
-#include <cstdio>
-
+#include "DuplexStream.h"
 #include "QString.h"
 #include "ZKbMainWidget.h"
 
@@ -106,7 +105,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     QString picture;
     bool playerEnded;
     bool hiSpeedMode;
-    FILE* playerStream;
+    // The player's standard input and output while it runs; empty when no player does.
+    DuplexStream playerStream;
     ZConfig* config;
 
     friend struct ZFileSelectDialogMeta;

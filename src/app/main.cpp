@@ -1,8 +1,8 @@
 #include <clocale>
 
+#include "Signals.h"
 #include "ZApplication.h"
 #include "ZFileSelectDialog.h"
-#include "Signals.h"
 
 #if defined(OMBRIVANE_SANITIZE)
 // The libraries under the graphical backend keep a few blocks for the life of the process:

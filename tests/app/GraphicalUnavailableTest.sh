@@ -10,12 +10,14 @@ shipped=$2
 only=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
+. "$(dirname "$0")/../hermetic_env.sh"
+hermetic_env "$work"
 status=0
 fail() {
     echo "FAIL: $*" >&2
     status=1
 }
-mkdir -p "$work/app" "$work/home"
+mkdir -p "$work/app"
 cp "$program" "$work/app/ombrivane"
 cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
 cp "$shipped" "$work/app/ombrivane.ini"
@@ -25,7 +27,7 @@ cp "$shipped" "$work/before.ini"
 check() {
     expect=${only:-$1}
     shift
-    env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" OMBRIVANE_BACKEND=graphical "$@" \
+    env -u DISPLAY -u WAYLAND_DISPLAY OMBRIVANE_BACKEND=graphical "$@" \
         ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null >"$work/out" 2>"$work/err"
     code=$?
     [ "$code" -ne 0 ] || fail "$*: exit status 0"

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "support/Files.h"
-#include "support/HeadlessApp.h"
 #include "KeyMap.h"
 #include "QEvent.h"
 #include "ZConfig.h"
+#include "support/Files.h"
+#include "support/HeadlessApp.h"
 
 namespace {
 

@@ -18,15 +18,15 @@
 #include <utility>
 #include <vector>
 
+#include "CpuBoost.h"
+#include "LM.h"
+#include "QEvent.h"
+#include "ZPopup.h"
 #include "support/FakePlayer.h"
 #include "support/Files.h"
 #include "support/HeadlessApp.h"
 #include "support/HygieneTest.h"
 #include "support/Scoped.h"
-#include "LM.h"
-#include "QEvent.h"
-#include "ZPopup.h"
-#include "CpuBoost.h"
 
 namespace {
 

@@ -8,8 +8,11 @@ program=$1
 driver=$2
 shipped=$3
 . "$driver"
+. "$(dirname "$0")/../hermetic_env.sh"
 
 work=$(mktemp -d)
+# The player, openbox and the program write their configuration and logs into this home.
+hermetic_env "$work"
 app_pid=
 other_pid=
 cleanup() {

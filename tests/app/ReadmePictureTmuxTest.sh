@@ -11,6 +11,7 @@ driver=$2
 shipped=$3
 readme=$4
 . "$driver"
+. "$(dirname "$0")/../hermetic_env.sh"
 
 tmux_test_begin
 

@@ -1,14 +1,15 @@
 #include "ZFileSelectDialog.h"
 
-#include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "ZApplication.h"
 #include "HeadlessBackend.h"
+#include "ZApplication.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "Deadline.h"
 #include "support/Files.h"
 #include "support/HygieneTest.h"
 #include "support/ProcessCheck.h"
 #include "support/Scoped.h"
-#include "Deadline.h"
 
 namespace {
 

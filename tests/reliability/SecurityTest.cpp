@@ -2,8 +2,8 @@
 // of hostile cases per surface. Another user is played by the unprivileged uid. Each case
 // checks the sound behaviour and that nothing of the user's was lost or changed.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

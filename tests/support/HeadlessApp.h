@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessBackend.h"
 #include "QApplication.h"
 #include "QEvent.h"
 #include "ZApplication.h"
 #include "ZConfig.h"
-#include "ZListBox.h"
 #include "ZFileSelectDialog.h"
-#include "HeadlessBackend.h"
+#include "ZListBox.h"
 #include "support/FakePlayer.h"
 #include "support/Files.h"
 

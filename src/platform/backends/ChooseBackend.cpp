@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "Environment.h"
 #include "HeadlessBackend.h"
 #include "TerminalBackend.h"
 
@@ -24,16 +25,6 @@ namespace {
 const char kHowToRun[] =
     "run it in a terminal, or with OMBRIVANE_BACKEND=graphical on a desktop "
     "(OMBRIVANE_BACKEND=headless runs a script, for tests)";
-
-bool set(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
-// Whether a display server is named in the environment (DISPLAY or WAYLAND_DISPLAY).
-bool displayNamed() {
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
 
 // The graphical backend from its module beside the running executable (see
 // graphical/CMakeLists.txt), or null with why not in error. The module stays loaded for the

@@ -96,12 +96,6 @@ void QObject::initMetaObject() {
     (void)metaObject();
 }
 
-bool QObject::inherits(const char* className) const {
-    for (const QMetaObject* m = metaObject(); m; m = m->superClass())
-        if (std::strcmp(m->className(), className) == 0) return true;
-    return false;
-}
-
 bool QObject::connect(const QObject* sender, const char* signal, const QObject* receiver,
                       const char* member) {
     if (!sender || !receiver) return false;
@@ -114,21 +108,6 @@ bool QObject::connect(const QObject* sender, const char* signal, const QObject* 
     return true;
 }
 
-bool QObject::disconnect(const QObject* sender, const char* signal, const QObject* receiver,
-                         const char* member) {
-    std::string sig = normalise(signal);
-    std::string slotName = normalise(member);
-    auto& list = connections();
-    auto before = list.size();
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const Connection& c) {
-                                  return c.sender == sender && c.signal == sig &&
-                                         c.receiver == receiver && slotName == c.slot->signature;
-                              }),
-               list.end());
-    return list.size() != before;
-}
-
 bool QObject::invokeSlot(QObject* receiver, const char* member, void** args) {
     if (!receiver) return false;
     const QMetaData* slot = receiver->metaObject()->findSlot(normalise(member).c_str());
@@ -138,7 +117,7 @@ bool QObject::invokeSlot(QObject* receiver, const char* member, void** args) {
 }
 
 void QObject::activateSignal(const char* signal, void** args) {
-    // Copy first: a slot may connect, disconnect or delete while the signal is delivered.
+    // Copy first: a slot may connect or delete while the signal is delivered.
     std::vector<Connection> targets;
     for (const Connection& c : connections())
         if (c.sender == this && c.signal == signal) targets.push_back(c);

@@ -96,14 +96,11 @@ class QObject {
     QObject* parent() const { return parentObject; }
     const char* name() const { return objectName; }
     const std::vector<QObject*>& children() const { return childList; }
-    bool inherits(const char* className) const;
 
     // Binds sender's signal to receiver's slot; both may be given bare ("selected(int)")
     // or as SIGNAL()/SLOT() texts. False when either signature is unknown.
     static bool connect(const QObject* sender, const char* signal, const QObject* receiver,
                         const char* member);
-    static bool disconnect(const QObject* sender, const char* signal, const QObject* receiver,
-                           const char* member);
     // Calls receiver's slot by signature with the given arguments; false when it has none.
     static bool invokeSlot(QObject* receiver, const char* member, void** args = nullptr);
 

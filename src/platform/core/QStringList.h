@@ -20,9 +20,6 @@ class QStringList : public std::vector<QString> {
     int count() const { return static_cast<int>(size()); }
     // Sorts by code point: the first differing character decides, a prefix comes first.
     void sort();
-    // The pieces of s between occurrences of sep; empty pieces are dropped.
-    static QStringList split(const QString& sep, const QString& s);
-    QString join(const QString& sep) const;
 };
 
 #endif

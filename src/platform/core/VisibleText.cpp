@@ -41,19 +41,4 @@ bool isInvisibleFormat(char32_t c) {
            (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
-QString visibleText(const QString& text) {
-    // Every character of the set lies in the Basic Multilingual Plane and outside the
-    // surrogates, so one code unit at a time finds them all.
-    const char16_t* u = text.unicode();
-    int n = text.length();
-    int i = 0;
-    while (i < n && !isInvisibleFormat(u[i])) ++i;
-    if (i == n) return text;
-    std::u16string out(u, static_cast<size_t>(n));
-    for (; i < n; ++i)
-        if (isInvisibleFormat(out[static_cast<size_t>(i)]))
-            out[static_cast<size_t>(i)] = static_cast<char16_t>(unicode::kReplacement);
-    return QString::fromUtf16(out.data(), out.size());
-}
-
 }  // namespace platform

@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include "QString.h"
-
 namespace platform {
 
 // The bytes with every C0 control (the line feed too: a caller adds the one that ends its
@@ -20,9 +18,6 @@ std::string escapeControls(const std::string& utf8);
 // U+200F, U+202A..U+202E, U+2066..U+2069, U+061C) and the invisible separators and
 // operators (U+200B, U+2060..U+2064, U+FEFF).
 bool isInvisibleFormat(char32_t c);
-
-// The text with every invisible format character replaced by U+FFFD, as a screen shows it.
-QString visibleText(const QString& text);
 
 }  // namespace platform
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Environment.h"
 #include "GraphicalDraw.h"
 #include "GraphicalInput.h"
 #include "GraphicalText.h"
@@ -20,11 +21,6 @@ namespace {
 constexpr int kWindowWidth = 480;
 constexpr int kWindowHeight = 640;
 constexpr int kFontPixels = 18;
-
-bool set(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-}
 
 std::string oneLine(const char* text) {
     std::string s = text ? text : "";
@@ -48,13 +44,13 @@ class GraphicalBackend : public Backend {
         // image, without loading an OpenGL driver behind the window's surface.
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-        if (!displayNamed()) {
+        if (!platform::displayNamed()) {
             error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
             return false;
         }
         // X11 first where both are there: XWayland gives the window an id the player
         // can draw into. SDL_VIDEODRIVER in the environment still decides.
-        bool x11 = set("DISPLAY");
+        bool x11 = platform::environmentSet("DISPLAY");
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland", SDL_HINT_DEFAULT);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = std::string("no display: cannot reach ") +
@@ -180,10 +176,6 @@ class GraphicalBackend : public Backend {
 };
 
 }  // namespace
-
-bool displayNamed() {
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
 
 std::unique_ptr<Backend> makeGraphicalBackend(std::string& error) {
     auto backend = std::make_unique<GraphicalBackend>();

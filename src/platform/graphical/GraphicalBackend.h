@@ -11,7 +11,4 @@
 // a font) in error, as one line.
 std::unique_ptr<Backend> makeGraphicalBackend(std::string& error);
 
-// Whether a display server is named in the environment (DISPLAY or WAYLAND_DISPLAY).
-bool displayNamed();
-
 #endif

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "Scene.h"
 #include "GraphicalText.h"
+#include "Scene.h"
 
 namespace graphical {
 

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
+#include "Unicode.h"
 #include "VisibleText.h"
 
 namespace graphical {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kBox = 0x25A1;  // WHITE SQUARE: what a character without a glyph shows
 constexpr char32_t kEllipsis = 0x2026;
 // Lines kept as textures; a screenful is a few dozen, so this holds many screens.
@@ -30,24 +30,6 @@ bool combining(char32_t cp) {
     return (cp >= 0x300 && cp <= 0x36F) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
            (cp >= 0x1DC0 && cp <= 0x1DFF) || (cp >= 0x20D0 && cp <= 0x20FF) ||
            (cp >= 0xFE20 && cp <= 0xFE2F) || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F);
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Letters of the scripts written from right to left; a run of them is shaped that way.
@@ -79,7 +61,7 @@ std::u32string shownText(const QString& text) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (u[i + 1] - 0xDC00);
             ++i;
         }
-        out.push_back(drawable(cp) ? cp : kReplacement);
+        out.push_back(drawable(cp) ? cp : unicode::kReplacement);
     }
     return out;
 }
@@ -87,7 +69,7 @@ std::u32string shownText(const QString& text) {
 std::string utf8Of(const std::u32string& text) {
     std::string out;
     out.reserve(text.size());
-    for (char32_t cp : text) appendUtf8(out, cp);
+    for (char32_t cp : text) unicode::appendUtf8(cp, &out);
     return out;
 }
 
@@ -214,7 +196,7 @@ std::vector<TextCache::Run> TextCache::runs(const std::u32string& text, size_t c
         if (!combining(cp) && cp != U' ') rtl = rightToLeft(cp);
         if (out.empty() || out.back().font != font || out.back().rightToLeft != rtl)
             out.push_back({font, rtl, std::string()});
-        appendUtf8(out.back().utf8, cp);
+        unicode::appendUtf8(cp, &out.back().utf8);
         previous = font;
     }
     return out;

@@ -14,13 +14,6 @@ class QFileInfo {
     // True when the path names a directory, following symbolic links; false for anything
     // else, a missing path and a dangling link included.
     bool isDir() const;
-    // True when the path names a regular file, following symbolic links.
-    bool isFile() const;
-    // True when something exists at the path, following symbolic links (a dangling link does
-    // not exist).
-    bool exists() const;
-    // True when the path itself is a symbolic link, whether or not its target exists.
-    bool isSymLink() const;
 
   private:
     QString filePath;

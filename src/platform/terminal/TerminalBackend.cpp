@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Environment.h"
 #include "InputDecoder.h"
 #include "KeyMap.h"
 #include "Signals.h"
@@ -38,11 +39,7 @@ constexpr int kSequenceWaitMs = 30;
 bool focusReportsWanted() {
     if (const char* choice = std::getenv("OMBRIVANE_FOCUS_EVENTS"))
         if (*choice) return std::strcmp(choice, "0") != 0;
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v && *v;
-    };
-    return !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+    return !platform::displayNamed();
 }
 
 // A terminfo string without its padding ("$<5>"), which only a slow terminal needs.

@@ -1,13 +1,12 @@
 #include "TerminalLog.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <poll.h>
-#include <pthread.h>
 
 #include <cerrno>
 #include <csignal>

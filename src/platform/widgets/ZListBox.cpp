@@ -194,22 +194,8 @@ uint32_t ZListBox::store(const QString& text) {
     }
     for (size_t i = 0; i < n; ++i) {
         char32_t c = u[i];
-        if (c < 0x80) {
-            *out++ = static_cast<char>(c);
-            continue;
-        }
         if (unicode::pairAt(u, i, n)) c = unicode::fromSurrogates(c, u[++i]);
-        if (c < 0x800) {
-            *out++ = static_cast<char>(0xC0 | (c >> 6));
-        } else if (c < 0x10000) {
-            *out++ = static_cast<char>(0xE0 | (c >> 12));
-            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        } else {
-            *out++ = static_cast<char>(0xF0 | (c >> 18));
-            *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        }
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        out = unicode::encodeUtf8(c, out);
     }
     return at;
 }

@@ -132,13 +132,6 @@ TEST(QStringTest, SortIsByCodePoint) {
     EXPECT_EQ(list, want);
 }
 
-TEST(QStringListTest, SplitAndJoin) {
-    QStringList parts = QStringList::split(QString(";"), QString("*.mp3;;*.avi;"));
-    ASSERT_EQ(parts.count(), 2);
-    EXPECT_EQ(parts[0], QString("*.mp3"));
-    EXPECT_EQ(parts.join(QString("|")), QString("*.mp3|*.avi"));
-}
-
 namespace {
 
 // Names as a directory gives them: proper UTF-8 and bytes that do not decode, one after

@@ -7,7 +7,6 @@
 namespace {
 
 using platform::escapeControls;
-using platform::visibleText;
 
 TEST(VisibleText, ControlsAreEscapedAndTheRestIsUnchanged) {
     struct Case {
@@ -42,26 +41,36 @@ TEST(VisibleText, ControlsAreEscapedAndTheRestIsUnchanged) {
     for (const Case& c : cases) EXPECT_EQ(escapeControls(c.in), c.out) << c.what;
 }
 
-TEST(VisibleText, InvisibleFormatCharactersGetAVisibleReplacement) {
+// The characters that every screen shows as a replacement: those that reorder or hide the
+// text around them, and none that a script needs or a name may hold.
+TEST(VisibleText, InvisibleFormatCharactersAreTheOnesThatHideOrReorderText) {
     struct Case {
         const char* what;
-        const char* in;   // UTF-8
-        const char* out;  // UTF-8
+        char32_t first, last;  // every code point from first to last
+        bool invisible;
     };
     const Case cases[] = {
-        {"an override that reverses the extension", "evil\u202Egpj.exe", "evil\uFFFDgpj.exe"},
-        {"every embedding and override", "\u202A\u202B\u202C\u202D\u202E",
-         "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
-        {"every isolate", "\u2066\u2067\u2068\u2069", "\uFFFD\uFFFD\uFFFD\uFFFD"},
-        {"the marks", "a\u200Eb\u200Fc\u061Cd", "a\uFFFDb\uFFFDc\uFFFDd"},
-        {"invisible separators", "a\u200Bb\u2060c\uFEFFd", "a\uFFFDb\uFFFDc\uFFFDd"},
-        {"joiners that scripts need stay", "\u0915\u094D\u200D\u0937", "\u0915\u094D\u200D\u0937"},
-        {"right-to-left letters stay", "\u05E9\u05DC\u05D5\u05DD", "\u05E9\u05DC\u05D5\u05DD"},
-        {"plain text", "song.mp3", "song.mp3"},
+        {"the Arabic letter mark", 0x061C, 0x061C, true},
+        {"the zero-width space", 0x200B, 0x200B, true},
+        {"the left-to-right and right-to-left marks", 0x200E, 0x200F, true},
+        {"every embedding and override", 0x202A, 0x202E, true},
+        {"the word joiner and the invisible operators", 0x2060, 0x2064, true},
+        {"every isolate", 0x2066, 0x2069, true},
+        {"the byte order mark", 0xFEFF, 0xFEFF, true},
+        {"the joiners that scripts need", 0x200C, 0x200D, false},
+        {"the neighbours of the ranges", 0x200A, 0x200A, false},
+        {"the neighbours of the ranges", 0x2029, 0x2029, false},
+        {"the neighbours of the ranges", 0x202F, 0x202F, false},
+        {"the neighbours of the ranges", 0x2065, 0x2065, false},
+        {"the neighbours of the ranges", 0x206A, 0x206A, false},
+        {"the neighbours of the ranges", 0xFEFE, 0xFEFE, false},
+        {"letters, right-to-left ones too", 0x05E9, 0x05EA, false},
+        {"plain text", 0x20, 0x7E, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(visibleText(QString::fromUtf8(c.in)).utf8(), c.out) << c.what;
-    EXPECT_TRUE(visibleText(QString()).isNull());
+        for (char32_t cp = c.first; cp <= c.last; ++cp)
+            EXPECT_EQ(platform::isInvisibleFormat(cp), c.invisible)
+                << c.what << " U+" << std::hex << static_cast<unsigned>(cp);
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 // reported done or one more: the two values old or new, every other line as it was.
 #include "ZConfig.h"
 
-#include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>

@@ -5,8 +5,6 @@
 // The small disks are tmpfs mounts in a private mount namespace of a child process.
 #include "ZConfig.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -14,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>

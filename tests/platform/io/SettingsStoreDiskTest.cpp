@@ -2,14 +2,15 @@
 // file.
 #include "ZConfig.h"
 
-#include <gtest/gtest.h>
-
 #include <grp.h>
-#include <random>
-#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
 #include <vector>
 
 #include "AtomicFile.h"

@@ -1,10 +1,11 @@
 // The settings store's file form: what reads back, what a person writes, what a write keeps.
 #include "ZConfig.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/stat.h>
 
 #include "QString.h"
 #include "support/Files.h"

@@ -1,10 +1,11 @@
 #include "TerminalText.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdio>
@@ -15,10 +16,10 @@
 #include <vector>
 
 #include "QString.h"
+#include "TerminalLog.h"
 #include "support/Files.h"
 #include "support/ProcessCheck.h"
 #include "support/Scoped.h"
-#include "TerminalLog.h"
 
 namespace {
 

@@ -11,6 +11,7 @@ driver=$2
 shift 2
 [ $# -gt 0 ] || set -- xterm-256color screen tmux-256color linux
 . "$driver"
+. "$(dirname "$0")/../../hermetic_env.sh"
 
 tmux_test_begin
 failures=0

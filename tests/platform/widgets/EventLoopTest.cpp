@@ -1,13 +1,16 @@
 #include "QApplication.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "HeadlessBackend.h"
+#include "LM.h"
 #include "QEvent.h"
 #include "ZApplication.h"
 #include "ZGlobal.h"
@@ -16,8 +19,6 @@
 #include "ZOptionsMenu.h"
 #include "ZPopup.h"
 #include "ZSoftKey.h"
-#include "HeadlessBackend.h"
-#include "LM.h"
 
 namespace {
 

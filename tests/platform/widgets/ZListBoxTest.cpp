@@ -31,12 +31,15 @@ void expectSame(const QString& got, const QString& want) {
 TEST(ZListBoxTest, RowsGiveBackTheirTextAndIcon) {
     const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC41};  // halves without their partners
     const char16_t pair[] = {0xD83C, 0xDFB5, u'!'};        // one character beyond U+FFFF
+    // Each side of every change in the length of a character's UTF-8 form.
+    const char16_t edges[] = {0x7F, 0x80, 0x7FF, 0x800, 0xFFFF, 0xD800, 0xDC00, 0xDBFF, 0xDFFF};
     const QString texts[] = {
         QString("Rock"),
         QString(),
         QString(""),
         QString::fromUtf8("Caf\xC3\xA9 \xE4\xB8\xAD"),
         QString::fromUtf16(pair, 3),
+        QString::fromUtf16(edges, std::size(edges)),
         QString::fromUtf8("bad\xFF\xFE.mp3"),  // bytes that do not decode
         QString::fromUtf16(lone, 4),
         QString::fromLatin1("\xE9t\xE9"),
