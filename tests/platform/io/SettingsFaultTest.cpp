@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -182,70 +183,178 @@ TEST(SettingsFault, FullOrReadOnlyDiskKeepsTheOldFileWhole) {
     }
 }
 
-// Files that a rename cannot replace without harm are rewritten in place: the same file (same
-// inode, owner and links) holds the new value and everything else it held. Run as an
-// unprivileged user, since root writes anywhere.
-TEST(SettingsFault, FilesThatCannotBeReplacedAreRewrittenInPlace) {
+// A hard-linked settings file on a full disk: the change belongs in the user's file, which
+// cannot be made; the shipped file and both its names keep every byte, nothing is left
+// beside either file, the failure says the disk is full, and the change is made once there
+// is room. As the unprivileged user where the test runs as root.
+TEST(SettingsFault, FullDiskUnderAHardLinkedFileLosesNothing) {
     struct Case {
-        const char* what;
-        bool lockDirectory;  // the directory is not writable by the user
-        bool hardLink;       // the file has a second name
-        bool othersFile;     // the file belongs to root, writable by everyone
+        const char* name;
+        bool userFileExists;  // an earlier change is there already
+        bool inodesOnly;      // blocks remain, inodes do not
     };
     const Case cases[] = {
-        {"a writable file in an unwritable directory", true, false, false},
-        {"a file with a second hard link", false, true, false},
-        {"a file of someone else's that the user may write", false, false, true},
+        {"no block, no user's file yet", false, false},
+        {"no block, the user's file holds a change", true, false},
+        {"no inode, no user's file yet", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp(testsupport::kReadableByAll);
+        const std::string disk = tmp.path();
+        const bool root = geteuid() == 0;
+        const std::string found = inChild([&]() -> std::string {
+            std::string why = mountPrivateTmpfs(disk, "size=64k,nr_inodes=64,mode=0755");
+            if (!why.empty()) return why;
+            const std::string app = disk + "/app", config = disk + "/config";
+            const std::string file = app + "/ombrivane.ini", other = disk + "/second.ini";
+            const std::string userDir = config + "/ombrivane",
+                              userFile = userDir + "/ombrivane.ini";
+            const std::string earlier = "[HiSpeedMode]\nEnabled = true\n";
+            if (mkdir(app.c_str(), 0755) != 0 || mkdir(config.c_str(), 0700) != 0)
+                return errnoText("mkdir");
+            writeFile(file, kSettings);
+            if (link(file.c_str(), other.c_str()) != 0) return errnoText("link");
+            if (c.userFileExists) {
+                if (mkdir(userDir.c_str(), 0700) != 0) return errnoText("mkdir");
+                writeFile(userFile, earlier);
+            }
+            if (root) {
+                for (const std::string& p : {config, userDir, userFile})
+                    if (::lchown(p.c_str(), kNobody, kNobody) != 0 && errno != ENOENT)
+                        return errnoText("chown");
+            }
+            if (c.inodesOnly)
+                fillInodes(disk);
+            else
+                fillUp(disk);
+            // The namespace's own root stands for the user when the test is not run as root.
+            auto asUser = [&](const std::function<std::string()>& body) {
+                return root ? inChild(testsupport::dropPrivileges, body) : body();
+            };
+            why = asUser([&]() -> std::string {
+                ZConfig store(q(file), q(userFile), true);
+                errno = 0;
+                if (store.writeEntry("FILESELECT", "LASTDIR", "/media/card/new"))
+                    return "the write succeeded";
+                if (errno != ENOSPC) return errnoText("not said to be a full disk");
+                if (store.lastWrittenFile() != q(userFile)) return "not tried on the user's file";
+                if (store.readEntry("FILESELECT", "LASTDIR").utf8() != "/media/card/old")
+                    return "the old folder does not read back";
+                return {};
+            });
+            if (!why.empty()) return why;
+            if (readFile(file) != kSettings || readFile(other) != kSettings)
+                return "the shipped file changed";
+            if (namesBesideFillers(app) != std::set<std::string>{"ombrivane.ini"})
+                return "something was left beside the shipped file";
+            for (const std::string& name : TempDir::namesIn(config))
+                if (name != "ombrivane") return "left in the configuration folder: " + name;
+            for (const std::string& name : TempDir::namesIn(userDir))
+                if (name != ".ombrivane.ini.lock" && !(c.userFileExists && name == "ombrivane.ini"))
+                    return "left beside the user's file: " + name;
+            if (c.userFileExists && readFile(userFile) != earlier) return "the user's file changed";
+
+            // Once there is room the change is made, in the user's file.
+            removeFillers(disk);
+            return asUser([&]() -> std::string {
+                ZConfig store(q(file), q(userFile), true);
+                if (!store.writeEntry("FILESELECT", "LASTDIR", "/media/card/new"))
+                    return errnoText("no write after the fault");
+                ZConfig fresh(q(file), q(userFile), true);
+                if (fresh.readEntry("FILESELECT", "LASTDIR").utf8() != "/media/card/new")
+                    return "the new value is lost";
+                if (c.userFileExists && !fresh.readBoolEntry("HiSpeedMode", "Enabled", false))
+                    return "the earlier change is lost";
+                if (fresh.readEntry("LANGUAGE", "EXIT").utf8() != "Exit") return "the wording went";
+                if (readFile(file) != kSettings) return "the shipped file changed after the fault";
+                return {};
+            });
+        });
+        EXPECT_EQ(found, "");
+    }
+}
+
+// Files that are not the user's to replace are never rewritten: the user's changes go to the
+// user's own file, read over the shipped one, and the shipped file keeps its bytes, inode,
+// owner and links. Another user's lock, planted and held in a folder others may write, blocks
+// nothing. Run as an unprivileged user, since root writes anywhere.
+TEST(SettingsFault, FilesThatAreNotTheUsersToReplaceKeepTheChangesInTheUsersFile) {
+    struct Case {
+        const char* what;
+        mode_t dirMode;    // of the program's folder
+        bool hardLink;     // the file has a second name
+        bool othersFile;   // the file belongs to root, writable by everyone
+        bool plantedLock;  // root plants the lock beside the file and holds it
+    };
+    const Case cases[] = {
+        {"a writable file in an unwritable folder", 0755, false, false, false},
+        {"a file with a second hard link", 0700, true, false, false},
+        {"a file of someone else's that the user may write", 0777, false, true, false},
+        {"the user's file in a folder others may write, its lock planted and held", 0777, false,
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir tmp(testsupport::kReadableByAll);
         const std::string dir = tmp.path("app");
         const std::string file = dir + "/ombrivane.ini";
-        ASSERT_EQ(mkdir(dir.c_str(), c.lockDirectory ? 0755 : 0777), 0);
-        ASSERT_EQ(chmod(dir.c_str(), c.lockDirectory ? 0755 : 0777), 0);
+        const std::string config = tmp.path("config");
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
         writeFile(file, kSettings);
         if (c.hardLink) {
             ASSERT_EQ(link(file.c_str(), tmp.path("second.ini").c_str()), 0);
         }
-        if (geteuid() == 0 && !c.othersFile) {
-            ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
-            if (!c.lockDirectory) {
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(config.c_str(), kNobody, kNobody), 0);
+            if (!c.othersFile) {
+                ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
+            }
+            if (c.dirMode == 0700) {
                 ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
             }
         }
         if (c.othersFile) {
             ASSERT_EQ(chmod(file.c_str(), 0666), 0);
         }
-        if (geteuid() != 0 && c.lockDirectory) {
-            ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+        int planted = -1;
+        if (c.plantedLock) {
+            planted = open((dir + "/.ombrivane.ini.lock").c_str(), O_RDWR | O_CREAT, 0644);
+            ASSERT_GE(planted, 0);
+            ASSERT_EQ(flock(planted, LOCK_EX), 0);
         }
+        ASSERT_EQ(chmod(dir.c_str(), geteuid() == 0 || c.dirMode != 0755 ? c.dirMode : 0555), 0);
         struct stat before;
         ASSERT_EQ(stat(file.c_str(), &before), 0);
+        const std::string userFile = config + "/ombrivane/ombrivane.ini";
         const std::string found = inChild([&]() -> std::string {
             if (!testsupport::dropPrivileges()) return errnoText("dropping to nobody");
-            ZConfig store(q(file), true);
+            ZConfig store(q(file), q(userFile), true);
             if (!store.writeEntry("FILESELECT", "LASTDIR", "/media/card/new"))
                 return errnoText("the write failed");
             if (!store.writeEntry("HiSpeedMode", "Enabled", true))
                 return errnoText("the second write failed");
-            ZConfig again(q(file), false);
+            if (store.lastWrittenFile() != q(userFile)) return "not written to the user's file";
+            ZConfig again(q(file), q(userFile), true);
             if (again.readEntry("FILESELECT", "LASTDIR").utf8() != "/media/card/new")
-                return "the folder did not reach the file";
+                return "the folder did not reach the user's file";
             if (!again.readBoolEntry("HiSpeedMode", "Enabled", false))
-                return "the speed mode did not reach the file";
+                return "the speed mode did not reach the user's file";
             if (again.readEntry("LANGUAGE", "EXIT").utf8() != "Exit") return "the wording went";
             return "";
         });
+        if (planted >= 0) close(planted);
         EXPECT_EQ(found, "");
+        EXPECT_EQ(readFile(file), kSettings);
+        EXPECT_EQ(readFile(userFile),
+                  "[FILESELECT]\nLASTDIR = /media/card/new\n\n[HiSpeedMode]\nEnabled = true\n");
         struct stat after;
         ASSERT_EQ(stat(file.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(after.st_nlink, before.st_nlink);
-        if (c.hardLink) {
-            EXPECT_EQ(readFile(tmp.path("second.ini")), readFile(file));
-        }
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
         chmod(dir.c_str(), 0755);
     }
 }
