@@ -122,27 +122,26 @@ FileStamp stampAt(int dirFd, const std::string& base) {
 // does not change (other writers in turn do change it), and no longer
 // once a termination signal is waiting, so that the signal still ends the program. The
 // lock's descriptor (held until it is closed), or -1 with errno ETIMEDOUT (held by another
-// throughout), EINTR (a signal came), EPERM (something not the user's in the lock's name that
-// could not be removed) or the failing call's.
+// throughout), EINTR (a signal came), EPERM (something not the user's in the lock's name) or
+// the failing call's.
 int waitForLock(int fd, int dirFd, const std::string& base, int error);
 
 int lockWriters(int dirFd, const std::string& base) {
     const std::string name = "." + base + ".lock";
-    for (int attempt = 0;; ++attempt) {
-        int fd = openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                        0600);
-        if (fd < 0 && errno != ELOOP) return -1;
-        struct stat st;
-        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
-            return waitForLock(fd, dirFd, base, 0);
-        if (fd >= 0) close(fd);
-        // Something else in the lock's name (a link, a file someone with more rights left) in
-        // a folder that is the writer's alone: it guards nothing of ours, so it goes.
-        if (attempt > 0 || unlinkat(dirFd, name.c_str(), 0) != 0) {
-            errno = EPERM;
-            return -1;
-        }
+    int fd =
+        openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        // A link in the lock's name is not the user's lock either.
+        if (errno == ELOOP) errno = EPERM;
+        return -1;
     }
+    struct stat st;
+    int error = 0;
+    // Only someone with more rights than the user (root, say) can have left a lock of their
+    // own in a folder that is the user's alone; it is not removed, since a writer of the
+    // user's could be about to lock what would replace it: the change goes elsewhere.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) error = EPERM;
+    return waitForLock(fd, dirFd, base, error);
 }
 
 // Takes an exclusive flock on fd within the bounded wait of lockWriters; fd itself, or -1
@@ -289,8 +288,9 @@ bool replaceByRename(int dirFd, const std::string& base, const std::string& text
     return fsync(dirFd) == 0;
 }
 
-// Says on standard error why a lock was not had, where the reason is known; the caller learns
-// it from errno.
+// Says on standard error why a lock was not had, where the change is lost for it; the caller
+// learns it from errno (a lock that is not the user's sends the change to the user's own file,
+// which is nothing to tell).
 void sayLockFailure(const std::string& path, int error) {
     if (error == ETIMEDOUT)
         std::fprintf(stderr,
@@ -300,11 +300,6 @@ void sayLockFailure(const std::string& path, int error) {
     else if (error == EINTR)
         std::fprintf(stderr,
                      "ombrivane: %s: ended while waiting for the settings lock; this "
-                     "change was not saved\n",
-                     path.c_str());
-    else if (error == EPERM)
-        std::fprintf(stderr,
-                     "ombrivane: %s: the settings lock file is not this user's; this "
                      "change was not saved\n",
                      path.c_str());
 }

@@ -293,9 +293,12 @@ TEST(SettingsFault, FilesThatAreNotTheUsersToReplaceKeepTheChangesInTheUsersFile
         {"a file of someone else's that the user may write", 0777, false, true, false},
         {"the user's file in a folder others may write, its lock planted and held", 0777, false,
          false, true},
+        // Only root can leave a lock of its own in the user's private folder.
+        {"a lock root left in the user's own folder, held", 0700, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.plantedLock && c.dirMode == 0700 && geteuid() != 0) continue;
         TempDir tmp(testsupport::kReadableByAll);
         const std::string dir = tmp.path("app");
         const std::string file = dir + "/ombrivane.ini";
