@@ -31,20 +31,31 @@ root=$work/root
 home=$work/home
 music=$work/Music
 dpkg-deb -x "$deb" "$root"
-mkdir -p "$home" "$music/Rock"
+mkdir -p "$home" "$music/Rock" "$work/bin"
 : >"$music/song.mp3"
+# The installed program's player is the one on the search path: this one notes how it was
+# started and reads its commands to their end.
+cat >"$work/bin/mplayer" <<PLAYER
+#!/bin/sh
+echo "\$*" >>"$work/player-runs"
+exec cat >/dev/null
+PLAYER
+chmod 0755 "$work/bin/mplayer"
 # The user owns the unpacked tree too: the program may not take it for its own all the same.
 user=""
 if [ "$(id -u)" -eq 0 ]; then
     chown -R 65534:65534 "$root" "$home" "$music"
+    : >"$work/player-runs"
+    chown 65534:65534 "$work/player-runs"
     chmod 0755 "$work"
     user="setpriv --reuid=65534 --regid=65534 --clear-groups"
 fi
 tree() { (cd "$root" && find . -printf '%p %s %m %u %T@\n' | LC_ALL=C sort); }
 tree >"$work/tree-before"
-printf 'choose 1\nkey F9\nanswer 0\nanswer 0\nkey F10\n' >"$work/script"
+# Play the file and stop, then into Rock, the speed mode on, and quit.
+printf 'choose 2\nkey F2\nchoose 1\nkey F9\nanswer 0\nanswer 0\nkey F10\n' >"$work/script"
 chmod 0644 "$work/script"
-(cd "$music" && env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+(cd "$music" && env -i PATH="$work/bin:/usr/bin:/bin" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
     XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" \
     XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run" \
     OMBRIVANE_BACKEND=headless OMBRIVANE_SCRIPT="$work/script" OMBRIVANE_RECORD="$home/record" \
@@ -57,6 +68,10 @@ for key in OPTIONS EXIT CPUSPEED ABOUT; do
     [ -n "$text" ] || fail "no $key in the shipped file"
     grep -qF "\"$text\"" "$record" 2>/dev/null || fail "$key \"$text\" not shown"
 done
+grep -q -- '-identify .*song.mp3' "$work/player-runs" 2>/dev/null ||
+    fail "the probe did not run the player on the search path: $(cat "$work/player-runs" 2>/dev/null)"
+grep -q -- '-slave .*song.mp3' "$work/player-runs" ||
+    fail "the player on the search path did not play: $(cat "$work/player-runs")"
 settings=$home/.config/ombrivane/ombrivane.ini
 grep -qx 'Enabled = true' "$settings" 2>/dev/null || fail "speed mode not in the user's file"
 grep -qx "LASTDIR = $(cd "$music/Rock" && pwd -P)" "$settings" 2>/dev/null ||
