@@ -21,6 +21,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "QString.h"
 #include "support/Files.h"
@@ -359,6 +360,67 @@ TEST(SettingsFault, FilesThatAreNotTheUsersToReplaceKeepTheChangesInTheUsersFile
         EXPECT_EQ(after.st_nlink, before.st_nlink);
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
         chmod(dir.c_str(), 0755);
+    }
+}
+
+// Two users at once on one settings file in a folder both may write: every write each is told
+// was made is there, each user's in their own file, and the shared file keeps its bytes.
+TEST(SettingsFault, TwoUsersSharingOneFileEachKeepEveryWriteTheyWereToldOf) {
+    if (geteuid() != 0) GTEST_SKIP() << "a second user needs root to play it";
+    const int kWrites = 100;
+    TempDir tmp(testsupport::kReadableByAll);
+    const std::string dir = tmp.path("shared"), file = dir + "/ombrivane.ini";
+    ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    writeFile(file, kSettings);
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    struct User {
+        bool other;
+        std::string config;
+    };
+    const User users[] = {{false, tmp.path("root-config")}, {true, tmp.path("other-config")}};
+    for (const User& u : users) {
+        ASSERT_EQ(mkdir(u.config.c_str(), 0700), 0);
+        if (u.other) {
+            ASSERT_EQ(chown(u.config.c_str(), kNobody, kNobody), 0);
+        }
+    }
+    // Each writer counts the writes it was told were made; the last one must read back.
+    std::vector<pid_t> writers;
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    for (const User& u : users) {
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(told[0]);
+            if (u.other && !testsupport::dropPrivileges()) _exit(2);
+            ZConfig store(q(file), q(u.config + "/ombrivane.ini"), true);
+            char made = 0;
+            for (int i = 0; i < kWrites; ++i)
+                if (store.writeEntry("FILESELECT", "LASTDIR", QString::number(i))) ++made;
+            _exit(write(told[1], &made, 1) == 1 ? 0 : 3);
+        }
+        ASSERT_GT(pid, 0);
+        writers.push_back(pid);
+    }
+    close(told[1]);
+    for (pid_t pid : writers) {
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    char made[2] = {};
+    EXPECT_EQ(read(told[0], made, 2), 2);
+    close(told[0]);
+    EXPECT_EQ(made[0], kWrites);
+    EXPECT_EQ(made[1], kWrites);
+    EXPECT_EQ(readFile(file), kSettings);
+    for (const User& u : users) {
+        SCOPED_TRACE(u.config);
+        ZConfig reader(q(file), q(u.config + "/ombrivane.ini"), true);
+        EXPECT_EQ(reader.readEntry("FILESELECT", "LASTDIR").utf8(), std::to_string(kWrites - 1));
+        EXPECT_EQ(reader.readEntry("LANGUAGE", "EXIT").utf8(), "Exit");
     }
 }
 
