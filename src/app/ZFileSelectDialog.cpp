@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "QApplication.h"
 #include "ProgramPlace.h"
+#include "QApplication.h"
 #include "ZConfig.h"
 #include "ZGlobal.h"
 #include "ZListBox.h"
