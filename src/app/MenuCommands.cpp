@@ -42,7 +42,7 @@ void ZFileSelectDialog::slotCPUSpeed() {
 
 void ZFileSelectDialog::tellNotStored(int error) {
     using namespace settings;
-    QString file = appFilePath(applicationDir());
+    QString file = config->lastWrittenFile();
     // A lock another program holds passes; a file that cannot be written stays so, and is
     // said once.
     if (error == ETIMEDOUT) {

@@ -13,6 +13,7 @@
 #include "PlaybackKeys.h"
 #include "QApplication.h"
 #include "QEvent.h"
+#include "QFileInfo.h"
 #include "Settings.h"
 #include "ShellQuote.h"
 #include "ZConfig.h"
@@ -40,12 +41,23 @@ constexpr int kErrorReadsAtEnd = 16;
 // How long a key may wait for the player to take its command.
 constexpr int kCommandWriteBoundMs = 100;
 
+// Whether the player is the one on the search path: in an installed tree (bin/ beside
+// share/ombrivane/) that has none of its own beside the program. A portable folder's player
+// is always its own, so nothing on the search path is ever taken for it.
+bool playerOnSearchPath(const QString& dir) {
+    using namespace settings;
+    return !QFileInfo(dir + QString("mplayer")).exists() &&
+           shippedFilePath(dir) != appFilePath(dir);
+}
+
 }  // namespace
 
 void ZFileSelectDialog::playFile(QString path) {
     QString dir = applicationDir();
+    const bool onSearchPath = playerOnSearchPath(dir);
     // A non-empty directory ends in "/", so the probe's path has "//" before the name.
-    MediaInfo info(path, QString(kProbePlayerTemplate).arg(dir));
+    MediaInfo info(path,
+                   onSearchPath ? QString("mplayer") : QString(kProbePlayerTemplate).arg(dir));
 
     QString options(kPlayerOptions);
     if (frameNeedsScaling(info.width(), info.height())) options += QString(kScaleOption);
@@ -60,7 +72,7 @@ void ZFileSelectDialog::playFile(QString path) {
     // "exec" makes the shell become the player, so that the stop key's bounded close,
     // which signals the process it started, reaches the player and not only its shell.
     QString command("exec ");
-    command += dir.isEmpty() ? options : shellQuote(dir) + options;
+    command += dir.isEmpty() || onSearchPath ? options : shellQuote(dir) + options;
     command += QString(" ");
     command += shellQuote(path);
     // The stream comes first: without one there is nothing to show full screen, and the

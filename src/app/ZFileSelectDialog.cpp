@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DuplexPipe.h"
+#include "ProgramPlace.h"
 #include "QApplication.h"
 #include "Settings.h"
 #include "ZConfig.h"
@@ -48,11 +49,8 @@ constexpr int kAboutEntry = 1;
 Q_META_IMPLEMENT(ZFileSelectDialog, ZKbMainWidget, kSlots, 4, nullptr, 0)
 
 QString runningExecutableFromKernel() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path);
-    // A full buffer may hold a cut path; a relative one was never the kernel's.
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof path || path[0] != '/') return QString();
-    return QString::fromLocal8Bit(std::string(path, static_cast<size_t>(n)).c_str());
+    const std::string path = platform::executablePath();
+    return path.empty() ? QString() : QString::fromLocal8Bit(path.c_str());
 }
 
 QString (*runningExecutable)() = runningExecutableFromKernel;
@@ -89,7 +87,12 @@ ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
       hiSpeedMode(false),
       config(nullptr) {
     using namespace settings;
-    config = new ZConfig(appFilePath(applicationDir()), true);
+    // The shipped file gives the defaults and the wording and the user's own is read over
+    // it; only a portable program's own file (not an installed tree's) takes the user's
+    // changes, and only where it is the user's to replace.
+    const QString dir = applicationDir();
+    const QString shipped = shippedFilePath(dir);
+    config = new ZConfig(shipped, userFilePath(), shipped == appFilePath(dir));
     nameFilter = config->readEntry(kFileSelectGroup, kFilterKey, QString());
     lastDir = config->readEntry(kFileSelectGroup, kLastDirKey, QString());
     hiSpeedMode = config->readBoolEntry(kHiSpeedGroup, kHiSpeedKey, kHiSpeedDefault);

@@ -15,7 +15,12 @@ constexpr size_t kDigitsThatCount = 3;
 
 // "e": the file is open while the power tool runs, which must not inherit it.
 DeviceIo& deviceIo() {
-    static DeviceIo io{[](const char* command) { (void)std::system(command); },
+    static DeviceIo io{[](const char* command) {
+                           // The tool's status is not looked at; a cast to void would not
+                           // quiet a checked C library's warning.
+                           if (std::system(command) != 0) {
+                           }
+                       },
                        [](const char* path) { return std::fopen(path, "re"); }};
     return io;
 }

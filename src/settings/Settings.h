@@ -8,6 +8,8 @@ namespace settings {
 
 // The application settings file, joined to the application directory by "%1%2".
 inline const char kAppFileName[] = "ombrivane.ini";
+// The shipped settings in the installed tree, under its prefix.
+inline const char kInstalledFile[] = "share/ombrivane/ombrivane.ini";
 // The phone's own settings, opened read-only.
 inline const char kSystemFile[] = "/ezxlocal/download/appwrite/setup/ezx_system.cfg";
 
@@ -56,8 +58,14 @@ inline const char kSystemGroup[] = "SYS_SYSTEM_SET";
 inline const char kDisplayTimeoutKey[] = "DisplayTimeout";
 inline constexpr int kDisplayTimeoutDefault = -1;
 
-// The application settings file for a given application directory.
+// The application settings file beside the program in a given application directory.
 QString appFilePath(const QString& applicationDir);
+// The shipped settings (defaults and wording) for a program in applicationDir: the file beside
+// it (the portable layout), else share/ombrivane/ombrivane.ini of the installed tree it is in.
+QString shippedFilePath(const QString& applicationDir);
+// The user's own settings file, read over the shipped one: $XDG_CONFIG_HOME/ombrivane/
+// ombrivane.ini, by default ~/.config/ombrivane/ombrivane.ini; null text when no home is known.
+QString userFilePath();
 
 }  // namespace settings
 

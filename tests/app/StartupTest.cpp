@@ -2,6 +2,7 @@
 #include "ZFileSelectDialog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "BrowserFixture.h"
 #include "CpuBoost.h"
+#include "ZConfig.h"
 #include "support/ProcessCheck.h"
 
 namespace {
@@ -297,20 +299,21 @@ TEST(StartupTest, RememberedFolderThatHasGoneGivesWayToItsNearestParent) {
     }
 }
 
-// Settings that cannot be stored: a file that the user may write in a folder the user may
-// not is rewritten in place; a file that cannot be written at all is said once, at the write
-// that failed, and the speed mode still holds for the run. As an unprivileged user.
+// Settings in a program folder that is not the user's to write: the speed mode and the folder
+// go to the user's own file, read over the shipped one, which stays as it was; a user's file
+// that cannot be written either is said once, at the write that failed, and the speed mode
+// still holds for the run. As an unprivileged user.
 TEST(StartupTest, SettingsThatCannotBeStoredAreToldOnce) {
     struct Case {
         const char* what;
-        bool fileWritable;
+        bool userFileWritable;
         const char* script;   // after start-up
         int messages;         // "cannot save" dialogs
         const char* stored;   // FILESELECT/LASTDIR afterwards ("<start>": as it was)
         const char* enabled;  // HiSpeedMode/Enabled afterwards
     };
     const Case cases[] = {
-        {"in place: the speed mode and the folder are stored", true,
+        {"the user's file: the speed mode and the folder are stored there", true,
          "key F9\nanswer 0\nanswer 0\nchoose 1\nkey F10\n", 0, "<Rock>", "true"},
         {"not writable: said at the speed dialog, not again at quit; the mode holds", false,
          "key F9\nanswer 0\nanswer 0\nanswer 0\nchoose 2\nkey F2\nchoose 1\nkey F10\n", 1,
@@ -327,18 +330,21 @@ TEST(StartupTest, SettingsThatCannotBeStoredAreToldOnce) {
                    "\n[HiSpeedMode]\nEnabled = false\n");
         app.openToAll();
         const std::string before = readFile(app.settingsFile());
-        if (::geteuid() == 0 && c.fileWritable) {
-            ASSERT_EQ(
-                ::chown(app.settingsFile().c_str(), testsupport::kNobody, testsupport::kNoGroup),
-                0);
+        // The user's configuration home: the user's own, or a folder the user may not write.
+        const std::string configHome = app.scratch() + "/config";
+        ASSERT_EQ(::mkdir(configHome.c_str(), 0755), 0);
+        if (::geteuid() == 0 && c.userFileWritable) {
+            ASSERT_EQ(::chown(configHome.c_str(), testsupport::kNobody, testsupport::kNoGroup), 0);
         }
         if (::geteuid() != 0) {
             ASSERT_EQ(::chmod(app.path().c_str(), 0555), 0);
-            if (!c.fileWritable) {
-                ASSERT_EQ(::chmod(app.settingsFile().c_str(), 0444), 0);
+            if (!c.userFileWritable) {
+                ASSERT_EQ(::chmod(configHome.c_str(), 0555), 0);
             }
         }
+        const std::string userFile = configHome + "/ombrivane/ombrivane.ini";
         std::string out = testsupport::inChild(testsupport::dropPrivileges, [&] {
+            ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
             std::vector<std::string> commands;
             device::deviceIo().run = [&commands](const char* command) {
                 commands.push_back(command);
@@ -355,20 +361,32 @@ TEST(StartupTest, SettingsThatCannotBeStoredAreToldOnce) {
         });
         std::string told;
         for (int i = 0; i < c.messages; ++i)
-            told += "dialog ZMessageDlg \"Error\" \"cannot save the settings in " +
-                    app.settingsFile() + ": Permission denied; changes hold for this run only\"\n";
+            told += "dialog ZMessageDlg \"Error\" \"cannot save the settings in " + userFile +
+                    ": Permission denied; changes hold for this run only\"\n";
         // Only the run that chose the mode and then played raised the operating point.
         if (c.messages == 1 && std::string(c.script).find("F2") != std::string::npos)
             told += "raised\n";
         EXPECT_EQ(out, told);
+        // The shipped file is never written; what was stored reads back over it.
+        EXPECT_EQ(readFile(app.settingsFile()), before);
+        ZConfig layered(QString::fromLocal8Bit(app.settingsFile().c_str()),
+                        QString::fromLocal8Bit(userFile.c_str()), true);
         std::string stored = c.stored;
-        EXPECT_EQ(app.stored("FILESELECT", "LASTDIR"),
+        EXPECT_EQ(layered.readEntry("FILESELECT", "LASTDIR").local8Bit(),
                   stored == "<Rock>" ? realPath(dir + "/Rock") : dir);
-        EXPECT_EQ(app.stored("HiSpeedMode", "Enabled"), c.enabled);
-        if (!c.fileWritable) {
-            EXPECT_EQ(readFile(app.settingsFile()), before);
+        EXPECT_EQ(layered.readEntry("HiSpeedMode", "Enabled").local8Bit(), c.enabled);
+        EXPECT_EQ(layered.readEntry("LANGUAGE", "EXIT").local8Bit(), "Exit");
+        if (c.userFileWritable) {
+            // The user's file holds only the user's own changes, in a folder of the user's.
+            EXPECT_EQ(readFile(userFile),
+                      "[HiSpeedMode]\nEnabled = true\n\n[FILESELECT]\nLASTDIR = " +
+                          realPath(dir + "/Rock") + "\n");
+            struct stat st;
+            ASSERT_EQ(::stat((configHome + "/ombrivane").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
         }
         ::chmod(app.path().c_str(), 0755);
+        ::chmod(configHome.c_str(), 0755);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "Environment.h"
 #include "HeadlessBackend.h"
+#include "ProgramPlace.h"
 #include "TerminalBackend.h"
 
 namespace platform {
@@ -35,21 +36,18 @@ std::unique_ptr<Backend> makeGraphicalBackend(std::string& error) {
     error = "this build has no graphical edition";
     return nullptr;
 #else
-    char exe[4096];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe);
-    std::string dir = n > 0 && static_cast<size_t>(n) < sizeof exe
-                          ? std::string(exe, static_cast<size_t>(n))
-                          : std::string();
-    // Only ever the module beside the executable: a bare name would have the loader search
-    // the library path, and load whatever it found there under that name.
-    if (dir.find('/') == std::string::npos) {
+    const std::string dir = folderOf(executablePath());
+    // Only ever the module beside the executable (or in its installed tree's lib/ombrivane/):
+    // a bare name would have the loader search the library path, and load whatever it found
+    // there under that name.
+    if (dir.empty()) {
         error =
             "the graphical backend cannot be loaded (the program's own folder is unknown: "
             "/proc/self/exe cannot be read)";
         return nullptr;
     }
-    dir.erase(dir.find_last_of('/') + 1);
-    const std::string path = dir + "ombrivane-graphical.so";
+    const std::string path =
+        programPart(dir, "ombrivane-graphical.so", "lib/ombrivane/ombrivane-graphical.so");
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     using Make = Backend* (*)(std::string*);
     Make make = module ? reinterpret_cast<Make>(::dlsym(module, "ombrivane_make_graphical_backend"))

@@ -16,6 +16,7 @@
 
 #include "Deadline.h"
 #include "Signals.h"
+#include "UserDirs.h"
 
 namespace {
 
@@ -40,7 +41,9 @@ FileStamp stampOf(const struct stat& st) {
     return s;
 }
 
-bool readAll(int fd, std::string* out) {
+// Reads to the end, at most limit bytes: a file that grows past it while read is refused
+// (EFBIG) rather than held whole.
+bool readAll(int fd, std::string* out, unsigned long long limit = kAtomicFileMaxBytes) {
     out->clear();
     char buf[8192];
     for (;;) {
@@ -49,6 +52,11 @@ bool readAll(int fd, std::string* out) {
         if (n < 0) return false;
         if (n == 0) return true;
         out->append(buf, static_cast<size_t>(n));
+        if (out->size() > limit) {
+            out->clear();
+            errno = EFBIG;
+            return false;
+        }
     }
 }
 
@@ -107,23 +115,31 @@ FileStamp stampAt(int dirFd, const std::string& base) {
 }
 
 // The writers' lock: an exclusive flock on a lock file of the user's own beside the file
-// (".NAME.lock", created private): unlike the directory, which anyone who can read it could
-// lock to stop every write for good, nobody else can open it. It serialises every writer of
+// (".NAME.lock", created private, in a folder no one else may write): unlike the directory or
+// the file, which anyone who can read them could lock to stop every write for good, nobody
+// else can create, swap or open it. It serialises every writer of
 // the file, including one that does not exist yet. Waits at most kLockWaitMs while the file
 // does not change (other writers in turn do change it), and no longer
 // once a termination signal is waiting, so that the signal still ends the program. The
 // lock's descriptor (held until it is closed), or -1 with errno ETIMEDOUT (held by another
-// throughout), EINTR (a signal came), EPERM (the lock file is not the user's) or the
-// failing call's.
+// throughout), EINTR (a signal came), EPERM (something not the user's in the lock's name) or
+// the failing call's.
 int waitForLock(int fd, int dirFd, const std::string& base, int error);
 
 int lockWriters(int dirFd, const std::string& base) {
     const std::string name = "." + base + ".lock";
     int fd =
         openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        // A link in the lock's name is not the user's lock either.
+        if (errno == ELOOP) errno = EPERM;
+        return -1;
+    }
     struct stat st;
     int error = 0;
+    // Only someone with more rights than the user (root, say) can have left a lock of their
+    // own in a folder that is the user's alone; it is not removed, since a writer of the
+    // user's could be about to lock what would replace it: the change goes elsewhere.
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) error = EPERM;
     return waitForLock(fd, dirFd, base, error);
 }
@@ -160,16 +176,33 @@ int waitForLock(int fd, int dirFd, const std::string& base, int error) {
     return -1;
 }
 
+// Why a file must not be replaced by a rename: 0 when it may be, else EINVAL (not a regular
+// file), EPERM (another user's: a rename would take it from them), EMLINK (a rename would
+// split it from its other names), EACCES (its owner made it read-only) or EFBIG (too large
+// to be read whole, so its text could not be carried over).
+int whyNotReplaceable(int dirFd, const std::string& base, const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    if (st.st_uid != geteuid()) return EPERM;
+    if (st.st_nlink > 1) return EMLINK;
+    if (static_cast<unsigned long long>(st.st_size) > kAtomicFileMaxBytes) return EFBIG;
+    if (faccessat(dirFd, base.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    return 0;
+}
+
 // The file's text as it is now, under the lock. *existed false and "" when there is none;
-// false when it cannot be read or may not be changed (its owner made it read-only).
+// false with errno set when it cannot be read or may not be replaced.
 bool readCurrent(int dirFd, const std::string& base, std::string* text, bool* existed,
                  struct stat* st) {
     text->clear();
     *existed = false;
-    Fd in(openat(dirFd, base.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    Fd in(openat(dirFd, base.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (in.fd < 0) return errno == ENOENT;
-    if (fstat(in.fd, st) != 0 || !S_ISREG(st->st_mode) || !readAll(in.fd, text)) return false;
-    if (faccessat(dirFd, base.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    if (fstat(in.fd, st) != 0) return false;
+    if (int refused = whyNotReplaceable(dirFd, base, *st)) {
+        errno = refused;
+        return false;
+    }
+    if (!readAll(in.fd, text)) return false;
     *existed = true;
     return true;
 }
@@ -233,9 +266,9 @@ bool replaceByRename(int dirFd, const std::string& base, const std::string& text
     if (!writeAll(out.fd, text) || fsync(out.fd) != 0) return false;
     if (!stageAllowed("temp-synced")) return false;
     if (old) {
-        // Keep the owner and mode of the file being replaced, now that the new text is in:
-        // until here only the user could open it. Either may fail harmlessly.
-        // The owner first: giving a file away clears its set-id bits, not its mode.
+        // Keep the group and mode of the file being replaced (its owner is the writer), now
+        // that the new text is in: until here only the user could open it. Either may fail
+        // harmlessly. The group first: changing it clears set-id bits, not the mode.
         if (fchown(out.fd, old->st_uid, old->st_gid) != 0) {
         }
         if (fchmod(out.fd, old->st_mode & 07777) != 0) {
@@ -255,8 +288,9 @@ bool replaceByRename(int dirFd, const std::string& base, const std::string& text
     return fsync(dirFd) == 0;
 }
 
-// Says on standard error why a lock was not had, where the reason is known; the caller learns
-// it from errno.
+// Says on standard error why a lock was not had, where the change is lost for it; the caller
+// learns it from errno (a lock that is not the user's sends the change to the user's own file,
+// which is nothing to tell).
 void sayLockFailure(const std::string& path, int error) {
     if (error == ETIMEDOUT)
         std::fprintf(stderr,
@@ -268,64 +302,25 @@ void sayLockFailure(const std::string& path, int error) {
                      "ombrivane: %s: ended while waiting for the settings lock; this "
                      "change was not saved\n",
                      path.c_str());
-    else if (error == EPERM)
-        std::fprintf(stderr,
-                     "ombrivane: %s: the settings lock file is not this user's; this "
-                     "change was not saved\n",
-                     path.c_str());
 }
 
-// Whether base has to be rewritten where it is rather than replaced by a new file: a rename
-// needs a directory it may write, would split a file with other hard links from them, and
-// would hand a file that belongs to someone else to the writer.
-bool mustWriteInPlace(int dirFd, const std::string& base) {
-    struct stat st;
-    if (fstatat(dirFd, base.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
-    return st.st_nlink > 1 || st.st_uid != geteuid() ||
-           faccessat(dirFd, ".", W_OK | X_OK, AT_EACCESS) != 0;
-}
-
-// Rewrites base in place under the lock: written, truncated and synced. The data is kept,
-// but not atomicity: a crash half-way can leave a mix of the old text and the new.
-bool rewriteInPlace(int dirFd, const std::string& base, const std::string& path,
-                    const AtomicFile::Edit& edit, FileStamp* written) {
-    Fd file(openat(dirFd, base.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (file.fd < 0) return false;
-    struct stat st;
-    if (fstat(file.fd, &st) != 0) return false;
-    if (!S_ISREG(st.st_mode)) {
-        errno = EINVAL;
-        return false;
-    }
-    // The writers' lock beside the file where it can be had; where it cannot be created (the
-    // directory is not writable) or is someone else's, the file itself is the lock.
-    Fd lock(lockWriters(dirFd, base));
-    if (lock.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        int own = fcntl(file.fd, F_DUPFD_CLOEXEC, 0);
-        lock.fd = own < 0 ? -1 : waitForLock(own, dirFd, base, 0);
-    }
-    if (lock.fd < 0) {
-        int error = errno;
-        sayLockFailure(path, error);
-        errno = error;
-        return false;
-    }
-    std::string old;
-    if (lseek(file.fd, 0, SEEK_SET) != 0 || !readAll(file.fd, &old)) return false;
-    const std::string text = edit(old);
-    if (text != old) {
-        if (lseek(file.fd, 0, SEEK_SET) != 0 || !writeAll(file.fd, text) ||
-            ftruncate(file.fd, static_cast<off_t>(text.size())) != 0 || fsync(file.fd) != 0)
-            return false;
-    }
-    if (fstat(file.fd, &st) == 0) *written = stampOf(st);
-    return true;
+// Whether the folder open on dirFd is the writer's to replace files in: its own, written by
+// no one else (so nobody else can plant, swap or hold a file there, the lock included), and
+// writable. 0, or the errno that says why not.
+int whyNotOurFolder(int dirFd, const std::string& dir) {
+    if (!userdirs::whyNotPrivate(dirFd, dir).empty()) return EPERM;
+    if (faccessat(dirFd, ".", W_OK | X_OK, AT_EACCESS) != 0) return errno;
+    return 0;
 }
 
 }  // namespace
 
 void atomicFileSetFaultHook(std::function<bool(const char* stage)> hook) {
     faultHook() = std::move(hook);
+}
+
+bool notTheWritersToReplace(int error) {
+    return error == EPERM || error == EACCES || error == EROFS || error == EMLINK || error == EFBIG;
 }
 
 bool FileStamp::operator==(const FileStamp& o) const {
@@ -345,7 +340,18 @@ bool AtomicFile::read(std::string* text, FileStamp* stamp) const {
     text->clear();
     Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st;
-    if (fd.fd < 0 || fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || !readAll(fd.fd, text)) {
+    if (fd.fd < 0 || fstat(fd.fd, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > kAtomicFileMaxBytes) {
+        // Known, so that it is not looked at again until it changes; never read whole.
+        *stamp = stampOf(st);
+        errno = EFBIG;
+        return false;
+    }
+    if (!readAll(fd.fd, text, kAtomicFileMaxBytes)) {
         text->clear();
         return false;
     }
@@ -358,8 +364,10 @@ bool AtomicFile::replace(const Edit& edit, FileStamp* written) const {
     if (!locate(path, &place)) return false;
     Fd dirFd(open(place.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.fd < 0) return false;
-    if (mustWriteInPlace(dirFd.fd, place.base))
-        return rewriteInPlace(dirFd.fd, place.base, path, edit, written);
+    if (int refused = whyNotOurFolder(dirFd.fd, place.dir)) {
+        errno = refused;
+        return false;
+    }
     Fd lock(lockWriters(dirFd.fd, place.base));
     if (lock.fd < 0) {
         int error = errno;
@@ -377,6 +385,11 @@ bool AtomicFile::replace(const Edit& edit, FileStamp* written) const {
     if (existed && text == old) {
         *written = stampOf(st);
         return true;
+    }
+    // A file that would not be read back is not made.
+    if (text.size() > kAtomicFileMaxBytes) {
+        errno = EFBIG;
+        return false;
     }
     return replaceByRename(dirFd.fd, place.base, text, existed ? &st : nullptr, written);
 }

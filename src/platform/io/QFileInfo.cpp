@@ -9,3 +9,9 @@ bool QFileInfo::isDir() const {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+bool QFileInfo::exists() const {
+    std::string p = filePath.local8Bit();
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}

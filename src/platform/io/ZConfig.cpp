@@ -1,22 +1,53 @@
 // The settings store: the text layer (IniText) read through and written by the file layer
-// (AtomicFile), with the entries of the version last read kept to answer reads.
+// (AtomicFile), with the entries of the versions last read kept to answer reads.
 #include "ZConfig.h"
 
 #include <cerrno>
+#include <cstdio>
 
-ZConfig::ZConfig(const QString& file, bool writable) : file(file.local8Bit()), writable(writable) {}
+#include "UserDirs.h"
 
-void ZConfig::refresh() {
-    if (loaded && file.stamp() == stamp) return;
-    loaded = true;
+ZConfig::ZConfig(const QString& file, bool writable)
+    : shipped(file), writable(writable), writeShipped(true), lastWritten(&shipped) {}
+
+ZConfig::ZConfig(const QString& file, const QString& userFile, bool writeShipped)
+    : shipped(file),
+      user(userFile.isEmpty() ? nullptr : new Layer(userFile)),
+      writable(true),
+      writeShipped(writeShipped || !user),
+      lastWritten(&shipped) {}
+
+QString ZConfig::lastWrittenFile() const {
+    return lastWritten->path;
+}
+
+void ZConfig::refresh(Layer& layer) {
+    if (layer.loaded && layer.file.stamp() == layer.stamp) return;
+    layer.loaded = true;
     std::string text;
-    entries = file.read(&text, &stamp) ? ini::parse(text) : ini::Entries();
+    if (layer.file.read(&text, &layer.stamp)) {
+        layer.entries = ini::parse(text);
+        return;
+    }
+    layer.entries = ini::Entries();
+    if (errno == EFBIG && !layer.toldTooLarge) {
+        layer.toldTooLarge = true;
+        std::fprintf(stderr,
+                     "ombrivane: %s is larger than %llu KiB: it is no settings file, so it is "
+                     "neither read nor written\n",
+                     layer.path.local8Bit().c_str(), kAtomicFileMaxBytes / 1024);
+    }
 }
 
 const std::string* ZConfig::lookup(const QString& group, const QString& key) {
-    refresh();
-    auto it = entries.find(std::make_pair(group.utf8(), key.utf8()));
-    return it == entries.end() ? nullptr : &it->second;
+    const auto name = std::make_pair(group.utf8(), key.utf8());
+    for (Layer* layer : {user.get(), &shipped}) {
+        if (!layer) continue;
+        refresh(*layer);
+        auto it = layer->entries.find(name);
+        if (it != layer->entries.end()) return &it->second;
+    }
+    return nullptr;
 }
 
 QString ZConfig::readEntry(const QString& group, const QString& key, const QString& def) {
@@ -57,15 +88,11 @@ bool ZConfig::writeEntry(const QString& group, const QString& key, int value) {
     return store(group, key, std::to_string(value));
 }
 
-bool ZConfig::store(const QString& groupText, const QString& keyText, const std::string& value) {
-    const std::string group = groupText.utf8(), key = keyText.utf8();
-    if (!writable || !ini::validGroup(group) || !ini::validKey(key)) {
-        errno = writable ? EINVAL : EROFS;
-        return false;
-    }
+bool ZConfig::storeIn(Layer& layer, const std::string& group, const std::string& key,
+                      const std::string& value) {
     std::string text;
     FileStamp written;
-    const bool durable = file.replace(
+    const bool durable = layer.file.replace(
         [&](const std::string& current) {
             text = ini::setValue(current, group, key, value);
             return text;
@@ -74,12 +101,42 @@ bool ZConfig::store(const QString& groupText, const QString& keyText, const std:
     const int error = errno;
     // What is on disk now is known without reading it back.
     if (written.exists) {
-        stamp = written;
-        loaded = true;
-        entries = ini::parse(text);
+        layer.stamp = written;
+        layer.loaded = true;
+        layer.entries = ini::parse(text);
     } else if (durable) {
-        loaded = false;
+        layer.loaded = false;
     }
     errno = error;
     return durable;
+}
+
+bool ZConfig::store(const QString& groupText, const QString& keyText, const std::string& value) {
+    const std::string group = groupText.utf8(), key = keyText.utf8();
+    if (!writable || !ini::validGroup(group) || !ini::validKey(key)) {
+        errno = writable ? EINVAL : EROFS;
+        return false;
+    }
+    // A key the user's file holds is changed there: written to the shipped file, it would
+    // still read as the user's old value.
+    bool toUser = !writeShipped;
+    if (user && !toUser) {
+        refresh(*user);
+        toUser = user->entries.count(std::make_pair(group, key)) > 0;
+    }
+    if (!toUser) {
+        lastWritten = &shipped;
+        if (storeIn(shipped, group, key, value)) return true;
+        // A full disk or a lock held too long would be the same for the user's file, and the
+        // change would then live in two places: only a file that is not the user's to replace
+        // gives way to the user's own.
+        if (!user || !notTheWritersToReplace(errno)) return false;
+    }
+    lastWritten = user.get();
+    const std::string path = user->path.local8Bit();
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 &&
+        !userdirs::makePrivateFolders(path.substr(0, slash)))
+        return false;
+    return storeIn(*user, group, key, value);
 }

@@ -22,23 +22,30 @@
 // Every write reaches the disk before it returns: under an exclusive flock on a lock file of
 // the user's own beside it (".NAME.lock", waited for 3 s at most), the file is read as it is at
 // that moment, the one change is applied, the result goes to a temporary file beside it that is
-// synced and renamed over the old one, and the directory is synced. Other groups, keys, comments
+// synced and renamed over the old one, and the folder is synced. Other groups, keys, comments
 // and the line order stay as they were, and two stores on one file (even in two processes) never
 // lose each other's writes. A crash at any moment leaves the old file or the new one, whole.
 //
-// Nothing is reported here: a missing, unreadable or garbled file reads as defaults, and a
-// write that cannot be made (read-only store, a file that is not writable, bad name, a lock
-// held by another program past the wait) returns false with errno set (ETIMEDOUT for the
-// lock, said on standard error too; EROFS for a read-only store, EINVAL for a bad name) and
-// leaves the old file untouched; the caller tells the user. A file whose directory is not
-// writable, that has other hard links or that is not the writer's own is rewritten in place
-// under the lock instead of being replaced (the data is kept, atomicity is not).
+// A store may have two files: the shipped one (defaults and wording) and the user's own, read
+// over it key by key (a key there wins). A write goes to the shipped file only where that file
+// and its folder are the user's to replace (AtomicFile) and the user's file does not hold the
+// key; else to the user's file, whose folder is made private to the user when missing. So a
+// program folder the user may not write, a hard-linked file or another user's keeps the user's
+// changes in the user's file and stays as it is.
 //
-// The file form is IniText's job and the disk is AtomicFile's; a store owns its AtomicFile
-// (which holds only the path) and the entries of the version it read last. One thread each.
+// Nothing is reported here but a file over 1 MiB, said once on standard error and read as
+// defaults: a missing, unreadable or garbled file reads as defaults, and a write that cannot be
+// made (read-only store, a file that is not writable, bad name, full disk, a lock held by
+// another program past the wait) returns false with errno set (ETIMEDOUT for the lock, said
+// on standard error too; EROFS for a read-only store, EINVAL for a bad name, EFBIG for a file
+// too large, ENOSPC for a full disk) and leaves the files untouched; the caller tells the user.
+//
+// The file form is IniText's job and the disk is AtomicFile's; a store owns its AtomicFiles
+// (which hold only paths) and the entries of the versions it read last. One thread each.
 #ifndef OMBRIVANE_PLATFORM_IO_ZCONFIG_H
 #define OMBRIVANE_PLATFORM_IO_ZCONFIG_H
 
+#include <memory>
 #include <string>
 
 #include "AtomicFile.h"
@@ -50,6 +57,10 @@ class ZConfig {
     // A store on the file at path (8-bit in the locale's encoding on disk); writable false
     // makes every write fail without touching the file. Nothing is read until the first read.
     ZConfig(const QString& file, bool writable);
+    // A writable store on the shipped file with the user's own file at userFile over it (no
+    // user's file when userFile is empty); writeShipped false keeps every write from the
+    // shipped file (an installed program's, say), even where the writer could replace it.
+    ZConfig(const QString& file, const QString& userFile, bool writeShipped);
     ZConfig(const ZConfig&) = delete;
     ZConfig& operator=(const ZConfig&) = delete;
 
@@ -71,19 +82,37 @@ class ZConfig {
     // Stores the decimal form.
     bool writeEntry(const QString& group, const QString& key, int value);
 
+    // The file that the last write went to or was tried on last: the one to name to the user.
+    // The shipped file before any write.
+    QString lastWrittenFile() const;
+
   private:
+    // One file of the store and what was read of it last.
+    struct Layer {
+        explicit Layer(const QString& path) : file(path.local8Bit()), path(path) {}
+        AtomicFile file;
+        QString path;
+        bool loaded = false;
+        bool toldTooLarge = false;  // said once that the file is over the size read whole
+        FileStamp stamp;            // the version that entries were read from
+        ini::Entries entries;
+    };
+    // Reloads layer's entries when its file on disk is not the version last read.
+    static void refresh(Layer& layer);
+    // Writes value under group/key into layer's file.
+    static bool storeIn(Layer& layer, const std::string& group, const std::string& key,
+                        const std::string& value);
+
     // The decoded value of group/key as UTF-8 bytes, or null when missing.
     const std::string* lookup(const QString& group, const QString& key);
-    // Reloads the entries when the file on disk is not the version last read.
-    void refresh();
     // Writes value (UTF-8) under group/key, for every writeEntry.
     bool store(const QString& group, const QString& key, const std::string& value);
 
-    AtomicFile file;
+    Layer shipped;
+    std::unique_ptr<Layer> user;  // null without a user's file
     bool writable;
-    bool loaded = false;
-    FileStamp stamp;  // the version that entries were read from
-    ini::Entries entries;
+    bool writeShipped;
+    const Layer* lastWritten;
 };
 
 #endif

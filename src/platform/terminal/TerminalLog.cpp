@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "UserDirs.h"
 #include "VisibleText.h"
 
 namespace terminal {
@@ -22,35 +22,6 @@ namespace {
 
 // Bytes past which the next start begins a fresh log, keeping the old one as ".1".
 constexpr off_t kLogLimit = 4 * 1024 * 1024;
-
-// The home folder of the user the process runs as, from the user database; empty when
-// unknown. A static build reads /etc/passwd itself: the C library's lookup would load the
-// device's own name-service modules, made for another version of that library.
-std::string homeFolder() {
-#ifdef OMBRIVANE_STATIC
-    std::string home;
-    if (FILE* users = std::fopen("/etc/passwd", "re")) {
-        while (const passwd* user = fgetpwent(users)) {
-            if (user->pw_uid != getuid()) continue;
-            if (user->pw_dir) home = user->pw_dir;
-            break;
-        }
-        std::fclose(users);
-    }
-    return home;
-#else
-    const passwd* user = getpwuid(getuid());
-    return user && user->pw_dir ? user->pw_dir : "";
-#endif
-}
-
-// Creates every missing directory of path (private to the user, as state should be).
-void makeDirectories(const std::string& path) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0700);
-    mkdir(path.c_str(), 0700);
-}
 
 // /dev/tty is a device of its own that stands for the controlling terminal, so the
 // device numbers of fd and ttyFd differ even when both are that terminal: ask whether fd
@@ -64,21 +35,8 @@ bool sameTerminal(int fd, int ttyFd) {
 }  // namespace
 
 std::string logFilePath(const char* stateHome, const char* home) {
-    // Trailing slashes go, so that "/" and "/home/u/" join like the others.
-    auto trimmed = [](std::string dir) {
-        while (!dir.empty() && dir.back() == '/') dir.pop_back();
-        return dir;
-    };
-    if (stateHome && stateHome[0] == '/') return trimmed(stateHome) + "/ombrivane/ombrivane.log";
-    std::string base;
-    if (home && home[0] == '/') {
-        base = home;
-    } else {
-        std::string fromDatabase = homeFolder();
-        if (!fromDatabase.empty() && fromDatabase[0] == '/') base = fromDatabase;
-    }
-    if (base.empty()) return std::string();
-    return trimmed(base) + "/.local/state/ombrivane/ombrivane.log";
+    const std::string base = userdirs::baseFolder(stateHome, home, "/.local/state");
+    return base.empty() ? base : base + "/ombrivane/ombrivane.log";
 }
 
 std::string openLog(const std::string& path, int* fd) {
@@ -87,20 +45,14 @@ std::string openLog(const std::string& path, int* fd) {
     if (path.empty() || slash == std::string::npos) return "no place for a log is known";
     const std::string dir = path.substr(0, slash);
     const std::string name = path.substr(slash + 1);
-    makeDirectories(dir);
+    // A folder that cannot be made is named by the open below.
+    userdirs::makePrivateFolders(dir);
     // Everything below goes through the folder's descriptor, so a folder swapped for
     // another after the checks changes nothing.
     int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0) return dir + ": " + std::strerror(errno);
     struct stat st;
-    std::string refused;
-    if (fstat(dirFd, &st) != 0) {
-        refused = dir + ": " + std::strerror(errno);
-    } else if (st.st_uid != geteuid()) {
-        refused = dir + " belongs to another user";
-    } else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-        refused = dir + " can be written by other users";
-    }
+    std::string refused = userdirs::whyNotPrivate(dirFd, dir);
     if (!refused.empty()) {
         close(dirFd);
         return refused;

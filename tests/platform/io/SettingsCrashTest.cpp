@@ -1,11 +1,15 @@
 // The settings store killed at random moments: a writer process stores "FILESELECT"/"LASTDIR"
 // and "HiSpeedMode"/"Enabled" by turns and is killed with SIGKILL again and again, restarted
 // each time from where the file says it got to, until 1,000 writes have been made. After every
-// kill the file must be, byte for byte, what it is after either the writes the writer had
-// reported done or one more: the two values old or new, every other line as it was.
+// kill the file written must be, byte for byte, what it is after either the writes the writer
+// had reported done or one more: the two values old or new, every other line as it was. Both
+// places a write can go are killed in: the settings file itself, and the user's own file when
+// the settings file is not the user's to replace (here: it has a second hard link), which
+// must then keep every byte.
 #include "ZConfig.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -63,9 +67,32 @@ std::string fileAfter(int writes) {
            (enabledAfter(writes) ? "true" : "false") + "\n";
 }
 
+// The user's own file after the first `writes` writes: only what was written, in the order
+// the groups were first written.
+std::string userFileAfter(int writes) {
+    if (writes == 0) return "";
+    std::string text = "[FILESELECT]\nLASTDIR = " + lastDirAfter(writes) + "\n";
+    if (writes == 1) return text;
+    return text + "\n[HiSpeedMode]\nEnabled = " + (enabledAfter(writes) ? "true" : "false") + "\n";
+}
+
+// The two places of a write: the shipped file, and the user's file beside none (empty).
+struct Place {
+    std::string file, userFile;
+    ZConfig store() const {
+        return userFile.empty() ? ZConfig(QString(file.c_str()), true)
+                                : ZConfig(QString(file.c_str()), QString(userFile.c_str()), true);
+    }
+    // The file that takes the writes, and its text after `writes` of them.
+    const std::string& target() const { return userFile.empty() ? file : userFile; }
+    std::string after(int writes) const {
+        return userFile.empty() ? fileAfter(writes) : userFileAfter(writes);
+    }
+};
+
 // The writer: makes writes from..kWrites-1 and reports each one done with a byte on report.
-[[noreturn]] void writer(const std::string& file, int from, int report) {
-    ZConfig store(QString(file.c_str()), true);
+[[noreturn]] void writer(const Place& place, int from, int report) {
+    ZConfig store = place.store();
     for (int i = from; i < kWrites; ++i) {
         bool ok = i % 2 == 0 ? store.writeEntry("FILESELECT", "LASTDIR",
                                                 QString(lastDirAfter(i + 2).c_str()))
@@ -89,10 +116,19 @@ std::chrono::microseconds timeOfOneWrite(const TempDir& tmp) {
     return std::chrono::duration_cast<std::chrono::microseconds>(spent / 20);
 }
 
-TEST(SettingsCrash, KilledWritersLeaveTheOldOrTheNewFileWhole) {
+class SettingsCrash : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SettingsCrash, KilledWritersLeaveTheOldOrTheNewFileWhole) {
+    const bool toUsersFile = GetParam();
     TempDir tmp(testsupport::kReadableByAll);
     const std::string file = tmp.path("ombrivane.ini");
     writeFile(file, fileAfter(0));
+    Place place{file, ""};
+    if (toUsersFile) {
+        ASSERT_EQ(link(file.c_str(), tmp.path("second.ini").c_str()), 0);
+        ASSERT_EQ(mkdir(tmp.path("config").c_str(), 0700), 0);
+        place.userFile = tmp.path("config/ombrivane.ini");
+    }
 
     // Each writer is let make a few writes, counted as it reports them, and is then killed at a
     // random moment of the next one: the kills are spread over every stage of a write and their
@@ -110,7 +146,7 @@ TEST(SettingsCrash, KilledWritersLeaveTheOldOrTheNewFileWhole) {
         pid_t pid = fork();
         if (pid == 0) {
             close(report[0]);
-            writer(file, done, report[1]);
+            writer(place, done, report[1]);
         }
         close(report[1]);
         ASSERT_GT(pid, 0);
@@ -149,17 +185,20 @@ TEST(SettingsCrash, KilledWritersLeaveTheOldOrTheNewFileWhole) {
         }
 
         // The write in flight at the kill is either wholly there or not at all.
-        const std::string text = readFile(file);
+        const std::string text = readFile(place.target());
         const int reportedDone = done + reported;
-        if (text == fileAfter(reportedDone)) {
+        if (text == place.after(reportedDone)) {
             done = reportedDone;
-        } else if (reportedDone < kWrites && text == fileAfter(reportedDone + 1)) {
+        } else if (reportedDone < kWrites && text == place.after(reportedDone + 1)) {
             done = reportedDone + 1;
             ++killedMidWrite;
         } else {
             FAIL() << "after " << reportedDone << " reported writes the file holds:\n" << text;
         }
-        ZConfig reader(QString(file.c_str()), false);
+        if (toUsersFile) {
+            ASSERT_EQ(readFile(file), fileAfter(0)) << "the shipped file changed";
+        }
+        ZConfig reader = place.store();
         ASSERT_EQ(reader.readEntry("FILESELECT", "LASTDIR").utf8(), lastDirAfter(done));
         ASSERT_EQ(reader.readBoolEntry("HiSpeedMode", "Enabled", !enabledAfter(done)),
                   enabledAfter(done));
@@ -168,27 +207,39 @@ TEST(SettingsCrash, KilledWritersLeaveTheOldOrTheNewFileWhole) {
 
     // What a killed writer leaves beside the file is only its own temporary files; the next
     // write is not hindered by them and clears them away.
+    const std::string folder = toUsersFile ? tmp.path("config") : tmp.path();
+    const std::set<std::string> kept =
+        toUsersFile
+            ? std::set<std::string>{"ombrivane.ini", ".ombrivane.ini.lock"}
+            : std::set<std::string>{"ombrivane.ini", ".ombrivane.ini.lock", ".timing.ini.lock"};
     int leftovers = 0;
-    for (const std::string& name : tmp.names()) {
-        if (name == "ombrivane.ini" || name == ".ombrivane.ini.lock" || name == ".timing.ini.lock")
-            continue;
+    for (const std::string& name : TempDir::namesIn(folder)) {
+        if (kept.count(name)) continue;
         EXPECT_EQ(name.rfind(".ombrivane.ini.tmp-", 0), 0u) << name;
         ++leftovers;
     }
-    ZConfig after(QString(file.c_str()), true);
+    ZConfig after = place.store();
     EXPECT_TRUE(after.writeEntry("FILESELECT", "LASTDIR", "/media/card/after"));
-    EXPECT_EQ(ZConfig(QString(file.c_str()), false).readEntry("FILESELECT", "LASTDIR").utf8(),
-              "/media/card/after");
-    EXPECT_EQ(tmp.names(),
-              (std::set<std::string>{"ombrivane.ini", ".ombrivane.ini.lock", ".timing.ini.lock"}));
+    EXPECT_EQ(place.store().readEntry("FILESELECT", "LASTDIR").utf8(), "/media/card/after");
+    EXPECT_EQ(TempDir::namesIn(folder), kept);
+    if (toUsersFile) {
+        EXPECT_EQ(readFile(file), fileAfter(0));
+        EXPECT_EQ(readFile(tmp.path("second.ini")), fileAfter(0));
+    }
     EXPECT_GE(kills, 100) << "too few kills to show anything";
     std::printf(
-        "settings crash: %d writes, %d writers, %d killed (%d after the file was "
+        "settings crash (%s): %d writes, %d writers, %d killed (%d after the file was "
         "replaced but before reporting), %d temporary files left, one write %.0f us\n",
-        kWrites, lives, kills, killedMidWrite, leftovers, perWriteUs);
+        toUsersFile ? "the user's file" : "the settings file", kWrites, lives, kills,
+        killedMidWrite, leftovers, perWriteUs);
     // Every write is a case; every kill a fault the file survived whole.
     std::printf("RELIABILITY settings-crash-safety cases=%d faults=%d inputs=0 lost=0\n", kWrites,
                 kills);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, SettingsCrash, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "UsersOwnFile" : "SettingsFile");
+                         });
 
 }  // namespace

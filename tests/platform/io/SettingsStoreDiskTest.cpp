@@ -86,7 +86,8 @@ std::vector<std::string> garbledFiles() {
         "[HiSpeedMode]]\n",  // the group is "HiSpeedMode", but it holds nothing
         std::string("\0\0[\0]\0=\0\n\0", 11),
         "\r\n\r\n\r",
-        std::string(1 << 20, 'x'),
+        // Large, yet with room for the write below the size a settings file may have.
+        std::string((1 << 20) - 4096, 'x'),
         "\"\n\"\\\n\\x\n[LANGUAGE] EXIT = on the group line\n",
     };
     std::mt19937 rng(20240611);
@@ -270,7 +271,7 @@ TEST(SettingsStoreDisk, UnwritablePlacesGiveFalseAndLoseNothing) {
     chmod((own + "/secret.ini").c_str(), 0644);
     EXPECT_EQ(readFile(own + "/secret.ini"), ownText);
     // The lock of the unreadable file exists only where that file is the writer's own (a
-    // file of someone else's is rewritten in place, and fails before any lock).
+    // file of someone else's is refused before any lock).
     std::set<std::string> names = TempDir::namesIn(own);
     names.erase(".secret.ini.lock");
     EXPECT_EQ(names, (std::set<std::string>{"ombrivane.ini", "secret.ini", ".ombrivane.ini.lock"}));
