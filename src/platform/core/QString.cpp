@@ -462,8 +462,17 @@ void TextBytes::reserve(size_t bytes) {
     if (bytes > UINT32_MAX) throw std::length_error("TextBytes: more than 4 GiB");
     const size_t used = size();
     if (bytes < used) bytes = used;
-    auto* grown = static_cast<QString::Data*>(
-        std::malloc(offsetof(QString::Data, chars) + (bytes ? bytes : 1)));
+    const size_t total = offsetof(QString::Data, chars) + (bytes ? bytes : 1);
+    if (d && d->ref == 1) {
+        // A block of its own grows in place where it can: a large one is moved by the kernel
+        // rather than copied, so growing never holds two copies of a directory's names.
+        auto* grown = static_cast<QString::Data*>(std::realloc(d, total));
+        if (!grown) throw std::bad_alloc();
+        d = grown;
+        capacity = bytes;
+        return;
+    }
+    auto* grown = static_cast<QString::Data*>(std::malloc(total));
     if (!grown) throw std::bad_alloc();
     grown->ref = 1;
     grown->size = static_cast<uint32_t>(used);
@@ -471,6 +480,16 @@ void TextBytes::reserve(size_t bytes) {
     QString::release(d);
     d = grown;
     capacity = bytes;
+}
+
+void TextBytes::shrink() {
+    if (!d || d->ref != 1 || capacity == d->size) return;
+    const size_t used = d->size;
+    auto* shrunk = static_cast<QString::Data*>(
+        std::realloc(d, offsetof(QString::Data, chars) + (used ? used : 1)));
+    if (!shrunk) return;  // the larger block serves as well
+    d = shrunk;
+    capacity = used;
 }
 
 void TextBytes::append(const char* s, size_t n) {
@@ -487,17 +506,11 @@ TextBytes::Encoding TextBytes::localEncoding() {
 }
 
 QString TextBytes::text(size_t offset, size_t length, Encoding encoding) const {
-    const char* s = data() + offset;
-    const bool latin1 = encoding == Encoding::Latin1;
-    // The text keeps what it needs to decode its bytes later exactly as they decode now.
-    if (length == 0 || length >= (size_t{1} << (32 - QString::kFormShift)))
-        return latin1 ? QString::fromLatin1(s, static_cast<int>(length))
-                      : QString::fromUtf8(s, static_cast<int>(length));
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(data() + offset);
     bool ascii = true;
     for (size_t i = 0; i < length && ascii; ++i) ascii = u[i] < 0x80;
     bool proper = ascii;
-    if (!ascii && !latin1) {
+    if (!ascii && encoding == Encoding::Utf8) {
         proper = true;
         for (size_t i = 0; i < length && proper;) {
             char32_t cp;
@@ -506,6 +519,17 @@ QString TextBytes::text(size_t offset, size_t length, Encoding encoding) const {
             i += used;
         }
     }
+    return text(offset, length, encoding, ascii, proper);
+}
+
+QString TextBytes::text(size_t offset, size_t length, Encoding encoding, bool ascii,
+                        bool proper) const {
+    const char* s = data() + offset;
+    const bool latin1 = encoding == Encoding::Latin1;
+    // The text keeps what it needs to decode its bytes later exactly as they decode now.
+    if (length == 0 || length >= (size_t{1} << (32 - QString::kFormShift)))
+        return latin1 ? QString::fromLatin1(s, static_cast<int>(length))
+                      : QString::fromUtf8(s, static_cast<int>(length));
     QString text;
     text.d = d;
     ++d->ref;
@@ -513,5 +537,32 @@ QString TextBytes::text(size_t offset, size_t length, Encoding encoding) const {
     text.form = static_cast<uint32_t>(length) << QString::kFormShift |
                 (latin1 ? QString::kLatin1 : 0) | (ascii ? QString::kAscii : 0) |
                 (proper && !latin1 ? QString::kProper : 0);
+    return text;
+}
+
+bool TextBytes::pieceOf(const QString& s, const void** block, Piece* piece) {
+    if (!s.form) return false;
+    *block = s.d;
+    piece->offset = s.start;
+    piece->length = static_cast<uint32_t>(s.byteCount());
+    piece->form = static_cast<uint8_t>(s.form & ((1u << QString::kFormShift) - 1));
+    return true;
+}
+
+TextBytes TextBytes::sharing(const QString& s) {
+    TextBytes handle;
+    if (!s.form) return handle;
+    handle.d = s.d;
+    ++handle.d->ref;
+    handle.capacity = handle.d->size;
+    return handle;
+}
+
+QString TextBytes::piece(const Piece& p) const {
+    QString text;
+    text.d = d;
+    ++d->ref;
+    text.start = p.offset;
+    text.form = p.length << QString::kFormShift | p.form;
     return text;
 }

@@ -171,6 +171,29 @@ class TextBytes {
     QString local8BitText(size_t offset, size_t length) const {
         return text(offset, length, localEncoding());
     }
+    // The same for a caller that has looked at the bytes already: ascii when every byte is
+    // below 0x80, proper when they are whole, proper UTF-8 (meaningless for Latin-1).
+    QString text(size_t offset, size_t length, Encoding encoding, bool ascii, bool proper) const;
+    // Gives back the memory reserved beyond what the block holds.
+    void shrink();
+
+    // A text standing for bytes of a block, taken apart: where its bytes lie and how they
+    // read. A holder of many texts of one block keeps each as a piece of a few bytes and a
+    // handle to the block (sharing()), and makes the text again with piece().
+    struct Piece {
+        uint32_t offset;
+        uint32_t length;
+        uint8_t form;
+    };
+    // The piece s stands for, and the block it points into (as an identity to compare, never
+    // to read); false for a text that stands for no shared bytes.
+    static bool pieceOf(const QString& s, const void** block, Piece* piece);
+    // A handle to the block s points into, which keeps it alive; an empty one for other text.
+    static TextBytes sharing(const QString& s);
+    // Whether this handle is to that block.
+    bool holds(const void* block) const { return d && d == block; }
+    // The text of a piece of this block, as pieceOf took it apart.
+    QString piece(const Piece& p) const;
 
   private:
     QString::Data* d = nullptr;

@@ -116,45 +116,32 @@ bool lessIgnoringCase(const QString& a, const QString& b) {
     return a < b;
 }
 
-// What a sort other than plain by name needs to know of each listed name.
-struct SortInfo {
-    int64_t key;  // modification time or size, by sort kind
-    bool dir;
-    uint32_t index;  // position in the list as read
-};
-
-// Puts the names in the order the sort flags ask; info holds what the order needs beyond the
-// names themselves (empty for a plain order by name).
-void sortListed(QStringList& names, std::vector<SortInfo>& info, int sort) {
-    const int sortKind = sort & 0x03;
+// Puts names (in code point order) in the order the sort flags ask; dirs tells, for the order
+// with directories first, which of them are directories (empty otherwise).
+void sortListed(QStringList& names, const std::vector<bool>& dirs, int sort) {
     const bool ignoreCase = sort & QDir::IgnoreCase;
-    auto byName = [ignoreCase](const QString& a, const QString& b) {
-        return ignoreCase ? lessIgnoringCase(a, b) : a < b;
-    };
-    if (info.empty()) {
-        // The names come in code point order, which breaks the ties of this order already.
-        if (ignoreCase) std::sort(names.begin(), names.end(), lessIgnoringCase);
+    if (dirs.empty()) {
+        // Code point order breaks the ties of the case-insensitive order already.
+        if (ignoreCase) std::stable_sort(names.begin(), names.end(), lessIgnoringCase);
         if (sort & QDir::Reversed) std::reverse(names.begin(), names.end());
         return;
     }
-
-    const bool dirsFirst = sort & QDir::DirsFirst;
-    std::sort(info.begin(), info.end(), [&](const SortInfo& a, const SortInfo& b) {
-        if (dirsFirst && a.dir != b.dir) return a.dir;
-        if (sortKind != QDir::Name && a.key != b.key) return a.key > b.key;
-        return byName(names[a.index], names[b.index]);
+    std::vector<uint32_t> order(names.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        if (dirs[a] != dirs[b]) return static_cast<bool>(dirs[a]);
+        return ignoreCase && lessIgnoringCase(names[a], names[b]);
     });
     if (sort & QDir::Reversed) {
-        // Reversal keeps directories in front when they were asked for first.
-        auto split = dirsFirst ? std::partition_point(info.begin(), info.end(),
-                                                      [](const SortInfo& s) { return s.dir; })
-                               : info.begin();
-        std::reverse(info.begin(), split);
-        std::reverse(split, info.end());
+        // Reversal keeps directories in front.
+        auto split = std::partition_point(order.begin(), order.end(),
+                                          [&](uint32_t i) { return static_cast<bool>(dirs[i]); });
+        std::reverse(order.begin(), split);
+        std::reverse(split, order.end());
     }
     QStringList sorted;
     sorted.reserve(names.size());
-    for (const SortInfo& s : info) sorted.push_back(std::move(names[s.index]));
+    for (uint32_t i : order) sorted.push_back(std::move(names[i]));
     names.swap(sorted);
 }
 
@@ -169,35 +156,43 @@ struct Entry {
 constexpr uint8_t kLink = 1;     // the entry is a symbolic link itself
 constexpr uint8_t kMatches = 2;  // the name passes the name filter
 constexpr uint8_t kPlain = 4;    // byte order is code point order for this name (see below)
+constexpr uint8_t kAscii = 8;    // every byte below 0x80
+constexpr uint8_t kProper = 16;  // proper UTF-8 (under a UTF-8 locale)
 
-// Whether a decoded name holds a byte that did not decode (a surrogate code unit outside a
-// pair): such a name does not sort by its bytes.
-bool holdsRawBytes(const QString& s) {
-    const char16_t* u = s.unicode();
-    const int n = s.length();
-    for (int i = 0; i < n; ++i) {
-        if (unicode::pairAt(u, static_cast<size_t>(i), static_cast<size_t>(n)))
-            ++i;
-        else if (unicode::isSurrogate(u[i]))
-            return true;
+// Whether n bytes are proper UTF-8 throughout, read in place.
+bool properUtf8(const unsigned char* s, size_t n) {
+    for (size_t i = 0; i < n;) {
+        char32_t cp;
+        const size_t used = unicode::decodeUtf8(s, n, i, &cp);
+        if (used == 0) return false;
+        i += used;
     }
-    return false;
+    return true;
 }
 
 }  // namespace
 
-// The names of one directory at one moment, sorted by code point. Under a UTF-8 locale the
-// bytes of well-formed names already sort in code point order, and under a Latin-1 one every
-// byte is its own code point, so plain names sort as bytes. Only names with bytes that do not
-// decode (kept as U+DC80..U+DCFF, above every other character) are compared as text.
+// The names of one directory at one moment: the folders, then the files, then the rest,
+// each group sorted by code point. Under a UTF-8 locale the bytes of well-formed names already
+// sort in code point order, and under a Latin-1 one every byte is its own code point, so
+// plain names sort as bytes. Only names with bytes that do not decode (kept as
+// U+DC80..U+DCFF, above every other character) are compared as text.
 struct QDir::Snapshot {
     // The names, one after another; the listed texts point into this block, not into copies.
     TextBytes bytes;
     std::vector<Entry> entries;
+    size_t groupEnd[3] = {0, 0, 0};  // where the folders, the files and the rest end
+    TextBytes::Encoding encoding = TextBytes::Encoding::Utf8;
+    Stamp stamp;
 
     const char* name(const Entry& e) const { return bytes.data() + e.offset; }
-    QString text(const Entry& e) const { return bytes.local8BitText(e.offset, e.length); }
-    void sortByName();
+    QString text(const Entry& e) const {
+        return bytes.text(e.offset, e.length, encoding, e.flags & kAscii, e.flags & kProper);
+    }
+    // Code point order of two names.
+    bool less(const Entry& a, const Entry& b) const;
+    void group();
+    void sortByName(Entry* begin, Entry* end);
 };
 
 namespace {
@@ -247,21 +242,45 @@ void sortSlots(const char* bytes, Slot* begin, Slot* end, uint32_t depth) {
 
 }  // namespace
 
-void QDir::Snapshot::sortByName() {
-    const bool plain = std::all_of(entries.begin(), entries.end(),
-                                   [](const Entry& e) { return e.flags & kPlain; });
+void QDir::Snapshot::group() {
+    // One pass, in place: the folders gather at the front, the rest at the back, files before
+    // the others. The order within a group does not matter yet; each is sorted next.
+    size_t dirs = 0, others = entries.size();
+    for (size_t i = 0; i < others;) {
+        const Kind kind = static_cast<Kind>(entries[i].kind);
+        if (kind == Kind::Dir) {
+            std::swap(entries[i++], entries[dirs++]);
+        } else if (kind == Kind::Other) {
+            std::swap(entries[i], entries[--others]);
+        } else {
+            ++i;
+        }
+    }
+    groupEnd[0] = dirs;
+    groupEnd[1] = others;
+    groupEnd[2] = entries.size();
+    Entry* e = entries.data();
+    sortByName(e, e + dirs);
+    sortByName(e + dirs, e + others);
+    sortByName(e + others, e + entries.size());
+}
+
+bool QDir::Snapshot::less(const Entry& a, const Entry& b) const {
+    if (a.flags & b.flags & kPlain) return bytesLess(name(a), a.length, name(b), b.length);
+    return text(a) < text(b);
+}
+
+void QDir::Snapshot::sortByName(Entry* begin, Entry* end) {
+    const bool plain = std::all_of(begin, end, [](const Entry& e) { return e.flags & kPlain; });
     if (!plain) {
         // Rare: some name holds bytes that do not decode. Exact, if slower.
-        std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
-            if (a.flags & b.flags & kPlain) return bytesLess(name(a), a.length, name(b), b.length);
-            return text(a) < text(b);
-        });
+        std::sort(begin, end, [this](const Entry& a, const Entry& b) { return less(a, b); });
         return;
     }
-    std::vector<Slot> slots(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) slots[i].entry = entries[i];
+    std::vector<Slot> slots(static_cast<size_t>(end - begin));
+    for (size_t i = 0; i < slots.size(); ++i) slots[i].entry = begin[i];
     sortSlots(bytes.data(), slots.data(), slots.data() + slots.size(), 0);
-    for (size_t i = 0; i < entries.size(); ++i) entries[i] = slots[i].entry;
+    for (size_t i = 0; i < slots.size(); ++i) begin[i] = slots[i].entry;
 }
 
 QDir::QDir(const QString& path, const QString& nameFilter, int sortSpec, int filterSpec)
@@ -290,22 +309,68 @@ QString QDir::canonicalPath() const {
     return out;
 }
 
+namespace {
+
+QDir::Stamp stampOf(const struct stat& st) {
+    QDir::Stamp s;
+    s.valid = true;
+    s.dev = static_cast<uint64_t>(st.st_dev);
+    s.ino = static_cast<uint64_t>(st.st_ino);
+    s.size = static_cast<int64_t>(st.st_size);
+    s.ctimeSec = static_cast<int64_t>(st.st_ctim.tv_sec);
+    s.ctimeNsec = st.st_ctim.tv_nsec;
+    return s;
+}
+
+// Whether a change time is older than the clock tick now running. The kernel stamps a change
+// with the time of the tick it falls in, so a change made later in the tick of the last one
+// would leave the change time as it is; only a change time from an earlier tick tells that
+// every later change will show.
+bool beforeThisTick(const struct stat& st, const timespec& now) {
+    return st.st_ctim.tv_sec < now.tv_sec ||
+           (st.st_ctim.tv_sec == now.tv_sec && st.st_ctim.tv_nsec < now.tv_nsec);
+}
+
+}  // namespace
+
+bool QDir::Stamp::operator==(const Stamp& o) const {
+    return valid && o.valid && dev == o.dev && ino == o.ino && size == o.size &&
+           ctimeSec == o.ctimeSec && ctimeNsec == o.ctimeNsec;
+}
+
+bool QDir::unchangedSince(const QString& path, const Stamp& seen) {
+    if (!seen.valid) return false;
+    std::string p = path.isEmpty() ? std::string(".") : path.local8Bit();
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && stampOf(st) == seen;
+}
+
 const QDir::Snapshot& QDir::snapshot() const {
     if (cache) return *cache;
     auto snap = std::make_shared<Snapshot>();
     cache = snap;
+    snap->encoding = TextBytes::localEncoding();
+    const bool utf8 = snap->encoding == TextBytes::Encoding::Utf8;
     std::string p = dirPath.isEmpty() ? std::string(".") : dirPath.local8Bit();
     DIR* dir = ::opendir(p.c_str());
     if (!dir) return *cache;
     const int fd = ::dirfd(dir);
-    // A directory's size grows with its entries (some 20 to 40 bytes each on common file
-    // systems), which gives a cheap first guess of the list's length. Pages reserved but never
-    // touched cost no memory.
+    // The tick's time is taken before the directory's state: a change time older than it
+    // vouches for everything read after.
+    timespec tick{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &tick);
     struct stat dirStat;
-    size_t guess = ::fstat(fd, &dirStat) == 0 ? static_cast<size_t>(dirStat.st_size) / 32 : 0;
-    guess = std::min<size_t>(std::max<size_t>(guess, 16), 1 << 20);
+    size_t guess = 16;
+    if (::fstat(fd, &dirStat) == 0) {
+        if (beforeThisTick(dirStat, tick)) snap->stamp = stampOf(dirStat);
+        // A directory's size grows with its entries (some 20 to 40 bytes each on common file
+        // systems), which gives a cheap first guess of the list's length. Pages reserved but
+        // never touched cost no memory.
+        guess = static_cast<size_t>(dirStat.st_size) / 16;
+    }
+    guess = std::min<size_t>(std::max<size_t>(guess, 16), 1 << 22);
     snap->entries.reserve(guess);
-    snap->bytes.reserve(guess * 16);
+    snap->bytes.reserve(guess * 32);
 
     while (struct dirent* e = ::readdir(dir)) {
         const char* name = e->d_name;
@@ -338,20 +403,21 @@ const QDir::Snapshot& QDir::snapshot() const {
                 break;
         }
 
+        const unsigned char* u = reinterpret_cast<const unsigned char*>(name);
         bool ascii = true;
-        for (size_t i = 0; i < len && ascii; ++i)
-            ascii = static_cast<unsigned char>(name[i]) < 0x80;
+        for (size_t i = 0; i < len && ascii; ++i) ascii = u[i] < 0x80;
         bool matches = patterns.empty();
         if (ascii) {
-            flags |= kPlain;
-            if (!matches)
-                matches = matchesAny(patterns, reinterpret_cast<const unsigned char*>(name), len);
+            flags |= kPlain | kAscii | (utf8 ? kProper : 0);
+            if (!matches) matches = matchesAny(patterns, u, len);
         } else {
-            QString decoded = QString::fromLocal8Bit(name, static_cast<int>(len));
-            if (!holdsRawBytes(decoded)) flags |= kPlain;
-            if (!matches)
+            // Latin-1 decodes every byte; UTF-8 is checked in place, with no copy made.
+            if (!utf8 || properUtf8(u, len)) flags |= kPlain | (utf8 ? kProper : 0);
+            if (!matches) {
+                QString decoded = QString::fromLocal8Bit(name, static_cast<int>(len));
                 matches =
                     matchesAny(patterns, decoded.unicode(), static_cast<size_t>(decoded.length()));
+            }
         }
         // The name filter can be waived for directories only; any other entry that fails it
         // is never listed by this object.
@@ -366,8 +432,13 @@ const QDir::Snapshot& QDir::snapshot() const {
         snap->bytes.append(name, len);
     }
     ::closedir(dir);
-    snap->sortByName();
+    snap->bytes.shrink();
+    snap->group();
     return *cache;
+}
+
+QDir::Stamp QDir::stamp() const {
+    return snapshot().stamp;
 }
 
 QStringList QDir::entryList(int filterSpec, int sortSpec) const {
@@ -377,22 +448,35 @@ QStringList QDir::entryList(int filterSpec, int sortSpec) const {
     const bool hidden = filter & Hidden, noLinks = filter & NoSymLinks;
     const int accessMode = ((filter & Readable) ? R_OK : 0) | ((filter & Writable) ? W_OK : 0) |
                            ((filter & Executable) ? X_OK : 0);
-    const int sortKind = sort & 0x03;
-    const bool needInfo =
-        sortKind == Time || sortKind == Size || (sortKind == Name && (sort & DirsFirst));
 
     const Snapshot& snap = snapshot();
-    // Permission tests and the keys of the time and size orders look at the entries again;
-    // the common listing needs neither.
+    const Entry* all = snap.entries.data();
+    // Each group the filter asks for, as a stretch of the snapshot.
+    struct Stretch {
+        const Entry* begin;
+        const Entry* end;
+    };
+    std::vector<Stretch> stretches;
+    size_t most = 0;
+    const bool wanted[3] = {wantDirs, wantFiles, wantOther};
+    for (int g = 0; g < 3; ++g) {
+        const Entry* begin = all + (g ? snap.groupEnd[g - 1] : 0);
+        const Entry* end = all + snap.groupEnd[g];
+        if (!wanted[g] || begin == end) continue;
+        stretches.push_back({begin, end});
+        most += static_cast<size_t>(end - begin);
+    }
+    // Permission tests look at the entries again; the common listing needs none.
     int fd = -1;
-    if (accessMode || sortKind == Time || sortKind == Size) {
+    if (accessMode) {
         std::string p = dirPath.isEmpty() ? std::string(".") : dirPath.local8Bit();
         fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
+    // Whether a wanted entry passes the rest of the filter. The common listing (hidden names
+    // too, links too, no permission test, directories whatever their name) takes every one.
+    const bool takesAll = hidden && !noLinks && !accessMode && (matchAll || !wantDirs);
     auto listed = [&](const Entry& e) {
-        const Kind kind = static_cast<Kind>(e.kind);
-        if (!(kind == Kind::Dir ? wantDirs : kind == Kind::File ? wantFiles : wantOther))
-            return false;
+        if (takesAll) return true;
         const char* name = snap.name(e);
         const bool dots = e.length == 1 || (e.length == 2 && name[1] == '.');
         if (name[0] == '.' && !hidden && !dots) return false;
@@ -405,30 +489,31 @@ QStringList QDir::entryList(int filterSpec, int sortSpec) const {
         return true;
     };
 
-    size_t count = 0;
-    for (const Entry& e : snap.entries) count += listed(e);
-    const TextBytes::Encoding encoding = TextBytes::localEncoding();
-    QStringList names;
-    names.reserve(count);
-    std::vector<SortInfo> info;
-    for (const Entry& e : snap.entries) {
-        if (!listed(e)) continue;
-        if (needInfo) {
-            SortInfo si{0, static_cast<Kind>(e.kind) == Kind::Dir,
-                        static_cast<uint32_t>(names.size())};
-            struct stat st;
-            std::string n(snap.name(e), e.length);
-            if ((sortKind == Time || sortKind == Size) && fd >= 0 &&
-                ::fstatat(fd, n.c_str(), &st, 0) == 0)
-                si.key = sortKind == Time ? st.st_mtime : st.st_size;
-            info.push_back(si);
-        }
-        names.push_back(snap.bytes.text(e.offset, e.length, encoding));
+    // Each group is in code point order; entries of more than one are merged into that order
+    // before they become texts.
+    std::vector<Entry> merged;
+    if (stretches.size() > 1) {
+        merged.reserve(most);
+        for (const Stretch& s : stretches)
+            for (const Entry* e = s.begin; e != s.end; ++e)
+                if (listed(*e)) merged.push_back(*e);
+        std::sort(merged.begin(), merged.end(),
+                  [&snap](const Entry& a, const Entry& b) { return snap.less(a, b); });
+        stretches.assign(1, {merged.data(), merged.data() + merged.size()});
     }
+    const bool dirsFirst = (sort & 0x03) != Unsorted && (sort & DirsFirst);
+    QStringList names;
+    names.reserve(most);
+    std::vector<bool> dirs;
+    for (const Stretch& s : stretches)
+        for (const Entry* e = s.begin; e != s.end; ++e) {
+            if (merged.empty() && !listed(*e)) continue;
+            names.push_back(snap.text(*e));
+            if (dirsFirst) dirs.push_back(static_cast<Kind>(e->kind) == Kind::Dir);
+        }
     if (fd >= 0) ::close(fd);
 
-    // The list is in code point order already, which is also the order by name.
-    if (sortKind != Unsorted && (needInfo || (sort & (IgnoreCase | Reversed))))
-        sortListed(names, info, sort);
+    if ((sort & 0x03) != Unsorted && (dirsFirst || (sort & (IgnoreCase | Reversed))))
+        sortListed(names, dirs, sort);
     return names;
 }

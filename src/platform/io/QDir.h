@@ -9,8 +9,10 @@
 // The directory is read once per object, at the first entryList call: every later call (a
 // folder pass, then a file pass) is served from that snapshot, so all of them see the
 // directory at one moment and the file system is not walked again. Names are kept as their
-// bytes in one buffer and sorted once, by code point, when read; a list is decoded to text
-// only when asked for. A new object reads the directory afresh.
+// bytes in one buffer, grouped by type and sorted once, by code point, when read; a list of
+// one type is a stretch of that snapshot, handed out in one pass as texts that point into the
+// buffer (which lives as long as any of them) and are decoded only when asked for. A new
+// object reads the directory afresh.
 //
 // Name filter: one or more patterns separated by ";" or blanks; "*" matches any run of
 // characters, "?" exactly one character (a code point, or one byte that does not decode);
@@ -21,6 +23,7 @@
 #ifndef OMBRIVANE_PLATFORM_QDIR_H
 #define OMBRIVANE_PLATFORM_QDIR_H
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,9 +48,7 @@ class QDir {
         System = 0x200       // devices, FIFOs, sockets and dangling links
     };
     enum SortSpec {
-        Name = 0x00,
-        Time = 0x01,  // newest first
-        Size = 0x02,  // largest first
+        Name = 0x00,  // by code point, as QString orders texts
         Unsorted = 0x03,
         DirsFirst = 0x04,
         Reversed = 0x08,
@@ -74,6 +75,23 @@ class QDir {
     QString canonicalPath() const;
     // The path as given to the constructor.
     QString path() const { return dirPath; }
+
+    // What identifies the state of a directory: its change time, size and inode as stat
+    // reports them. Any entry added, removed or renamed changes the change time.
+    struct Stamp {
+        bool valid = false;  // false: nothing known, matches no state
+        uint64_t dev = 0, ino = 0;
+        int64_t size = 0, ctimeSec = 0;
+        long ctimeNsec = 0;
+        bool operator==(const Stamp& o) const;
+    };
+    // The directory's state when entryList read it (reading it now if no call has): valid
+    // only when every later change is bound to show in a new stamp (not so for a directory
+    // changed within the clock tick of the read, which always counts as changed).
+    Stamp stamp() const;
+    // Whether the directory at path is, by one stat, in the state seen; false for a state
+    // not valid, and when path no longer names a directory.
+    static bool unchangedSince(const QString& path, const Stamp& seen);
 
   private:
     struct Snapshot;

@@ -26,7 +26,13 @@ struct Spare {
 thread_local Spare spare;
 
 constexpr size_t kBlockSize = 1 << 16;  // a stored text's place in its block has 16 bits
+constexpr size_t kFirstBlockSize = 256;
 constexpr size_t kMostBlocks = 1 << 16;
+// A row's source byte: the shared block's number (1 up to 31; 0: the list's own text) in the
+// low bits, the text's form (three bits) above.
+constexpr unsigned kSourceBits = 5;
+constexpr unsigned kSourceMask = (1u << kSourceBits) - 1;
+constexpr size_t kMostSources = kSourceMask;
 
 // A stored text begins with its length and kind as a variable-length number, seven bits a
 // byte: the length in bytes (shifted left by 2), bit 1 for a text kept as UTF-16 code units,
@@ -92,24 +98,49 @@ QString ZListBoxItem::getSubItemText(int column, int, bool) const {
     return shown ? shown->text(row) : label;
 }
 
-ZListBox::ZListBox(const QString&, QWidget* parent, WFlags f, int) : QWidget(parent, nullptr, f) {}
+ZListBox::ZListBox(const QString&, QWidget* parent, WFlags f, int)
+    : QWidget(parent, nullptr, f), rows(new Rows) {}
 
 ZListBox::~ZListBox() = default;
 
+int ZListBox::count() const {
+    return static_cast<int>(rows->rows.size());
+}
+
+int ZListBox::currentItem() const {
+    return rows->current;
+}
+
+int ZListBox::topItem() const {
+    return rows->top;
+}
+
 void ZListBox::clear() {
     views.clear();
-    std::deque<uint32_t>().swap(textAt);
-    std::deque<uint16_t>().swap(iconOf);
-    std::deque<QPixmap>().swap(icons);
-    std::vector<TextBlock>().swap(blocks);
-    blockUsed = 0;
-    current = -1;
-    top = 0;
+    rows.reset(new Rows);
     if (platform::recording()) platform::note("list clear");
     update();
 }
 
-uint16_t ZListBox::iconNumber(const QPixmap& icon) {
+std::unique_ptr<ZListBox::Rows> ZListBox::takeRows() {
+    views.clear();
+    std::unique_ptr<Rows> taken(new Rows);
+    taken.swap(rows);
+    if (platform::recording()) platform::note("list take " + std::to_string(taken->rows.size()));
+    update();
+    return taken;
+}
+
+void ZListBox::putRows(std::unique_ptr<Rows> put) {
+    views.clear();
+    rows.swap(put);
+    if (!rows) rows.reset(new Rows);
+    scrollToCurrent();
+    if (platform::recording()) platform::note("list put " + std::to_string(rows->rows.size()));
+    update();
+}
+
+uint8_t ZListBox::iconNumber(const QPixmap& icon) {
     // Rows come in runs of one icon, and the icon reader hands out one shared handle per
     // name: the last icon, compared by its handle, is nearly always the one.
     const QString& name = icon.iconName();
@@ -118,18 +149,22 @@ uint16_t ZListBox::iconNumber(const QPixmap& icon) {
         return other.unicode() == name.unicode() ||
                (other.isNull() == name.isNull() && other == name);
     };
-    if (!iconOf.empty() && same(icons[iconOf.back()])) return iconOf.back();
+    std::deque<QPixmap>& icons = rows->icons;
+    if (!rows->rows.empty() && same(icons[rows->rows.back().icon])) return rows->rows.back().icon;
     for (size_t k = 0; k < icons.size(); ++k)
-        if (same(icons[k])) return static_cast<uint16_t>(k);
-    if (icons.size() > UINT16_MAX) throw std::length_error("ZListBox: too many icons");
+        if (same(icons[k])) return static_cast<uint8_t>(k);
+    if (icons.size() > UINT8_MAX) throw std::length_error("ZListBox: too many icons");
     icons.push_back(icon);
-    return static_cast<uint16_t>(icons.size() - 1);
+    return static_cast<uint8_t>(icons.size() - 1);
 }
 
 char* ZListBox::reserveText(size_t bytes, uint32_t* at) {
+    std::vector<Rows::TextBlock>& blocks = rows->blocks;
+    size_t& blockUsed = rows->blockUsed;
     if (blocks.empty() || blockUsed + bytes > blocks.back().size) {
         if (blocks.size() >= kMostBlocks) throw std::length_error("ZListBox: too much text");
-        const size_t size = std::max(bytes, kBlockSize);
+        // Most lists hold a few texts of their own (back rows): a small first block.
+        const size_t size = std::max(bytes, blocks.empty() ? kFirstBlockSize : kBlockSize);
         blocks.push_back({std::unique_ptr<char[]>(new char[size]), size});
         blockUsed = 0;
     }
@@ -141,21 +176,32 @@ char* ZListBox::reserveText(size_t bytes, uint32_t* at) {
 }
 
 const unsigned char* ZListBox::storedText(uint32_t at) const {
-    return reinterpret_cast<const unsigned char*>(blocks[at >> 16].bytes.get() + (at & 0xFFFF));
+    return reinterpret_cast<const unsigned char*>(rows->blocks[at >> 16].bytes.get() +
+                                                  (at & 0xFFFF));
 }
 
-uint32_t ZListBox::store(const QString& text) {
-    // A text that stands for proper UTF-8 bytes (a name from a directory listing) is stored
-    // as those bytes, never decoded.
-    size_t proper = 0;
-    if (const char* utf8 = text.properUtf8(&proper)) {
-        unsigned char lead[10];
-        const size_t leadSize = encodeHead(static_cast<uint64_t>(proper) << 2, lead);
-        uint32_t at;
-        char* out = reserveText(leadSize + proper, &at);
-        std::memcpy(out, lead, leadSize);
-        std::memcpy(out + leadSize, utf8, proper);
-        return at;
+ZListBox::Row ZListBox::store(const QString& text) {
+    Row row{0, 0, 0, 0};
+    // A text that stands for shared bytes (a name from a directory listing) is kept as a
+    // place in its block, never copied: nearly always the block of the row before.
+    const void* block = nullptr;
+    TextBytes::Piece piece;
+    if (TextBytes::pieceOf(text, &block, &piece) && piece.length <= UINT16_MAX) {
+        std::vector<TextBytes>& sources = rows->sources;
+        size_t k = sources.size();
+        if (k && sources.back().holds(block)) {
+            k -= 1;
+        } else {
+            for (k = 0; k < sources.size() && !sources[k].holds(block);) ++k;
+            if (k == sources.size() && k < kMostSources)
+                sources.push_back(TextBytes::sharing(text));
+        }
+        if (k < sources.size()) {
+            row.at = piece.offset;
+            row.length = static_cast<uint16_t>(piece.length);
+            row.source = static_cast<uint8_t>((k + 1) | piece.form << kSourceBits);
+            return row;
+        }
     }
     const char16_t* u = text.unicode();
     const size_t n = static_cast<size_t>(text.length());
@@ -184,25 +230,29 @@ uint32_t ZListBox::store(const QString& text) {
     unsigned char lead[10];
     const size_t leadSize = encodeHead(head, lead);
 
-    uint32_t at;
-    char* out = reserveText(leadSize + payload, &at);
+    char* out = reserveText(leadSize + payload, &row.at);
     std::memcpy(out, lead, leadSize);
     out += leadSize;
     if (units) {
         std::memcpy(out, u, payload);
-        return at;
+        return row;
     }
     for (size_t i = 0; i < n; ++i) {
         char32_t c = u[i];
         if (unicode::pairAt(u, i, n)) c = unicode::fromSurrogates(c, u[++i]);
         out = unicode::encodeUtf8(c, out);
     }
-    return at;
+    return row;
 }
 
 QString ZListBox::text(int index) const {
     if (index < 0 || index >= count()) return QString();
-    const unsigned char* p = storedText(textAt[static_cast<size_t>(index)]);
+    const Row& row = rows->rows[static_cast<size_t>(index)];
+    if (row.source) {
+        const TextBytes& block = rows->sources[(row.source & kSourceMask) - 1u];
+        return block.piece({row.at, row.length, static_cast<uint8_t>(row.source >> kSourceBits)});
+    }
+    const unsigned char* p = storedText(row.at);
     uint64_t head = 0;
     for (int shift = 0;; shift += 7) {
         const unsigned char b = *p++;
@@ -222,23 +272,35 @@ QString ZListBox::text(int index) const {
 const QPixmap& ZListBox::pixmap(int index) const {
     static const QPixmap none;
     if (index < 0 || index >= count()) return none;
-    return icons[iconOf[static_cast<size_t>(index)]];
+    return rows->icons[rows->rows[static_cast<size_t>(index)].icon];
 }
 
-void ZListBox::insertItem(const ZListItem* row, int index, bool) {
+void ZListBox::setRowIcon(int index, const QPixmap& icon) {
+    const uint8_t number = iconNumber(icon);
+    rows->rows[static_cast<size_t>(index)].icon = number;
+}
+
+void ZListBox::setRowText(int index, const QString& t) {
+    Row row = store(t);
+    Row& old = rows->rows[static_cast<size_t>(index)];
+    row.icon = old.icon;
+    old = row;
+}
+
+void ZListBox::insertItem(const ZListItem* item, int index, bool) {
     // Rows are always made as ZListBoxItem for this list.
-    auto* item = static_cast<ZListBoxItem*>(const_cast<ZListItem*>(row));
-    if (!item) return;
-    const QString label = item->getSubItemText(1, 0, false);
-    const uint16_t icon = iconNumber(item->pixmap());
-    const uint32_t at = store(label);
+    auto* made = static_cast<ZListBoxItem*>(const_cast<ZListItem*>(item));
+    if (!made) return;
+    const QString label = made->getSubItemText(1, 0, false);
+    const uint8_t icon = iconNumber(made->pixmap());
+    Row row = store(label);
+    row.icon = icon;
     const int asked = index;
+    std::deque<Row>& all = rows->rows;
     if (index < 0 || index >= count()) {
-        textAt.push_back(at);
-        iconOf.push_back(icon);
+        all.push_back(row);
     } else {
-        textAt.insert(textAt.begin() + index, at);
-        iconOf.insert(iconOf.begin() + index, icon);
+        all.insert(all.begin() + index, row);
         // The objects item() gave keep standing for their rows, which moved down by one.
         std::unordered_map<int, std::unique_ptr<ZListBoxItem>> moved;
         for (auto& view : views) {
@@ -250,9 +312,9 @@ void ZListBox::insertItem(const ZListItem* row, int index, bool) {
     }
     if (platform::recording())
         platform::note("list insert " + std::to_string(asked) + " " +
-                       icons[icon].iconName().utf8() + " " + label.utf8());
+                       rows->icons[icon].iconName().utf8() + " " + label.utf8());
     // An object from item() stays with the list it came from; a new row is done with.
-    if (!item->shown) delete item;
+    if (!made->shown) delete made;
     update();
 }
 
@@ -268,13 +330,13 @@ ZListBoxItem* ZListBox::item(int index) const {
 }
 
 void ZListBox::setCurrentItem(int index) {
-    if (textAt.empty()) {
-        current = -1;
+    if (rows->rows.empty()) {
+        rows->current = -1;
         return;
     }
-    current = std::clamp(index, 0, count() - 1);
+    rows->current = std::clamp(index, 0, count() - 1);
     scrollToCurrent();
-    if (platform::recording()) platform::note("list current " + std::to_string(current));
+    if (platform::recording()) platform::note("list current " + std::to_string(rows->current));
     update();
 }
 
@@ -284,21 +346,22 @@ void ZListBox::setVisibleRows(int n) {
 }
 
 void ZListBox::scrollToCurrent() {
-    if (current < top) top = current;
-    if (current >= top + pageRows) top = current - pageRows + 1;
-    top = std::max(0, std::min(top, std::max(0, count() - pageRows)));
+    if (rows->current < rows->top) rows->top = rows->current;
+    if (rows->current >= rows->top + pageRows) rows->top = rows->current - pageRows + 1;
+    rows->top = std::max(0, std::min(rows->top, std::max(0, count() - pageRows)));
 }
 
 void ZListBox::scrollBy(int by) {
-    if (textAt.empty()) return;
-    top = std::clamp(top + by, 0, std::max(0, count() - pageRows));
-    current = std::clamp(current, top, std::min(count() - 1, top + pageRows - 1));
+    if (rows->rows.empty()) return;
+    rows->top = std::clamp(rows->top + by, 0, std::max(0, count() - pageRows));
+    rows->current =
+        std::clamp(rows->current, rows->top, std::min(count() - 1, rows->top + pageRows - 1));
     update();
 }
 
 void ZListBox::chooseRow(int index) {
     if (index < 0 || index >= count()) return;
-    current = index;
+    rows->current = index;
     scrollToCurrent();
     update();
     void* args[] = {&index};
@@ -323,19 +386,19 @@ bool ZListBox::event(QEvent* e) {
 
 void ZListBox::keyPressEvent(QKeyEvent* e) {
     int n = count();
-    int to = current;
+    int to = rows->current;
     switch (e->key()) {
         case Qt::Key_Up:
-            to = current - 1;
+            to = rows->current - 1;
             break;
         case Qt::Key_Down:
-            to = current + 1;
+            to = rows->current + 1;
             break;
         case Qt::Key_Prior:
-            to = current - pageRows;
+            to = rows->current - pageRows;
             break;
         case Qt::Key_Next:
-            to = current + pageRows;
+            to = rows->current + pageRows;
             break;
         case Qt::Key_Home:
             to = 0;
@@ -345,14 +408,14 @@ void ZListBox::keyPressEvent(QKeyEvent* e) {
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (current >= 0 && current < n) chooseRow(current);
+            if (rows->current >= 0 && rows->current < n) chooseRow(rows->current);
             return;
         default:
             e->ignore();
             return;
     }
     if (n == 0) return;
-    current = std::clamp(to, 0, n - 1);
+    rows->current = std::clamp(to, 0, n - 1);
     scrollToCurrent();
     update();
 }

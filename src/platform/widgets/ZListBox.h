@@ -2,14 +2,17 @@
 // selected(int) when a row is chosen. The list owns its rows and disposes of them on clear().
 //
 // A folder can hold a million entries, so a row costs no object of its own: the list keeps
-// every row flat, as the number of its icon in a small table of the icons it has seen and its
-// text as UTF-8 bytes in one buffer, found through one offset per row. A caller still builds a
-// row as a ZListBoxItem and hands it to insertItem, which copies the icon and the text out and
-// disposes of the object at once; the next row built reuses its memory, so filling a list
-// allocates nothing per row. item() gives an object standing for a row the list holds: made
-// when first asked for, it reads and writes that row and lives until clear(). Texts are decoded
-// only when someone asks for them (a drawn row, a chosen one); clear() frees a few buffers,
-// whatever the number of rows.
+// every row flat in eight bytes, as the number of its icon in a small table of the icons it
+// has seen and where its text lies. A text that stands for shared bytes (a directory's names,
+// read into one buffer) is not copied: the row points into that buffer, which the list keeps
+// alive while it holds the row. Any other text is copied as UTF-8 into the list's own blocks.
+// A caller still builds a row as a ZListBoxItem and hands it to insertItem, which takes the
+// icon and the text and disposes of the object at once; the next row built reuses its memory,
+// so filling a list allocates nothing per row. item() gives an object standing for a row the
+// list holds: made when first asked for, it reads and writes that row and lives until clear().
+// Texts are decoded only when someone asks for them (a drawn row, a chosen one); clear() frees
+// a few buffers, whatever the number of rows. takeRows() and putRows() move every row out and
+// back in whole, for a listing kept aside while another is on show.
 #ifndef OMBRIVANE_PLATFORM_ZLISTBOX_H
 #define OMBRIVANE_PLATFORM_ZLISTBOX_H
 
@@ -70,16 +73,16 @@ class ZListBox : public QWidget {
     void insertItem(const ZListItem* row, int index, bool autoUpdate);
     // An object for the row at index, valid until clear(); null for no such row.
     ZListBoxItem* item(int index) const;
-    int count() const { return static_cast<int>(textAt.size()); }
+    int count() const;
     // The icon and the text of the row at index, as the backends draw them, without an object.
     const QPixmap& pixmap(int index) const;
     QString text(int index) const;
 
     // Makes index the current, highlighted row and scrolls it into view.
     virtual void setCurrentItem(int index);
-    int currentItem() const { return current; }
+    int currentItem() const;
     // The first row on screen and the number of rows that fit, kept by the backend.
-    int topItem() const { return top; }
+    int topItem() const;
     void setVisibleRows(int n);
     int visibleRows() const { return pageRows; }
 
@@ -93,35 +96,53 @@ class ZListBox : public QWidget {
     // Up, Down, PgUp, PgDn, Home and End move; Enter chooses; other keys are ignored.
     void keyPressEvent(QKeyEvent* e) override;
 
+    // One row: where its text lies and its icon's number. Text from a shared block: source
+    // is 1 + the block's number in Rows::sources, with the text's form above kSourceBits,
+    // and at and length say where in the block. Text of the list's own: source 0, at is its
+    // place in Rows::blocks (block at >> 16, byte at & 0xFFFF), where a length comes first.
+    struct Row {
+        uint32_t at;
+        uint16_t length;
+        uint8_t icon;
+        uint8_t source;
+    };
+    // Every row of a list, with its current and first rows on show; callers only move it.
+    struct Rows {
+        struct TextBlock {
+            std::unique_ptr<char[]> bytes;
+            size_t size;
+        };
+        std::vector<TextBlock> blocks;  // filled one after another and never moved
+        size_t blockUsed = 0;
+        std::vector<TextBytes> sources;  // the shared blocks rows point into
+        // A deque grows without copying what it holds and takes a row at the top as cheaply
+        // as one at the end.
+        std::deque<Row> rows;
+        std::deque<QPixmap> icons;  // each icon once; a deque keeps references to them valid
+        int current = -1;
+        int top = 0;
+    };
+    // Moves every row out (the list is empty afterwards, as after clear()) for putRows later.
+    std::unique_ptr<Rows> takeRows();
+    // Replaces the rows with ones taken out before, the current and first rows as they were;
+    // rows is left empty. Objects item() gave are disposed of as by clear().
+    void putRows(std::unique_ptr<Rows> rows);
+
   signals:
     void selected(int index);
 
   private:
     friend class ZListBoxItem;
     void scrollToCurrent();
-    uint16_t iconNumber(const QPixmap& icon);
-    uint32_t store(const QString& text);
+    uint8_t iconNumber(const QPixmap& icon);
+    Row store(const QString& text);
     char* reserveText(size_t bytes, uint32_t* at);
     const unsigned char* storedText(uint32_t at) const;
-    void setRowIcon(int index, const QPixmap& icon) { iconOf[index] = iconNumber(icon); }
-    void setRowText(int index, const QString& t) { textAt[index] = store(t); }
+    void setRowIcon(int index, const QPixmap& icon);
+    void setRowText(int index, const QString& t);
 
-    // Every row's text, a length and then its bytes, in blocks that are filled one after
-    // another and never moved: a text is found at block (at >> 16), byte (at & 0xFFFF).
-    struct TextBlock {
-        std::unique_ptr<char[]> bytes;
-        size_t size;
-    };
-    std::vector<TextBlock> blocks;
-    size_t blockUsed = 0;
-    // Per row, in row order. Deques grow without copying what they hold and take a row at the
-    // top as cheaply as one at the end.
-    std::deque<uint32_t> textAt;  // where the row's text is stored
-    std::deque<uint16_t> iconOf;  // its icon's place in icons
-    std::deque<QPixmap> icons;    // each icon once; a deque keeps references to them valid
+    std::unique_ptr<Rows> rows;
     mutable std::unordered_map<int, std::unique_ptr<ZListBoxItem>> views;  // item()'s objects
-    int current = -1;
-    int top = 0;
     int pageRows = 10;
 };
 

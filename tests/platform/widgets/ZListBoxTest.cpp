@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,76 @@ TEST(ZListBoxTest, ManyRowsAcrossBlocks) {
             wrong += list.text(i).utf8() != std::to_string(i) + " track.mp3";
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// Rows whose texts stand for shared bytes point into those bytes rather than copying them:
+// they read back the same after every other holder of the block has let go, and texts of
+// more blocks than a row can name are copied instead.
+TEST(ZListBoxTest, RowsOfSharedBytesOutliveTheirOtherHolders) {
+    const std::vector<std::string> names = {"Rock", "Caf\xC3\xA9 del Mar", "bad\xFF.mp3",
+                                            "\xE9t\xE9", std::string(300, 'n')};
+    ZListBox list(QString("%I%M"), nullptr, 0, 40);
+    const QPixmap icon(QString("i.bmp"), IconId::File);
+    std::vector<QString> want;
+    const int blocks = 40;  // beyond what a row can name
+    for (int b = 0; b < blocks; ++b) {
+        TextBytes block;
+        std::vector<size_t> at;
+        for (const std::string& n : names) {
+            at.push_back(block.size());
+            block.append(n.data(), n.size());
+        }
+        const auto encoding = b % 2 ? TextBytes::Encoding::Latin1 : TextBytes::Encoding::Utf8;
+        for (size_t i = 0; i < names.size(); ++i) {
+            QString t = block.text(at[i], names[i].size(), encoding);
+            want.push_back(encoding == TextBytes::Encoding::Latin1
+                               ? QString::fromLatin1(names[i].c_str())
+                               : QString::fromUtf8(names[i].c_str()));
+            list.insertItem(makeRow(list, icon, t), i == 0 ? 0 : -1, true);
+        }
+        // The first row of each block went to the top: move its expected text there too.
+        want.insert(want.begin(), want[want.size() - names.size()]);
+        want.erase(want.end() - static_cast<long>(names.size()));
+    }
+    ASSERT_EQ(list.count(), static_cast<int>(want.size()));
+    for (int i = 0; i < list.count(); ++i) {
+        SCOPED_TRACE(i);
+        expectSame(list.text(i), want[static_cast<size_t>(i)]);
+    }
+}
+
+// Rows taken out whole come back as they were, with the current and the first row on show,
+// while the list in between holds others.
+TEST(ZListBoxTest, RowsTakenOutComeBackWhole) {
+    ZListBox list(QString("%I%M"), nullptr, 0, 40);
+    list.setVisibleRows(5);
+    const QPixmap folder(QString("fm_folder_small.bmp"), IconId::Folder),
+        file(QString("file.bmp"), IconId::File);
+    for (int i = 0; i < 40; ++i)
+        list.insertItem(makeRow(list, i < 10 ? folder : file, QString::number(i)), -1, true);
+    list.setCurrentItem(17);
+    list.scrollBy(-2);
+    const int current = list.currentItem(), top = list.topItem();
+    ZListBoxItem* view = list.item(3);
+    ASSERT_NE(view, nullptr);
+
+    std::unique_ptr<ZListBox::Rows> kept = list.takeRows();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.item(3), nullptr);
+    list.insertItem(makeRow(list, file, QString("other")), -1, true);
+    list.setCurrentItem(0);
+    EXPECT_EQ(list.text(0).utf8(), "other");
+
+    list.putRows(std::move(kept));
+    ASSERT_EQ(list.count(), 40);
+    EXPECT_EQ(list.currentItem(), current);
+    EXPECT_EQ(list.topItem(), top);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list.text(i).utf8(), std::to_string(i));
+        EXPECT_EQ(list.pixmap(i).iconName().utf8(), i < 10 ? "fm_folder_small.bmp" : "file.bmp");
+    }
+    EXPECT_EQ(list.item(3)->getSubItemText(1, 0, false).utf8(), "3");
 }
 
 }  // namespace
