@@ -35,6 +35,15 @@ bool isRoot(const QString& path) {
     return path.length() == 1 && path.at(0) == QChar('/');
 }
 
+// The last part of path, by its text: "/a/b" gives "b"; the root and "" give the null text.
+QString lastPart(const QString& path) {
+    int end = path.length();
+    while (end > 0 && path.at(end - 1) == QChar('/')) --end;
+    if (end == 0) return QString();
+    const int slash = path.left(end).findRev(QChar('/'));
+    return path.mid(slash + 1, end - slash - 1);
+}
+
 // The folder that holds path, by its text: "/a/b/" and "/a/b" give "/a", "/a" gives "/",
 // a relative name without "/" gives "" (the working folder).
 QString parentFolder(const QString& path) {
@@ -72,13 +81,34 @@ class RowAdder {
 
 }  // namespace
 
+// The listing on show and the one of its parent, kept aside while a subfolder shows: going
+// back to an unchanged parent puts its rows back rather than reading and sorting them again.
+struct ZFileSelectDialog::Browsing {
+    QDir::Stamp shown;  // the state of currentDir when its rows were read
+    std::unique_ptr<ZListBox::Rows> parentRows;
+    QString parentPath;
+    QDir::Stamp parentStamp;
+    QString enteredFrom;  // the text of the parent's row that led here
+
+    void dropParent() {
+        parentRows.reset();
+        parentPath = QString();
+        enteredFrom = QString();
+    }
+};
+
+void ZFileSelectDialog::BrowsingDeleter::operator()(Browsing* b) const {
+    delete b;
+}
+
 void ZFileSelectDialog::listDirectory(const QString& path) {
     if (!fillList(path)) tellCannotOpen(path, errno);
 }
 
-bool ZFileSelectDialog::fillList(const QString& path) {
-    // Code point order, the order each list is sorted in below, so that sort finds the list in
-    // order: a case-insensitive order here would cost a full sort nobody ever sees.
+bool ZFileSelectDialog::fillList(const QString& path, const QString& focus,
+                                 const QString* entered) {
+    // QDir::Name lists in code point order, which is the order the rows need: sorting the
+    // lists again would only read every name once more.
     QDir dir(path, nameFilter, QDir::Name, QDir::All);
     dir.setMatchAllDirs(true);
     dir.setFilter(QDir::Dirs | QDir::Hidden);
@@ -89,12 +119,21 @@ bool ZFileSelectDialog::fillList(const QString& path) {
     QString canonical = dir.canonicalPath();
     if (canonical.isNull()) return false;
 
+    if (!browsing) browsing.reset(new Browsing);
     RowAdder rows(listBox);
-    listBox->clear();
+    if (entered) {
+        browsing->parentRows = listBox->takeRows();
+        browsing->parentPath = currentDir;
+        browsing->parentStamp = browsing->shown;
+        browsing->enteredFrom = *entered;
+    } else {
+        browsing->dropParent();
+        listBox->clear();
+    }
     bool noBackRow = true;
+    int focusRow = -1;
     {
         QStringList folders = dir.entryList(-1, -1);
-        folders.sort();
         int entry = 1;
         if (folders.empty()) {
             rows.addBack(kAtEnd);
@@ -115,6 +154,7 @@ bool ZFileSelectDialog::fillList(const QString& path) {
                 rows.addBack(kAtEnd);
                 noBackRow = false;
             } else {
+                if (focusRow < 0 && !focus.isNull() && name == focus) focusRow = listBox->count();
                 rows.add(kFolderIcon, name, kAtEnd);
             }
             ++entry;
@@ -123,21 +163,41 @@ bool ZFileSelectDialog::fillList(const QString& path) {
     {
         dir.setFilter(QDir::Files | QDir::Hidden);
         QStringList files = dir.entryList(-1, -1);
-        files.sort();
         for (const QString& name : files) rows.add(kFileIcon, name, kAtEnd);
     }
 
     currentDir = canonical;
-    if (noBackRow && !isRoot(currentDir) && currentDir.length() > 1) rows.addBack(kAtTop);
-    listBox->setCurrentItem(0);
+    browsing->shown = dir.stamp();
+    if (noBackRow && !isRoot(currentDir) && currentDir.length() > 1) {
+        rows.addBack(kAtTop);
+        if (focusRow >= 0) ++focusRow;
+    }
+    // Back from a subfolder, the cursor is on the folder just left, as in any file browser.
+    listBox->setCurrentItem(focusRow >= 0 ? focusRow : 0);
     return true;
 }
 
-void ZFileSelectDialog::listNearest(const QString& path) {
+bool ZFileSelectDialog::backToKeptParent() {
+    if (!browsing || !browsing->parentRows || browsing->parentPath.isNull() ||
+        browsing->parentPath != parentFolder(currentDir))
+        return false;
+    if (!QDir::unchangedSince(browsing->parentPath, browsing->parentStamp)) return false;
+    listBox->putRows(std::move(browsing->parentRows));
+    currentDir = browsing->parentPath;
+    browsing->shown = browsing->parentStamp;
+    browsing->dropParent();
+    // The rows come back with the cursor on the row that was chosen: the folder just left.
+    listBox->setCurrentItem(listBox->currentItem());
+    return true;
+}
+
+void ZFileSelectDialog::listNearest(const QString& path, const QString& focus) {
     // The working folder ("") and the root end the walk up; the root comes last of all.
     QString dir = path;
-    while (!fillList(dir)) {
+    QString towards = focus;
+    while (!fillList(dir, towards)) {
         if (isRoot(dir)) return;
+        towards = lastPart(dir);
         dir = dir.isEmpty() ? QString("/") : parentFolder(dir);
     }
 }
@@ -150,16 +210,27 @@ void ZFileSelectDialog::slotSelected(int row) {
     // from no folder at all would lead from the root to something else.
     if (currentDir.isEmpty()) return;
     QString name = item->getSubItemText(kTextColumn, 0, false);
+    const bool back = isDotDot(name);
+    if (back && backToKeptParent()) return;
     QString path = currentDir + QString("/") + name;
+    // Back in the parent, the cursor goes to the row that led here, else to this folder.
+    const QString left = back && browsing && !browsing->parentPath.isNull() &&
+                                 browsing->parentPath == parentFolder(currentDir)
+                             ? browsing->enteredFrom
+                             : lastPart(currentDir);
     if (QFileInfo(path).isDir()) {
-        listDirectory(path);
+        if (back) {
+            if (!fillList(path, left)) tellCannotOpen(path, errno);
+        } else if (!fillList(path, QString(), &name)) {
+            tellCannotOpen(path, errno);
+        }
     } else if (path.local8Bit().size() >= PATH_MAX) {
         // Too long to be looked at, so not known to be a file: a folder that cannot be
         // opened rather than something to hand to the player.
         tellCannotOpen(path, ENAMETOOLONG);
-    } else if (isDotDot(name)) {
+    } else if (back) {
         // The folder on show has gone: its back row leads to the nearest parent still there.
-        listNearest(parentFolder(currentDir));
+        listNearest(parentFolder(currentDir), left);
     } else {
         playFile(QString(path));
     }

@@ -3,6 +3,8 @@
 #ifndef OMBRIVANE_APP_ZFILESELECTDIALOG_H
 #define OMBRIVANE_APP_ZFILESELECTDIALOG_H
 
+#include <memory>
+
 #include "DuplexStream.h"
 #include "QString.h"
 #include "ZKbMainWidget.h"
@@ -59,12 +61,18 @@ class ZFileSelectDialog : public ZKbMainWidget {
     void slotQuit();
 
   private:
-    // Lists path into the list; false with errno set, the rows on show and the directory
-    // on show untouched, when path cannot be listed.
-    bool fillList(const QString& path);
+    // Lists path into the list, the cursor on the folder named focus where there is one,
+    // else on the first row; false with errno set, the rows on show and the directory on
+    // show untouched, when path cannot be listed. With entered (the text of the row chosen),
+    // the rows on show are kept aside as the parent of path rather than disposed of.
+    bool fillList(const QString& path, const QString& focus = QString(),
+                  const QString* entered = nullptr);
     // Lists path, else the nearest of its parents that can be listed (a relative path ends
-    // at the working folder), else the root.
-    void listNearest(const QString& path);
+    // at the working folder), else the root; the cursor on focus as fillList places it.
+    void listNearest(const QString& path, const QString& focus = QString());
+    // Shows the parent kept aside again when the back row leads to it and the directory has
+    // not changed since it was read (one stat); false, nothing changed, otherwise.
+    bool backToKeptParent();
     // Tells the user that path could not be opened, and why (an errno value).
     void tellCannotOpen(const QString& path, int error);
     // Shows the "LANGUAGE" wording under key, its "%1" and "%2" filled with first and
@@ -108,6 +116,12 @@ class ZFileSelectDialog : public ZKbMainWidget {
     // The player's standard input and output while it runs; empty when no player does.
     DuplexStream playerStream;
     ZConfig* config;
+    // What the browser knows of the listing on show and of the parent kept aside (Browser.cpp).
+    struct Browsing;
+    struct BrowsingDeleter {
+        void operator()(Browsing* b) const;
+    };
+    std::unique_ptr<Browsing, BrowsingDeleter> browsing;
 
     friend struct ZFileSelectDialogMeta;
 };

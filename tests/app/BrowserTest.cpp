@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -209,6 +210,115 @@ TEST(BrowserTest, NavigatesIntoFoldersAndBack) {
     prog.choose(0);
     EXPECT_EQ(prog.rows(), (Rows{"back ..", "folder Live"}));
     EXPECT_EQ(storedDirAfterQuit(prog, app), realPath(tree.path("Elsewhere")));
+}
+
+// Waits until the clock tick has moved past the directory's last change, as it has for any
+// folder a user comes back to (a change within the tick of a read always counts as one).
+void waitPastLastChange(const std::string& path) {
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (st.st_ctim.tv_sec < now.tv_sec ||
+            (st.st_ctim.tv_sec == now.tv_sec && st.st_ctim.tv_nsec < now.tv_nsec))
+            return;
+        timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+// Back from a subfolder the cursor is on the folder left. An unchanged parent comes back as
+// it was shown, without being read again; a changed one is listed afresh.
+TEST(BrowserTest, BackInTheParentTheCursorIsOnTheFolderLeft) {
+    struct Case {
+        const char* what;
+        std::function<void(const Tree&)> change;  // made while Music/Rock is on show
+        bool reused;
+        Rows want;
+        const char* cursorOn;
+    };
+    const Rows musicRows = {"back ..", "folder Jazz", "folder Rock", "folder Zed", "file a.mp3"};
+    const Case cases[] = {
+        {"unchanged", [](const Tree&) {}, true, musicRows, "folder Rock"},
+        {"a file inside changed", [](const Tree& t) { t.file("Music/a.mp3", "more bytes"); }, true,
+         musicRows, "folder Rock"},
+        {"a folder added above",
+         [](const Tree& t) { t.folder("Music/Blues"); },
+         false,
+         {"back ..", "folder Blues", "folder Jazz", "folder Rock", "folder Zed", "file a.mp3"},
+         "folder Rock"},
+        {"the folder left renamed",
+         [](const Tree& t) {
+             ::rename(t.path("Music/Rock").c_str(), t.path("Music/Rock2").c_str());
+         },
+         false,
+         {"back ..", "folder Jazz", "folder Rock2", "folder Zed", "file a.mp3"},
+         "back .."},
+        {"the parent replaced by another",
+         [](const Tree& t) {
+             ::rename(t.path("Music").c_str(), t.path("Music.old").c_str());
+             t.folder("Music");
+             t.folder("Music/Rock");
+         },
+         false,
+         {"back ..", "folder Rock"},
+         "folder Rock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree tree;
+        std::string dir = tree.folder("Music");
+        for (const char* f : {"Music/Jazz", "Music/Rock", "Music/Zed", "Music/Rock/Live"})
+            tree.folder(f);
+        tree.file("Music/a.mp3");
+        waitPastLastChange(dir);
+        AppDir app;
+        HeadlessApp prog(app.program());
+        prog.list(dir);
+        ASSERT_EQ(prog.rows(), musicRows);
+        prog.choose(indexOf(musicRows, "folder Rock"));
+        ASSERT_EQ(prog.rows(), (Rows{"back ..", "folder Live"}));
+        c.change(tree);
+        prog.backend().clearTranscript();
+        prog.choose(0);
+        EXPECT_EQ(prog.rows(), c.want);
+        EXPECT_EQ(prog.list().currentItem(), indexOf(c.want, c.cursorOn));
+        EXPECT_EQ(prog.backend().transcript().find("list put 5\n") != std::string::npos, c.reused)
+            << prog.backend().transcript();
+        EXPECT_EQ(storedDirAfterQuit(prog, app), realPath(dir));
+    }
+}
+
+// Only the parent the subfolder was entered from is kept: two levels down and back up, the
+// upper one is listed afresh, each time with the cursor on the folder left, also where that
+// folder is the first or the last row of a long list that has to scroll to it.
+TEST(BrowserTest, TwoLevelsBackTheCursorIsOnEachFolderLeft) {
+    Tree tree;
+    std::string dir = tree.folder("Music");
+    for (int i = 0; i < 300; ++i) tree.folder("Music/f" + std::to_string(1000 + i));
+    tree.folder("Music/f1299/inner");
+    tree.folder("Music/f1299/inner/deepest");
+    waitPastLastChange(dir);
+    waitPastLastChange(dir + "/f1299");
+    AppDir app;
+    HeadlessApp prog(app.program());
+    prog.list(dir);
+    const int last = indexOf(prog.rows(), "folder f1299");
+    ASSERT_EQ(last, 300);
+    prog.choose(last);
+    prog.choose(indexOf(prog.rows(), "folder inner"));
+    ASSERT_EQ(prog.rows(), (Rows{"back ..", "folder deepest"}));
+    prog.backend().clearTranscript();
+    prog.choose(0);  // to f1299, kept
+    EXPECT_EQ(prog.rows(), (Rows{"back ..", "folder inner"}));
+    EXPECT_EQ(prog.list().currentItem(), 1);
+    prog.choose(0);  // to Music, listed afresh
+    EXPECT_EQ(prog.list().currentItem(), last);
+    EXPECT_LE(prog.list().topItem(), last);
+    EXPECT_GT(prog.list().topItem() + prog.list().visibleRows(), last);
+    EXPECT_EQ(prog.backend().transcript().find("list put 301"), std::string::npos);
+    EXPECT_NE(prog.backend().transcript().find("list put 2\n"), std::string::npos);
 }
 
 TEST(BrowserTest, ChosenFolderThatVanishedGoesToThePlayerAsAFile) {
