@@ -1,17 +1,24 @@
-// The browser's listing against the least work a listing needs and against ls.
+// The browser's listing against the least work a listing needs, against ls and nnn.
 //
-// For directories of 1,000 to 1,000,000 entries (half folders, half files, a few links), with
-// names in one case and in mixed case, on tmpfs and on disk, it times in one run, round by
-// round and in turn: the program itself as a whole process on a pseudo-terminal (start, first
+// Two kinds of names. The benchmark's plain ones: 1,000 to 1,000,000 entries (half folders,
+// half files, a few links), in one case or mixed case. And the names a music collection has:
+// about 60 bytes ("Artist - Album 12 - 03 Title.flac"), nearly half of them with accents or
+// other non-ASCII letters, one entry in twenty a folder, created in shuffled order, at 1,000,
+// 100,000 and 1,000,000 entries. On tmpfs and on disk, it times in one run, round by round
+// and in turn: the program itself as a whole process on a pseudo-terminal (start, first
 // screen, quit with F10); listing_floor (beside this program), one readdir pass that sorts the
 // names bytewise into two lists; the same floor with ncurses started and one screen drawn, on
-// a pseudo-terminal too; and "LC_ALL=C ls -1 -p --group-directories-first". It prints the
-// medians and the ratios, the peak memory of one listing per entry beyond the names' own bytes
-// (in a fresh process, from its peak resident size), and the time the window takes to enter an
-// empty subfolder of a 100,000-entry folder and to leave it again.
+// a pseudo-terminal too; "LC_ALL=C ls -1 -p --group-directories-first"; and nnn, where it is
+// installed, on a pseudo-terminal up to its first screen. It prints the medians and the ratios,
+// and the peak memory of one listing per entry, the program's against the floor's, each in a
+// fresh process from its peak resident size. Last, the time the window takes to enter a
+// subfolder of a 100,000-entry folder and to go back to the unchanged folder.
 //
-// Usage: listing_bench [ROUNDS [LARGEST]]   (default 5 rounds, up to 1000000 entries)
-//        listing_bench --peak DIR           (used by the former: one listing's peak growth)
+// Every child runs with HOME and the XDG folders in the benchmark's own temporary folder.
+//
+// Usage: listing_bench [ROUNDS [LARGEST [KINDS]]]   (default 5 rounds, up to 1000000
+//                                                  entries, KINDS "one,mixed,collection")
+//        listing_bench --peak DIR                  (used by the former: one listing's peak)
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -28,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,6 +106,87 @@ size_t makeFixture(const std::string& dir, int n, bool mixed) {
                           to);
         }
         if (::symlink(target, (dir + "/" + name).c_str()) == 0) bytes += std::strlen(name);
+    }
+    return bytes;
+}
+
+// Words of a music collection's names: those of the first list are ASCII, those of the
+// second hold accents or other scripts.
+const char* const kPlainWords[] = {
+    "The Midnight Owls", "Blue Harbour",    "Silver Lake", "Kate Wilson Band", "Paper Moon",
+    "Northern Lights",   "Desert Rose",     "Night Drive", "Greatest Hits",    "Second Wind",
+    "Live in Berlin",    "Electric Garden", "Slow Motion", "Summer Rain",      "Empty Rooms",
+    "Old Friends",       "Radio Static",    "Golden Hour", "Long Way Home",    "Echoes"};
+const char* const kAccentedWords[] = {
+    "Björk Åström",  "Zoë Lefèvre",    "Jürgen Weiß", "Łukasz Żółw",
+    "Peña y Mañana", "Søren Kjærgård", "Été indien",  "Café Müller",
+    "Noční můra",    "Ça ira",         "Белые ночи",  "Ελένη",
+    "東京 Strings",  "Färjan",         "Déjà vu",     "Über den Wolken"};
+const char* const kExtensions[] = {"mp3", "flac", "ogg", "m4a"};
+
+// One collection name: "Artist - Album N - TT Title.ext" (some titles of two words) for a file,
+// "Artist - Album N (Year)" for a folder. Serial and track make every name distinct; accented puts
+// words of the second list in.
+std::string collectionName(std::mt19937& random, int serial, int track, bool folder,
+                           bool accented) {
+    auto word = [&random](bool fromAccented) {
+        if (fromAccented)
+            return kAccentedWords[random() % (sizeof kAccentedWords / sizeof *kAccentedWords)];
+        return kPlainWords[random() % (sizeof kPlainWords / sizeof *kPlainWords)];
+    };
+    // An accented name has one or two words of the second list.
+    const bool accentArtist = accented && random() % 2;
+    const bool accentTitle = accented && (!accentArtist || random() % 2);
+    std::string name = word(accentArtist);
+    name += " - ";
+    name += word(false);
+    name += " " + std::to_string(serial);
+    char tail[64];
+    if (folder) {
+        std::snprintf(tail, sizeof tail, " (%u)", 1960 + static_cast<unsigned>(random() % 64));
+        return name + tail;
+    }
+    std::snprintf(tail, sizeof tail, " - %02d ", track);
+    name += tail;
+    name += word(accentTitle);
+    // Every other title runs to two words.
+    if (random() % 2) {
+        name += " ";
+        name += word(false);
+    }
+    name += ".";
+    name += kExtensions[random() % 4];
+    return name;
+}
+
+// n entries with a collection's names (see collectionName), 45 % of them accented, one in
+// twenty a folder, created in shuffled order; *folder gets one folder's name. Returns the sum
+// of the names' lengths in bytes.
+size_t makeCollection(const std::string& dir, int n, std::string* folder) {
+    ::mkdir(dir.c_str(), 0755);
+    std::mt19937 random(20261218);
+    std::vector<std::pair<std::string, bool>> names;
+    names.reserve(static_cast<size_t>(n));
+    const int folders = std::max(1, n / 20);
+    for (int i = 0; i < n; ++i) {
+        const bool isFolder = i < folders;
+        const bool accented = random() % 100 < 45;
+        const int serial = isFolder ? i : (i - folders) / 12;
+        names.emplace_back(
+            collectionName(random, serial, (i - folders) % 12 + 1, isFolder, accented), isFolder);
+    }
+    *folder = names.front().first;
+    std::shuffle(names.begin(), names.end(), random);
+    size_t bytes = 0;
+    for (const auto& [name, isFolder] : names) {
+        const std::string path = dir + "/" + name;
+        if (isFolder) {
+            ::mkdir(path.c_str(), 0755);
+        } else {
+            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd >= 0) ::close(fd);
+        }
+        bytes += name.size();
     }
     return bytes;
 }
@@ -224,13 +313,15 @@ const char* fileSystemOf(const std::string& path) {
     return fs.f_type == 0x01021994 ? "tmpfs" : "disk";
 }
 
-// Peak memory of one listing of dir beyond what the process held just before it, in bytes:
-// the program runs itself afresh (--peak), so no heap left over from earlier listings hides
-// what this one needs. -1 when it could not be measured.
-long listingPeakBytes(const std::string& self, const std::string& dir) {
-    const char* peakArgv[] = {self.c_str(), "--peak", dir.c_str(), nullptr};
+// Peak memory of one listing beyond what the process held just before it, in bytes, as the
+// program (this one, --peak) or the floor prints it: each runs afresh, so no heap left over
+// from earlier listings hides what this one needs. -1 when it could not be measured.
+long listingPeakBytes(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<const char*> argv = {program.c_str()};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
     std::string out;
-    if (runTimed(peakArgv, false, &out) < 0) return -1;
+    if (runTimed(argv.data(), false, &out) < 0) return -1;
     return std::atol(out.c_str());
 }
 
@@ -249,12 +340,12 @@ int peakMode(const std::string& dir) {
     return 0;
 }
 
-// Enters an empty subfolder of dir through its row, as a chosen row does, and leaves it
-// through the back row; adds the times of both and of a plain listing of dir and of the empty
-// folder, in milliseconds.
+// Enters the subfolder sub of dir through its row, as a chosen row does, and goes back to dir
+// through the back row; adds the times of both and of a plain listing of dir and of the
+// subfolder, in milliseconds.
 void enterAndLeave(Browser& b, const std::string& dir, const std::string& sub,
                    std::vector<double>* enter, std::vector<double>* leave,
-                   std::vector<double>* listing, std::vector<double>* emptyListing) {
+                   std::vector<double>* listing, std::vector<double>* subListing) {
     const QString path = QString::fromLocal8Bit(dir.c_str());
     auto start = Clock::now();
     b.window->listDirectory(path);
@@ -271,9 +362,36 @@ void enterAndLeave(Browser& b, const std::string& dir, const std::string& sub,
     start = Clock::now();
     list->chooseRow(0);
     leave->push_back(msSince(start));
+    if (list->currentItem() != row)
+        std::fprintf(stderr, "listing_bench: cursor not on %s\n", sub.c_str());
     start = Clock::now();
     b.window->listDirectory(QString::fromLocal8Bit((dir + "/" + sub).c_str()));
-    emptyListing->push_back(msSince(start));
+    subListing->push_back(msSince(start));
+}
+
+// A private HOME and XDG folders for every child (and for this process), so that nothing
+// lands in the user's own; the path, to be removed at the end.
+std::string privateHome() {
+    std::string home = "/tmp/listing-bench-home-XXXXXX";
+    if (!::mkdtemp(home.data())) return std::string();
+    const char* const vars[][2] = {{"XDG_CONFIG_HOME", "/config"},
+                                   {"XDG_STATE_HOME", "/state"},
+                                   {"XDG_DATA_HOME", "/data"},
+                                   {"XDG_CACHE_HOME", "/cache"},
+                                   {"XDG_RUNTIME_DIR", "/run"}};
+    ::setenv("HOME", home.c_str(), 1);
+    for (const auto& v : vars) {
+        const std::string p = home + v[1];
+        ::mkdir(p.c_str(), 0700);
+        ::setenv(v[0], p.c_str(), 1);
+    }
+    return home;
+}
+
+enum class Names { One, Mixed, Collection };
+
+const char* nameOf(Names k) {
+    return k == Names::One ? "one" : k == Names::Mixed ? "mixed" : "coll";
 }
 
 }  // namespace
@@ -283,12 +401,17 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) return peakMode(argv[2]);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int largest = argc > 2 ? std::atoi(argv[2]) : 1000000;
+    const std::string kinds = argc > 3 ? argv[3] : "one,mixed,collection";
     std::string floorProgram = self.substr(0, self.rfind('/') + 1) + "listing_floor";
     if (::access(floorProgram.c_str(), X_OK) != 0 || ::access(OMBRIVANE_PROGRAM, X_OK) != 0) {
         std::fprintf(stderr, "listing_bench: %s or %s is missing\n", floorProgram.c_str(),
                      OMBRIVANE_PROGRAM);
         return 1;
     }
+    const std::string nnn = "/usr/bin/nnn";
+    const bool haveNnn = ::access(nnn.c_str(), X_OK) == 0;
+    const std::string home = privateHome();
+    if (home.empty()) return 1;
     // tmpfs where the system has one at /dev/shm, the disk under /var/tmp.
     std::vector<std::string> roots;
     for (const char* parent : {"/dev/shm", "/var/tmp"}) {
@@ -296,9 +419,13 @@ int main(int argc, char** argv) {
         if (::mkdtemp(base.data())) roots.push_back(base);
     }
     int status = 0;
-    std::printf("%-6s %-6s %8s %10s %10s %10s %10s %8s %8s %8s %10s\n", "fs", "names", "entries",
-                "program", "floor", "+ncurses", "ls", "/floor", "/+curses", "/ls", "B/entry");
-    std::printf("%-6s %-6s %8s %10s %10s %10s %10s\n", "", "", "", "ms", "ms", "ms", "ms");
+    std::printf("%-6s %-5s %8s %9s %9s %9s %9s %9s %7s %7s %7s %7s %6s %7s %7s %6s\n", "fs",
+                "names", "entries", "program", "floor", "+ncurses", "ls", "nnn", "/floor", "/+curs",
+                "/ls", "/nnn", "name", "peak", "floor", "/floor");
+    std::printf("%-6s %-5s %8s %9s %9s %9s %9s %9s %7s %7s %7s %7s %6s %7s %7s %6s\n", "", "", "",
+                "ms", "ms", "ms", "ms", "ms", "", "", "", "", "B", "B/entry", "B/entry", "peak");
+    // A folder of 100,000 entries of each kind and one of its folders, for entering and leaving.
+    std::vector<std::pair<std::string, std::string>> hundredThousand;
     for (const std::string& root : roots) {
         const char* fs = fileSystemOf(root);
         // The program runs from a copy beside its own settings file, which names the folder.
@@ -309,82 +436,95 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "listing_bench: cannot copy the program\n");
             return 1;
         }
-        for (bool mixed : {false, true}) {
-            for (int n : {1000, 10000, 100000, 1000000}) {
+        for (Names kind : {Names::One, Names::Mixed, Names::Collection}) {
+            if (kinds.find(kind == Names::Collection ? "collection" : nameOf(kind)) ==
+                std::string::npos)
+                continue;
+            const std::vector<int> sizes = kind == Names::Collection
+                                               ? std::vector<int>{1000, 100000, 1000000}
+                                               : std::vector<int>{1000, 10000, 100000, 1000000};
+            for (int n : sizes) {
                 if (n > largest) continue;
-                std::string dir = root + "/dir" + std::to_string(n) + (mixed ? "mixed" : "");
-                size_t nameBytes = makeFixture(dir, n, mixed);
+                std::string dir = root + "/dir" + std::to_string(n) + nameOf(kind);
+                std::string sub = "Folder 1";
+                size_t nameBytes = kind == Names::Collection
+                                       ? makeCollection(dir, n, &sub)
+                                       : makeFixture(dir, n, kind == Names::Mixed);
+                if (n == 100000 && kind != Names::Mixed) hundredThousand.emplace_back(dir, sub);
                 writeFile(appDir + "/ombrivane.ini", "[FILESELECT]\nLASTDIR = " + dir + "\n");
                 const char* programArgv[] = {program.c_str(), nullptr};
                 const char* floorArgv[] = {floorProgram.c_str(), dir.c_str(), nullptr};
                 const char* screenArgv[] = {floorProgram.c_str(), "--screen", dir.c_str(), nullptr};
                 const char* lsArgv[] = {"/bin/ls",   "-1",   "-p", "--group-directories-first",
                                         dir.c_str(), nullptr};
+                const char* nnnArgv[] = {nnn.c_str(), dir.c_str(), nullptr};
+                // nnn's status line counts the entries: "1/N" once its first screen is up.
+                const std::string nnnMarker = "1/" + std::to_string(n);
                 const char* f10 = "\033[21~";
-                std::vector<double> ours, floorMs, screenMs, lsMs;
-                // The four take turns round by round, each round starting with another, so
-                // that a busy moment of the machine does not fall on one of them alone.
+                const int contenders = haveNnn ? 5 : 4;
+                std::vector<double> times[5];
+                // They take turns round by round, each round starting with another, so that a
+                // busy moment of the machine does not fall on one of them alone.
                 for (int r = 0; r < rounds; ++r) {
-                    for (int k = 0; k < 4; ++k) {
+                    for (int k = 0; k < contenders; ++k) {
+                        const int which = (r + k) % contenders;
                         double ms = -1;
-                        std::vector<double>* into = nullptr;
-                        switch ((r + k) % 4) {
+                        switch (which) {
                             case 0:
                                 ms = runOnTerminal(programArgv, "F10", f10);
-                                into = &ours;
                                 break;
                             case 1:
                                 ms = runTimed(floorArgv, false);
-                                into = &floorMs;
                                 break;
                             case 2:
                                 ms = runOnTerminal(screenArgv, "F10", "q");
-                                into = &screenMs;
+                                break;
+                            case 3:
+                                ms = runTimed(lsArgv, true);
                                 break;
                             default:
-                                ms = runTimed(lsArgv, true);
-                                into = &lsMs;
+                                ms = runOnTerminal(nnnArgv, nnnMarker.c_str(), "q");
                                 break;
                         }
                         if (ms >= 0)
-                            into->push_back(ms);
+                            times[which].push_back(ms);
                         else
                             status = 1;
                     }
                 }
-                const double o = median(ours), f = median(floorMs), c = median(screenMs),
-                             l = median(lsMs);
-                long peak = listingPeakBytes(self, dir);
-                double perEntry =
-                    peak >= 0 ? (static_cast<double>(peak) - static_cast<double>(nameBytes)) / n
-                              : -1;
-                if (peak < 0) status = 1;
+                const double o = median(times[0]), f = median(times[1]), c = median(times[2]),
+                             l = median(times[3]), v = haveNnn ? median(times[4]) : -1;
+                const long peak = listingPeakBytes(self, {"--peak", dir});
+                const long floorPeak = listingPeakBytes(floorProgram, {"--peak", dir});
+                if (peak < 0 || floorPeak < 0) status = 1;
+                auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
                 std::printf(
-                    "%-6s %-6s %8d %10.2f %10.2f %10.2f %10.2f %7.2fx %7.2fx %7.2fx %10.1f\n", fs,
-                    mixed ? "mixed" : "one", n, o, f, c, l, f > 0 ? o / f : 0.0,
-                    c > 0 ? o / c : 0.0, l > 0 ? o / l : 0.0, perEntry);
+                    "%-6s %-5s %8d %9.2f %9.2f %9.2f %9.2f %9.2f %6.2fx %6.2fx %6.2fx %6.2fx "
+                    "%6.1f %7.1f %7.1f %5.2fx\n",
+                    fs, nameOf(kind), n, o, f, c, l, v, ratio(o, f), ratio(o, c), ratio(o, l),
+                    ratio(o, v), static_cast<double>(nameBytes) / n, static_cast<double>(peak) / n,
+                    static_cast<double>(floorPeak) / n,
+                    ratio(static_cast<double>(peak), static_cast<double>(floorPeak)));
                 std::fflush(stdout);
             }
         }
     }
 
-    // Entering an empty subfolder of a 100,000-entry folder and leaving it again.
-    for (const std::string& root : roots) {
-        std::string dir = root + "/dir100000";
-        if (::access(dir.c_str(), F_OK) != 0) continue;
-        const std::string sub = "Folder 1";
-        std::vector<double> enter, leave, listing, emptyListing;
+    // Entering a subfolder of a 100,000-entry folder and going back to it, unchanged.
+    for (const auto& [dir, sub] : hundredThousand) {
+        std::vector<double> enter, leave, listing, subListing;
         {
             Browser b("/nonexistent");
             for (int r = 0; r < std::max(rounds, 5); ++r)
-                enterAndLeave(b, dir, sub, &enter, &leave, &listing, &emptyListing);
+                enterAndLeave(b, dir, sub, &enter, &leave, &listing, &subListing);
         }
         const double e = median(enter), lv = median(leave), li = median(listing),
-                     el = median(emptyListing);
+                     sl = median(subListing);
         std::printf(
-            "%s, 100,000 entries: enter an empty subfolder %.3f ms (its own listing %.3f ms), "
-            "leave it %.2f ms (the folder's own listing %.2f ms): %.3f ms and %.3f ms beyond\n",
-            fileSystemOf(root), e, el, lv, li, e - el, lv - li);
+            "%s, %s, 100,000 entries: enter a subfolder %.3f ms (its own listing %.3f ms), "
+            "back to the folder %.3f ms (its own listing %.2f ms)\n",
+            fileSystemOf(dir), dir.find("coll") != std::string::npos ? "collection" : "one case", e,
+            sl, lv, li);
         std::fflush(stdout);
         if (enter.empty() || leave.empty()) status = 1;
     }
@@ -392,5 +532,7 @@ int main(int argc, char** argv) {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
     return status;
 }

@@ -6,14 +6,18 @@
 // Usage: listing_floor DIR           prints "names N" (both lists) and ends
 //        listing_floor --screen DIR  then starts ncurses, draws the first screen of rows and
 //                                    a bottom line ending in "F10", and ends at the first key
+//        listing_floor --peak DIR    prints how far the listing raised the peak resident
+//                                    size, in bytes, as listing_bench measures the program
 #include <curses.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,19 +75,49 @@ void drawFirstScreen(const std::vector<std::string>& folders,
     endwin();
 }
 
+// A resident-size figure of this process from /proc/self/status, in kilobytes, or -1.
+long statusKb(const char* field) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') kb = std::atol(line + n + 1);
+    std::fclose(f);
+    return kb;
+}
+
+// Starts the peak resident size afresh from the present size; false when the kernel cannot.
+bool resetPeak() {
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f) return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool screen = argc == 3 && std::strcmp(argv[1], "--screen") == 0;
-    if (argc != 2 && !screen) {
-        std::fprintf(stderr, "usage: %s [--screen] DIR\n", argv[0]);
+    const bool peak = argc == 3 && std::strcmp(argv[1], "--peak") == 0;
+    if (argc != 2 && !screen && !peak) {
+        std::fprintf(stderr, "usage: %s [--screen|--peak] DIR\n", argv[0]);
         return 2;
     }
     const char* path = argv[argc - 1];
     std::vector<std::string> folders, files;
+    const bool reset = peak && resetPeak();
+    const long before = peak ? statusKb("VmRSS") : 0;
     if (!list(path, folders, files)) {
         std::perror(path);
         return 1;
+    }
+    if (peak) {
+        const long top = statusKb("VmHWM");
+        if (!reset || before <= 0 || top <= 0) return 1;
+        std::printf("%ld\n", (top - before) * 1024);
+        return 0;
     }
     if (screen)
         drawFirstScreen(folders, files);
