@@ -58,6 +58,8 @@ void ZFileSelectDialog::playFile(QString path) {
     // A non-empty directory ends in "/", so the probe's path has "//" before the name.
     MediaInfo info(path,
                    onSearchPath ? QString("mplayer") : QString(kProbePlayerTemplate).arg(dir));
+    // The program is to end: the loop acts on the request as soon as this returns.
+    if (info.interrupted()) return;
 
     QString options(kPlayerOptions);
     if (frameNeedsScaling(info.width(), info.height())) options += QString(kScaleOption);

@@ -17,15 +17,19 @@
 
 #include "Deadline.h"
 #include "ShellQuote.h"
+#include "Signals.h"
 #include "VisibleText.h"
 
 namespace {
 
+enum class ProbeEnd { Done, Failed, TimedOut, Interrupted };
+
 // Player options after the file. "-vc null" rather than "-vc dummy": newer players
 // answer "dummy" with "Cannot find codec matching selected -vo and video format" and
 // stop before they print the frame size; the codec that decodes nothing gives every
-// ID_ line on old and new builds alike.
-const char kProbeOptions[] = " -nosound -vc null -vo null";
+// ID_ line on old and new builds alike. "-frames 0" ends the run once the file is
+// opened: without it the player plays the whole file at its own pace, decoding nothing.
+const char kProbeOptions[] = " -nosound -vc null -vo null -frames 0";
 
 // A piece of output is read into this many bytes, its zero terminator included.
 const int kPieceBytes = 80;
@@ -36,61 +40,115 @@ constexpr int kProbeDeadlineMs = 10000;
 // Output beyond this is read, so that the probe is not stalled, but not kept: a player
 // prints a few kilobytes.
 constexpr size_t kKeptOutputBytes = 1 << 20;
+// The probe's error output goes to the log in one piece, at most this much of it: a
+// damaged file can make the player complain about every frame it reads.
+constexpr size_t kKeptErrorBytes = 4096;
 
-enum class ProbeEnd { Done, Failed, TimedOut };
+// Appends what fd has waiting to *kept, up to cap bytes, counting what is read beyond.
+// False once fd has reached its end (or failed).
+bool readInto(int fd, std::string* kept, size_t cap, size_t* dropped) {
+    char buffer[4096];
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    if (got <= 0) return false;
+    size_t room = cap - std::min(cap, kept->size());
+    size_t taken = std::min(room, static_cast<size_t>(got));
+    kept->append(buffer, taken);
+    *dropped += static_cast<size_t>(got) - taken;
+    return true;
+}
 
-// Runs command through the shell with its standard output into *output (its standard
-// input and error are the program's own), for at most kProbeDeadlineMs; a probe still
-// running then is killed. The child is always reaped.
-ProbeEnd runProbe(const std::string& command, std::string* output) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) == -1) return ProbeEnd::Failed;
+// Writes the probe's error output to the program's standard error (the log) at once.
+void logProbeErrors(const std::string& errors, size_t dropped) {
+    if (errors.empty()) return;
+    std::string text = errors;
+    if (text.back() != '\n') text += '\n';
+    if (dropped > 0)
+        text += "ombrivane: the probe wrote " + std::to_string(dropped) +
+                " more bytes of errors, not kept\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+// Runs command through the shell with its standard output into *output and its error
+// output into *errors (capped), its input /dev/null, for at most kProbeDeadlineMs; a probe
+// still running then, or when a termination request arrives, is killed. The child is
+// always reaped.
+ProbeEnd runProbe(const std::string& command, std::string* output, std::string* errors,
+                  size_t* droppedErrors) {
+    // The terminal's keys are the program's: a key typed during the probe must not go to it.
+    int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (input == -1) return ProbeEnd::Failed;
+    int out[2];
+    int err[2] = {-1, -1};
+    if (pipe2(out, O_CLOEXEC) == -1) {
+        close(input);
+        return ProbeEnd::Failed;
+    }
+    // Without a pipe for it the probe keeps the program's error output.
+    if (pipe2(err, O_CLOEXEC) == -1) err[0] = err[1] = -1;
     // "exec": the shell becomes the player, so the kill at the deadline reaches it.
     const std::string line = "exec " + command;
     const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == -1) {
-        close(fds[0]);
-        close(fds[1]);
+        for (int fd : {input, out[0], out[1], err[0], err[1]})
+            if (fd >= 0) close(fd);
         return ProbeEnd::Failed;
     }
     if (pid == 0) {
         // Only async-signal-safe calls from here to the exec. The probe goes with the
-        // program: a killed program leaves no player behind.
+        // program: a killed program leaves no player behind. Each descriptor is moved to
+        // its place, or, where it already stands there, kept across the exec.
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) == -1 || getppid() != parent) _exit(127);
-        if (fds[1] != STDOUT_FILENO ? dup2(fds[1], STDOUT_FILENO) == -1
-                                    : fcntl(STDOUT_FILENO, F_SETFD, 0) == -1)
-            _exit(127);
+        const int moves[][2] = {
+            {input, STDIN_FILENO}, {out[1], STDOUT_FILENO}, {err[1], STDERR_FILENO}};
+        for (const auto& move : moves) {
+            if (move[0] < 0) continue;
+            if (move[0] != move[1] ? dup2(move[0], move[1]) == -1
+                                   : fcntl(move[1], F_SETFD, 0) == -1)
+                _exit(127);
+        }
         execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    close(fds[1]);
+    close(input);
+    close(out[1]);
+    if (err[1] >= 0) close(err[1]);
 
     const Deadline deadline(kProbeDeadlineMs);
-    bool ended = false;
-    char buffer[4096];
-    for (;;) {
+    ProbeEnd end = ProbeEnd::TimedOut;
+    bool outputOpen = true;
+    bool errorsOpen = err[0] >= 0;
+    size_t droppedOutput = 0;
+    while (outputOpen || errorsOpen) {
         const int left = deadline.msLeft();
         if (left == 0) break;
-        pollfd ready = {fds[0], POLLIN, 0};
-        int n = poll(&ready, 1, left);
+        // A descriptor of -1 is left out by poll: the signal pipe where none is installed,
+        // an output already at its end.
+        pollfd ready[] = {{outputOpen ? out[0] : -1, POLLIN, 0},
+                          {errorsOpen ? err[0] : -1, POLLIN, 0},
+                          {platform::pendingSignalFd(), POLLIN, 0}};
+        int n = poll(ready, 3, left);
         if (n < 0 && errno != EINTR) break;
         if (n <= 0) continue;
-        ssize_t got = read(fds[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ended = true;
+        if (ready[2].revents && platform::takeTerminationRequest()) {
+            end = ProbeEnd::Interrupted;
             break;
         }
-        size_t room = kKeptOutputBytes - std::min(kKeptOutputBytes, output->size());
-        output->append(buffer, std::min(room, static_cast<size_t>(got)));
+        if (ready[0].revents)
+            outputOpen = readInto(out[0], output, kKeptOutputBytes, &droppedOutput);
+        if (ready[1].revents) errorsOpen = readInto(err[0], errors, kKeptErrorBytes, droppedErrors);
     }
-    close(fds[0]);
+    close(out[0]);
+    if (err[0] >= 0) close(err[0]);
+    // What the probe held back is the loop's to act on.
+    platform::giveBackHeldSignals();
 
     // A player that closed its output ends at once; one that has not ended by the
     // deadline is ended like one that never answered.
     int status = 0;
-    while (ended) {
+    while (!outputOpen && !errorsOpen && end == ProbeEnd::TimedOut) {
         pid_t got = waitpid(pid, &status, WNOHANG);
         if (got == pid || (got == -1 && errno != EINTR)) return ProbeEnd::Done;
         if (deadline.passed()) break;
@@ -99,7 +157,7 @@ ProbeEnd runProbe(const std::string& command, std::string* output) {
     kill(pid, SIGKILL);
     while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
     }
-    return ProbeEnd::TimedOut;
+    return end;
 }
 
 // Reads an optionally signed decimal number after prefix at the start of text, as
@@ -141,7 +199,13 @@ int32_t shiftRightKeepingSign(int32_t s) {
 }  // namespace
 
 MediaInfo::MediaInfo(QString filePath, QString playerPath)
-    : width_(0), height_(0), length_("0.0"), bitrate_(0), fps_("0.0"), demuxer_("unknow") {
+    : width_(0),
+      height_(0),
+      length_("0.0"),
+      bitrate_(0),
+      fps_("0.0"),
+      demuxer_("unknow"),
+      interrupted_(false) {
     // The player path comes from the argument vector, so it is quoted like the file.
     QString command = shellQuote(playerPath) + QString(" -identify ") + shellQuote(filePath) +
                       QString(kProbeOptions);
@@ -155,10 +219,17 @@ MediaInfo::MediaInfo(QString filePath, QString playerPath)
     // The locale's encoding, so that a path the file system gave us reaches the
     // player byte for byte.
     std::string output;
-    if (runProbe(command.local8Bit(), &output) == ProbeEnd::TimedOut)
+    std::string errors;
+    size_t droppedErrors = 0;
+    ProbeEnd end = runProbe(command.local8Bit(), &output, &errors, &droppedErrors);
+    logProbeErrors(errors, droppedErrors);
+    if (end == ProbeEnd::TimedOut)
         std::fprintf(stderr,
                      "ombrivane: the probe of %s gave no answer within %d s and was ended\n",
                      platform::escapeControls(filePath.utf8()).c_str(), kProbeDeadlineMs / 1000);
+    // Cut short by a request to end the program: nothing it printed is worth acting on.
+    interrupted_ = end == ProbeEnd::Interrupted;
+    if (interrupted_) return;
     if (output.empty()) return;  // fmemopen refuses an empty buffer
     FILE* stream = fmemopen(&output[0], output.size(), "r");
     if (!stream) return;

@@ -13,9 +13,11 @@ class MediaInfo {
   public:
     // Runs the player's identify mode on filePath and waits for it to end, for 10 s at
     // most: a probe still running then is killed (and said so on standard error), and
-    // what it printed until then counts. Writes the probe command to standard output as
-    // one line, its control bytes escaped. A probe that fails leaves the defaults: 0 by 0,
-    // length and fps "0.0", bit rate 0, demuxer "unknow".
+    // what it printed until then counts. A termination request (SIGTERM, SIGINT, SIGHUP on
+    // the loop's signal pipe) kills it at once and leaves the request for the loop. The
+    // probe reads /dev/null; its error output reaches standard error once it has ended. Writes the
+    // probe command to standard output as one line, its control bytes escaped. A probe that fails
+    // leaves the defaults: 0 by 0, length and fps "0.0", bit rate 0, demuxer "unknow".
     MediaInfo(QString filePath, QString playerPath);
 
     // Video frame width in pixels, 0 when the probe did not report it.
@@ -30,6 +32,9 @@ class MediaInfo {
     QString fps() const { return fps_; }
     // Name of the demuxer the player reported.
     QString demuxer() const { return demuxer_; }
+    // The probe was cut short by a termination request: the defaults stand, and the
+    // caller should start nothing.
+    bool interrupted() const { return interrupted_; }
 
     // Reads a probe's output to its end in pieces of at most 79 bytes (a longer line
     // makes several) and hands each, up to its first zero byte, to parseLine.
@@ -47,6 +52,7 @@ class MediaInfo {
     int bitrate_;
     QString fps_;
     QString demuxer_;
+    bool interrupted_;
 };
 
 // Bytes of one width by height picture at 12 bits per pixel, with the sides rounded up

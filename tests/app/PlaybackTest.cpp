@@ -179,8 +179,9 @@ TEST_F(PlaybackTest, CommandLineHoldsTheScaleOptionOnlyForFramesAboveTheThreshol
         }
         want.push_back(path);
         EXPECT_EQ(log.playArgv(), want) << c.size;
-        EXPECT_EQ(log.probeArgv(), (Lines{appDir->path() + "/mplayer", "-identify", path,
-                                          "-nosound", "-vc", "null", "-vo", "null"}))
+        EXPECT_EQ(log.probeArgv(),
+                  (Lines{appDir->path() + "/mplayer", "-identify", path, "-nosound", "-vc", "null",
+                         "-vo", "null", "-frames", "0"}))
             << c.size;
     }
 }
@@ -212,7 +213,7 @@ TEST_F(PlaybackTest, PathsWithShellCharactersReachThePlayerByteForByteAndRunNoth
         EXPECT_EQ(argv.front(), appDir->path() + "mplayer");
         EXPECT_EQ(argv.back(), path);
         Lines probe = log.probeArgv();
-        ASSERT_EQ(probe.size(), 8u);
+        ASSERT_EQ(probe.size(), 10u);
         EXPECT_EQ(probe[0], appDir->path() + "/mplayer");
         EXPECT_EQ(probe[2], path);
         EXPECT_EQ(log.runs(), (Lines{"probe", "play", "quit"}));
@@ -627,6 +628,26 @@ TEST_F(PlaybackTest, EndingTheProgramWhilePlayingStopsThePlayerFirst) {
         EXPECT_NE(recorded.find(kStopEffects), std::string::npos) << c.name << "\n" << recorded;
         EXPECT_NE(readFile(appDir->settingsFile()).find("LASTDIR = " + mediaDir), std::string::npos)
             << c.name;
+        app.reset();
+    }
+}
+
+// A request to end the program while the probe runs: the probe is ended, nothing starts,
+// and the program quits as from the list.
+TEST_F(PlaybackTest, ATerminationRequestDuringTheProbeStartsNothingAndQuits) {
+    for (const char* signal : {"TERM", "INT"}) {
+        SCOPED_TRACE(signal);
+        std::remove((log.path() + "/runs").c_str());
+        startApp();
+        ScopedEnv asks("FAKE_PLAYER_PROBE_SIGNAL", signal);
+        app->window().playFile(QString::fromLocal8Bit(mediaFile().c_str()));
+        EXPECT_TRUE(app->window().contentWidget()->isVisible());
+        ASSERT_TRUE(app->backend().loadScript(""));
+        EXPECT_EQ(app->app().exec(), 0);
+        EXPECT_EQ(log.runs(), (Lines{"probe"}));
+        EXPECT_EQ(transcript().find("full-screen true"), std::string::npos) << transcript();
+        EXPECT_NE(readFile(appDir->settingsFile()).find("LASTDIR = " + mediaDir),
+                  std::string::npos);
         app.reset();
     }
 }

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Signals.h"
 #include "support/Files.h"
 #include "support/HygieneTest.h"
 #include "support/Scoped.h"
@@ -168,9 +170,9 @@ TEST_F(MediaInfoTest, HostilePathReachesThePlayerByteForByte) {
     MediaInfo info(local(path), local(recorder));
 
     std::string want;
-    for (const std::string& arg :
-         {std::string("-identify"), path, std::string("-nosound"), std::string("-vc"),
-          std::string("null"), std::string("-vo"), std::string("null")})
+    for (const std::string& arg : {std::string("-identify"), path, std::string("-nosound"),
+                                   std::string("-vc"), std::string("null"), std::string("-vo"),
+                                   std::string("null"), std::string("-frames"), std::string("0")})
         want += arg + '\0';
     EXPECT_EQ(readFile(playerDir + "/argv"), want);
     std::set<std::string> entries;
@@ -183,7 +185,7 @@ TEST_F(MediaInfoTest, TraceIsTheCommandOnALineOfItsOwn) {
     const std::string first = "/media/100% %s %1 caf\xC3\xA9 \xFF.avi";
     const std::string second = "/media/it's.ogg";
     const std::string quotedPlayer = "'" + dir.path() + "/it'\\''s a player/silent'";
-    const std::string tail = " -nosound -vc null -vo null";
+    const std::string tail = " -nosound -vc null -vo null -frames 0";
     // The byte that is not UTF-8 is escaped; the rest, per-cent signs included, is as it was.
     const std::string firstLine =
         quotedPlayer + " -identify '/media/100% %s %1 caf\xC3\xA9 \\xff.avi'" + tail + "\n";
@@ -222,7 +224,7 @@ TEST_F(MediaInfoTest, TraceEscapesTheControlsOfAName) {
         std::string trace = out.text();
         out.stop();
         EXPECT_EQ(trace, "'" + dir.path() + "/it'\\''s a player/silent' -identify '/media/" +
-                             c.traced + "' -nosound -vc null -vo null\n")
+                             c.traced + "' -nosound -vc null -vo null -frames 0\n")
             << c.what;
     }
 }
@@ -276,6 +278,89 @@ TEST_F(MediaInfoTest, AProbeThatHangsIsEndedAtItsDeadline) {
               "ended\n");
 }
 
+// Keys typed during the probe are the program's, not the probe's.
+TEST_F(MediaInfoTest, TheProbeReadsNothingOfTheProgramsInput) {
+    std::string reader = dir.write("it's a player/reader",
+                                   "#!/bin/sh\ncat >\"$(dirname \"$0\")/read\"\n"
+                                   "echo ID_VIDEO_WIDTH=320\n",
+                                   0755);
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);
+    ASSERT_EQ(write(keys[1], "q\n", 2), 2);
+    int savedInput = dup(STDIN_FILENO);
+    dup2(keys[0], STDIN_FILENO);
+    MediaInfo info(QString("/media/clip.avi"), local(reader));
+    char left[4] = {};
+    ssize_t stillThere = read(STDIN_FILENO, left, sizeof left);
+    dup2(savedInput, STDIN_FILENO);
+    for (int fd : {savedInput, keys[0], keys[1]}) close(fd);
+    EXPECT_EQ(info.width(), 320);
+    EXPECT_EQ(readFile(playerDir + "/read"), "");
+    EXPECT_EQ(stillThere, 2);
+}
+
+// A damaged file can make the player complain about every frame: the log gets the first
+// few kilobytes in one piece and a count of the rest.
+TEST_F(MediaInfoTest, ErrorOutputReachesStandardErrorOnceAndCapped) {
+    struct Case {
+        const char* what;
+        int lines;
+        bool capped;
+    };
+    const Case cases[] = {{"a few lines", 3, false}, {"one line a frame", 20000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string noisy = dir.write(
+            "it's a player/noisy",
+            "#!/bin/sh\necho ID_VIDEO_WIDTH=640\ni=0\nwhile [ $i -lt " + std::to_string(c.lines) +
+                " ]; do echo \"frame $i: broken\" >&2; i=$((i+1)); done\n",
+            0755);
+        CapturedOutput err(2, dir.path() + "/stderr");
+        MediaInfo info(QString("/media/clip.avi"), local(noisy));
+        std::string said = err.text();
+        err.stop();
+        EXPECT_EQ(info.width(), 640);
+        EXPECT_EQ(said.rfind("frame 0: broken\nframe 1: broken\n", 0), 0u) << said.substr(0, 80);
+        bool noted = said.find("more bytes of errors, not kept\n") != std::string::npos;
+        EXPECT_EQ(noted, c.capped);
+        if (c.capped) {
+            EXPECT_LT(said.size(), 4096u + 100u);
+        } else {
+            EXPECT_EQ(said, "frame 0: broken\nframe 1: broken\nframe 2: broken\n");
+        }
+    }
+}
+
+// A termination request during the probe ends it at once and stays for the loop; a resize
+// lets it finish and stays too.
+TEST_F(MediaInfoTest, ATerminationRequestEndsTheProbeAndIsLeftForTheLoop) {
+    struct Case {
+        const char* signal;
+        int signo;
+        bool interrupted;
+        int width;
+    };
+    const Case cases[] = {
+        {"TERM", SIGTERM, true, 0}, {"HUP", SIGHUP, true, 0}, {"WINCH", SIGWINCH, false, 640}};
+    ASSERT_GE(platform::installSignalPipe(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        // Without the request it would be ended only at the 10 s deadline, its width read.
+        std::string asks = dir.write("it's a player/asks",
+                                     std::string("#!/bin/sh\nkill -") + c.signal +
+                                         " $PPID\necho ID_VIDEO_WIDTH=640\n"
+                                         "[ " +
+                                         c.signal + " = WINCH ] || exec sleep 600\n",
+                                     0755);
+        MediaInfo info(QString("/media/clip.avi"), local(asks));
+        EXPECT_EQ(info.interrupted(), c.interrupted);
+        EXPECT_EQ(info.width(), c.width);
+        EXPECT_EQ(platform::takePendingSignal(), c.signo);
+        EXPECT_EQ(platform::takePendingSignal(), 0);
+    }
+    platform::removeSignalPipe();
+}
+
 TEST_F(MediaInfoTest, FailedStartKeepsDefaultsAfterTheTrace) {
     dir.write("it's a player/output", "ID_VIDEO_WIDTH=320\n");
     CapturedOutput out(1, dir.path() + "/stdout");
@@ -295,7 +380,7 @@ TEST_F(MediaInfoTest, FailedStartKeepsDefaultsAfterTheTrace) {
     expectFields(info, kDefaults);
     EXPECT_EQ(trace, "'" + dir.path() +
                          "/it'\\''s a player/printer' -identify '/media/clip.avi'"
-                         " -nosound -vc null -vo null\n");
+                         " -nosound -vc null -vo null -frames 0\n");
 }
 
 TEST(FrameSizeTest, SizeAndScalingFollowTheDecodersArithmetic) {

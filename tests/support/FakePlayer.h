@@ -25,7 +25,8 @@ enum class AtEndOfInput {
 // when that is unset.
 // Probe run (an argument "-identify"): writes "probe-argv" ($0 and every argument, each
 // ended by a zero byte) and prints the frame size taken from FAKE_PLAYER_SIZE ("WxH";
-// nothing when unset, as for a sound-only file). Playback run: writes "play-argv",
+// nothing when unset, as for a sound-only file); with FAKE_PLAYER_PROBE_SIGNAL ("TERM" ...)
+// it sends the program that signal instead and hangs. Playback run: writes "play-argv",
 // "played" (its last argument), "play-pid" and "stdin" (every line read) and ends on
 // "quit". Both add a word a line to "runs" (probe, play, exited, closed, chatted, crashed,
 // quit, eof) and a line to the transcript "player.log" ("probe FILE", "play FILE",
@@ -48,6 +49,10 @@ if [ "$probe" != no ]; then
     printf '%s\0' "$0" "$@" >"$log/probe-argv"
     echo probe >>"$log/runs"
     printf 'probe %s\n' "$probe" >>"$log/player.log"
+    if [ -n "${FAKE_PLAYER_PROBE_SIGNAL-}" ]; then
+        kill -"$FAKE_PLAYER_PROBE_SIGNAL" $PPID
+        exec sleep 600
+    fi
     case ${FAKE_PLAYER_SIZE-} in
         *x*) echo "ID_VIDEO_WIDTH=${FAKE_PLAYER_SIZE%%x*}"
              echo "ID_VIDEO_HEIGHT=${FAKE_PLAYER_SIZE#*x}" ;;

@@ -100,6 +100,32 @@ int pendingSignalFd() {
     return signalPipe[0];
 }
 
+namespace {
+
+// Signals a wait outside the loop took off the pipe; a set, since one resize or one
+// termination request says as much as several.
+bool heldSignals[NSIG] = {};
+
+}  // namespace
+
+bool takeTerminationRequest() {
+    bool terminate = false;
+    while (int signo = takePendingSignal()) {
+        if (signo <= 0 || signo >= NSIG) continue;
+        heldSignals[signo] = true;
+        if (signo != SIGWINCH) terminate = true;
+    }
+    return terminate;
+}
+
+void giveBackHeldSignals() {
+    for (int signo = 1; signo < NSIG; ++signo) {
+        if (!heldSignals[signo]) continue;
+        heldSignals[signo] = false;
+        onLoopSignal(signo);
+    }
+}
+
 int takePendingSignal() {
     unsigned char byte;
     if (signalPipe[0] < 0 || read(signalPipe[0], &byte, 1) != 1) return 0;

@@ -26,6 +26,12 @@ int takePendingSignal();
 // The pipe's reading end, readable while a signal waits, for a wait that a termination
 // request must cut short; -1 when the pipe is not installed. Reading it is the loop's.
 int pendingSignalFd();
+// For a wait of its own on pendingSignalFd (the probe): takes the signals waiting on the
+// pipe and holds them, true when one of them asks the program to end. The loop sees the
+// held ones only after giveBackHeldSignals.
+bool takeTerminationRequest();
+// Puts every signal takeTerminationRequest holds back on the pipe, once each.
+void giveBackHeldSignals();
 
 // Runs restore (async-signal-safe, may be null to remove it) when a fatal signal arrives,
 // then lets the signal take its previous course.
