@@ -79,6 +79,12 @@ class RowAdder {
     const QString back;
 };
 
+// Whether path still names something, its links followed; errno says why not.
+bool rowStillThere(const QString& path) {
+    errno = 0;
+    return QFileInfo(path).exists();
+}
+
 }  // namespace
 
 // The listing on show and the one of its parent, kept aside while a subfolder shows: going
@@ -231,6 +237,10 @@ void ZFileSelectDialog::slotSelected(int row) {
     } else if (back) {
         // The folder on show has gone: its back row leads to the nearest parent still there.
         listNearest(parentFolder(currentDir), left);
+    } else if (!rowStillThere(path)) {
+        // Gone since the listing (a card taken out, a file deleted): said as for a folder,
+        // rather than handed to the player, which would only fail on it out of sight.
+        tellCannotOpen(path, errno ? errno : ENOENT);
     } else {
         playFile(QString(path));
     }

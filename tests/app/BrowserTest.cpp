@@ -321,23 +321,50 @@ TEST(BrowserTest, TwoLevelsBackTheCursorIsOnEachFolderLeft) {
     EXPECT_NE(prog.backend().transcript().find("list put 2\n"), std::string::npos);
 }
 
-TEST(BrowserTest, ChosenFolderThatVanishedGoesToThePlayerAsAFile) {
-    Tree tree;
-    std::string dir = tree.folder("Music");
-    tree.folder("Music/gone");
-    AppDir app;
-    HeadlessApp prog(app.program());
-    prog.list(dir);
-    ASSERT_EQ(prog.rows(), (Rows{"back ..", "folder gone"}));
-    ASSERT_EQ(::rmdir(tree.path("Music/gone").c_str()), 0);
-    prog.backend().key(Qt::Key_F2);
-    testsupport::CapturedOutput trace(1, app.path() + "stdout");
-    prog.choose(1);
-    EXPECT_EQ(prog.run(), 0);
-    trace.stop();
-    EXPECT_EQ(prog.rows(), (Rows{"back ..", "folder gone"}));
-    EXPECT_NE(app.playerLog().find("probe " + realPath(dir) + "/gone\n"), std::string::npos)
-        << app.playerLog();
+// A row whose folder or file has gone since the listing says so, as a folder that cannot be
+// opened does, and the rows stay; nothing is handed to the player.
+TEST(BrowserTest, ChosenRowThatVanishedSaysCannotOpenAndKeepsTheRows) {
+    struct Case {
+        const char* what;
+        const char* row;
+        std::function<int(const std::string&)> remove;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder", "folder gone", [](const std::string& p) { return ::rmdir(p.c_str()); },
+         "No such file or directory"},
+        {"a file", "file gone.mp3", [](const std::string& p) { return ::unlink(p.c_str()); },
+         "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree tree;
+        std::string dir = tree.folder("Music");
+        std::string name = std::string(c.row).substr(std::string(c.row).find(' ') + 1);
+        if (c.row[1] == 'o')
+            tree.folder("Music/" + name);
+        else
+            tree.file("Music/" + name);
+        tree.file("Music/stays.mp3");
+        AppDir app;
+        HeadlessApp prog(app.program());
+        prog.list(dir);
+        Rows before = prog.rows();
+        int row = indexOf(before, c.row);
+        ASSERT_GE(row, 0) << joined(before);
+        ASSERT_EQ(c.remove(tree.path("Music/" + name)), 0);
+        prog.list().setCurrentItem(row);
+        prog.backend().clearTranscript();
+        prog.backend().answer(0);
+        prog.choose(row);
+        EXPECT_EQ(prog.backend().transcript(), "dialog ZMessageDlg \"\" \"" + realPath(dir) + "/" +
+                                                   name + ": " + c.reason +
+                                                   "\"\n> answer 0\ndialog close 1\n");
+        EXPECT_EQ(prog.rows(), before);
+        EXPECT_EQ(prog.list().currentItem(), row);
+        EXPECT_EQ(app.playerLog(), "");
+        prog.quit();
+    }
 }
 
 TEST(BrowserTest, ChosenFileIsPlayedByThePathAsBuilt) {
