@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "CpuBoost.h"
@@ -62,6 +63,8 @@ void ZFileSelectDialog::playFile(QString path) {
     if (info.interrupted()) return;
 
     QString options(kPlayerOptions);
+    // The player says where its file ends only at this level; -idle keeps it alive there.
+    options += QString(kPlayerEndOption);
     if (frameNeedsScaling(info.width(), info.height())) options += QString(kScaleOption);
     // The picture goes into this window where it has a native one: a window of the
     // player's own would take the focus as it opens, and losing the focus pauses playback.
@@ -96,6 +99,7 @@ void ZFileSelectDialog::playFile(QString path) {
                   ? QString::number(info.width()) + QString("x") + QString::number(info.height())
                   : config->readEntry(settings::kLanguageGroup, settings::kAudioKey, QString());
     playerEnded = false;
+    fileEnd = PlayerEnd();
 
     if (hiSpeedMode) setCpuBoost(true);
     LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
@@ -210,7 +214,16 @@ void ZFileSelectDialog::drainPlayerOutput() {
     if (!playerStream) return;
     // Once the player is gone nothing more will come: the loop stops watching, and the
     // screen says so. Playback itself still ends at the stop key.
-    if (drainDuplexPipe(playerStream.get())) {
+    std::string said;
+    bool closed = drainDuplexPipe(playerStream.get(), &said);
+    bool fileWasEnded = fileEnd.ended();
+    fileEnd.feed(said.data(), said.size());
+    if (!closed && !fileWasEnded && fileEnd.ended()) {
+        // The player writes why a file failed before it says the file is over.
+        drainDuplexPipeErrors(playerStream.get());
+        showPlaybackStatus();
+    }
+    if (closed) {
         if (qApp) qApp->unwatchDescriptor(fileno(playerStream.get()));
         playerEnded = true;
         // Its last words are written before its end: taken now, the screen does not show
@@ -226,13 +239,16 @@ void ZFileSelectDialog::drainPlayerErrors() {
     if (drainDuplexPipeErrors(playerStream.get()) && qApp)
         qApp->unwatchDescriptor(duplexPipeErrorFd(playerStream.get()));
     // Its last words may come after the end of its output.
-    if (playerEnded) showPlaybackStatus();
+    if (playerEnded || fileEnd.state() == PlayerEnd::Failed) showPlaybackStatus();
 }
 
 void ZFileSelectDialog::showPlaybackStatus() {
     using namespace settings;
     QString state;
-    if (playerEnded) {
+    if (fileEnd.state() == PlayerEnd::Finished && !playerEnded) {
+        // Played to its end: what the player said on the way is no news.
+        state = config->readEntry(kLanguageGroup, kEndedKey, QString());
+    } else if (playerEnded || fileEnd.ended()) {
         QString said = QString::fromUtf8(duplexPipeLastErrorLine(playerStream.get()).c_str());
         state = said.isEmpty()
                     ? config->readEntry(kLanguageGroup, kEndedKey, QString())

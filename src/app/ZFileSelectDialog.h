@@ -8,6 +8,7 @@
 #include "DuplexStream.h"
 #include "QString.h"
 #include "ZKbMainWidget.h"
+#include "PlayerEnd.h"
 
 class QEvent;
 class QKeyEvent;
@@ -112,6 +113,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     QString playingName;
     QString picture;
     bool playerEnded;
+    // What the player's output said of its file: playing, played to its end, or failed.
+    PlayerEnd fileEnd;
     bool hiSpeedMode;
     // The player's standard input and output while it runs; empty when no player does.
     DuplexStream playerStream;

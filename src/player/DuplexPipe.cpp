@@ -265,12 +265,13 @@ int shutdownDuplexPipeWrite(FILE* stream) {
 
 namespace {
 
-// One non-blocking read of what is waiting on fd, thrown away: 1 at end of file or on a
-// broken socket, 0 when nothing more is waiting for now.
-int discardWaiting(int fd) {
+// One non-blocking read of what is waiting on fd, appended to *kept unless that is null:
+// 1 at end of file or on a broken socket, 0 when nothing more is waiting for now.
+int discardWaiting(int fd, std::string* kept = nullptr) {
     static char buffer[kDrainChunk];
     // MSG_DONTWAIT keeps the socket blocking for the commands written to it.
     ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got > 0 && kept) kept->append(buffer, static_cast<size_t>(got));
     if (got > 0) return 0;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
     return 1;
@@ -278,12 +279,12 @@ int discardWaiting(int fd) {
 
 }  // namespace
 
-bool drainDuplexPipe(FILE* stream) {
+bool drainDuplexPipe(FILE* stream, std::string* read) {
     if (!stream) {
         errno = EBADF;
         return true;
     }
-    return discardWaiting(fileno(stream)) == 1;
+    return discardWaiting(fileno(stream), read) == 1;
 }
 
 bool drainDuplexPipeUntilEnd(FILE* stream, int timeoutMs) {

@@ -37,11 +37,12 @@ int shutdownDuplexPipeWrite(FILE* stream);
 // unknown stream). Never raises SIGPIPE.
 int writeDuplexPipe(FILE* stream, const char* text, int timeoutMs);
 
-// Reads and throws away what the command has written and is waiting on the stream, without
-// blocking: true once the command's end has closed (end of file, or a broken socket),
-// false while more may come. Reads the descriptor past the stream's buffer, so the
-// stream must not also be read through stdio. A null stream gives true, errno EBADF.
-bool drainDuplexPipe(FILE* stream);
+// Reads what the command has written and is waiting on the stream, without blocking, and
+// appends it to *read (thrown away when read is null): true once the command's end has
+// closed (end of file, or a broken socket), false while more may come. Reads the
+// descriptor past the stream's buffer, so the stream must not also be read through stdio.
+// A null stream gives true, errno EBADF.
+bool drainDuplexPipe(FILE* stream, std::string* read = nullptr);
 
 // Reads and throws away the command's output until its end closes (true) or timeoutMs
 // have passed (false); the caller blocks for at most that long. Null: true, errno EBADF.

@@ -47,7 +47,8 @@ const Lines kOptions = {"-af",       "channels=2,resample=44100:0:0",
                         "-mc",       "0",
                         "-slave",    "-quiet",
                         "-idle",     "-framedrop",
-                        "-font",     "/usr/language/fonts/AMCSL.TTF"};
+                        "-font",     "/usr/language/fonts/AMCSL.TTF",
+                        "-msglevel", "global=6"};
 
 // What the window does at the stop key, as the recording shows it (no operating point).
 const char kStopEffects[] =
@@ -409,6 +410,23 @@ TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
         "echo 'cannot open the file' >&2\n"
         "printf 'Exiting... (End of file)\\n\\n' >&2\n"
         "exit 1\n";
+    // Players that stay, as with -idle, after a file played to its end or one they could not
+    // open, and say so on their output as the real one does.
+    const char kIdleLoop[] = "while IFS= read -r line; do [ \"$line\" = quit ] && exit 0; done\n";
+    const std::string kPlaysToTheEnd = std::string(
+                                           "#!/bin/sh\n"
+                                           "for a; do [ \"$a\" = -identify ] && exit 0; done\n"
+                                           "printf 'Playing clip.avi.\\nStarting playback...\\n'\n"
+                                           "echo 'Audio output truncated at end.' >&2\n"
+                                           "printf 'EOF code: 1  \\n\\n'\n") +
+                                       kIdleLoop;
+    const std::string kCannotOpen = std::string(
+                                        "#!/bin/sh\n"
+                                        "for a; do [ \"$a\" = -identify ] && exit 0; done\n"
+                                        "printf 'MPlayer\\n\\nPlaying clip.avi.\\n'\n"
+                                        "echo 'Failed to open clip.avi.' >&2\n"
+                                        "printf '\\n'\n") +
+                                    kIdleLoop;
     struct Case {
         const char* what;
         const char* size;    // what the probe finds, null for nothing
@@ -427,6 +445,13 @@ TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
         {"a player that cannot play the file", nullptr, kFailing, "",
          head + "\"audio\" \"playing\"\n" + head +
              "\"audio\" \"ended: Exiting... (End of file)\"\n"},
+        {"a file played to its end: what the player said is no news", nullptr,
+         kPlaysToTheEnd.c_str(), "key F26\n",
+         // the pause key after the end changes nothing on show
+         head + "\"audio\" \"playing\"\n" + head + "\"audio\" \"ended\"\n"},
+        {"a file the player cannot open, the player staying", nullptr, kCannotOpen.c_str(), "",
+         head + "\"audio\" \"playing\"\n" + head +
+             "\"audio\" \"ended: Failed to open clip.avi.\"\n"},
         {"no player at all", nullptr, "", "",
          head + "\"audio\" \"playing\"\n" + head + "\"audio\" \"ended: "},
     };
@@ -457,7 +482,9 @@ TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
         EXPECT_TRUE(app->window().statusLines().empty());
         // The player's error output still reaches the program's own (the log).
         if (c.player && *c.player) {
-            EXPECT_NE(err.text().find("cannot open the file\n"), std::string::npos) << err.text();
+            EXPECT_NE(err.text().find(c.player == kFailing ? "cannot open the file\n" : "\n"),
+                      std::string::npos)
+                << err.text();
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -139,6 +140,88 @@ TEST_F(RealPlaybackTest, EndingTheProgramDuringPlaybackLeavesNoPlayer) {
     EXPECT_EQ(app->app().exec(), 0);
     EXPECT_TRUE(descendantsNamed("mplayer").empty());
     EXPECT_EQ(kill(player, 0), -1);
+}
+
+// --- Real media, each format ------------------------------------------------------------
+
+// The playing screen's status as one line: "name | picture | state".
+std::string statusOf(ZFileSelectDialog& window) {
+    std::string out;
+    for (const QString& line : window.statusLines())
+        out += (out.empty() ? "" : " | ") + line.local8Bit();
+    return out;
+}
+
+class RealMediaTest : public RealPlaybackTest,
+                      public ::testing::WithParamInterface<testsupport::RealMedia> {
+  protected:
+    void SetUp() override {
+        if (!testsupport::haveRealMedia()) GTEST_SKIP() << "no real media (ffmpeg is missing)";
+        RealPlaybackTest::SetUp();
+        if (IsSkipped()) return;
+        appDir.linkPlayer(kPlayer);
+        appDir.writeSettings(
+            "[LANGUAGE]\nAUDIO = audio\nPLAYING = playing\nPAUSED = paused\n"
+            "ENDED = ended\nENDEDWITH = ended: %1\n");
+        app = std::make_unique<HeadlessApp>(appDir.program());
+    }
+};
+
+// Each file shows what the probe found, then, once the player is through it (a long one
+// after a seek past its end), that it has ended, while the player waits for the stop key.
+TEST_P(RealMediaTest, TheScreenSaysTheSizeThenTheEnd) {
+    const testsupport::RealMedia& m = GetParam();
+    std::string path = testsupport::realMediaPath(m.name);
+    std::string picture =
+        m.width ? std::to_string(m.width) + "x" + std::to_string(m.height) : std::string("audio");
+    std::string head = std::string(m.name) + " | " + picture + " | ";
+    app->window().playFile(QString::fromLocal8Bit(path.c_str()));
+    EXPECT_EQ(statusOf(app->window()), head + "playing");
+    if (m.seconds > 10) {
+        ASSERT_TRUE(app->serveUntil([&] { return !descendantsNamed("mplayer").empty(); }, 10000));
+        app->key(Qt::Key_F29);
+    }
+    EXPECT_TRUE(app->serveUntil([&] { return statusOf(app->window()) == head + "ended"; }, 20000))
+        << statusOf(app->window());
+    EXPECT_FALSE(descendantsNamed("mplayer").empty()) << "the player waits for the stop key";
+    EXPECT_TRUE(app->window().isFullScreenMode());
+    app->key(Qt::Key_F2);
+    EXPECT_TRUE(descendantsNamed("mplayer").empty());
+    EXPECT_TRUE(app->window().contentWidget()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RealMediaTest, ::testing::ValuesIn(testsupport::realMedia()),
+                         [](const ::testing::TestParamInfo<testsupport::RealMedia>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+// What the player cannot play ends at once with its reason, and still waits for the stop key.
+TEST_F(RealPlaybackTest, WhatThePlayerCannotPlayEndsWithItsReason) {
+    appDir.linkPlayer(kPlayer);
+    appDir.writeSettings("[LANGUAGE]\nENDED = ended\nENDEDWITH = ended: %1\n");
+    app = std::make_unique<HeadlessApp>(appDir.program());
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"text", "not a picture, not a sound\n"},
+        {"a cut-off clip", testsupport::yuv4mpegClip(1).substr(0, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = appDir.write("broken.avi", c.bytes);
+        app->window().playFile(QString::fromLocal8Bit(path.c_str()));
+        EXPECT_TRUE(app->serveUntil(
+            [&] { return statusOf(app->window()).find(" | ended") != std::string::npos; }, 20000))
+            << statusOf(app->window());
+        EXPECT_FALSE(descendantsNamed("mplayer").empty());
+        app->key(Qt::Key_F2);
+        EXPECT_TRUE(descendantsNamed("mplayer").empty());
+    }
 }
 
 }  // namespace

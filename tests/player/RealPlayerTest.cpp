@@ -63,4 +63,26 @@ TEST_F(RealPlayerTest, ProbeYieldsTheFrameSize) {
     }
 }
 
+// Each format of the real media gives its picture's size from one quick probe: none is
+// played through (the 60 s clip would run into the deadline), and nothing is complained of.
+TEST_F(RealPlayerTest, EachFormatGivesItsSizeWithoutPlayingTheFile) {
+    if (!testsupport::haveRealMedia()) GTEST_SKIP() << "no real media (ffmpeg is missing)";
+    for (const testsupport::RealMedia& m : testsupport::realMedia()) {
+        SCOPED_TRACE(m.name);
+        testsupport::CapturedOutput err(2, dir.path() + "/stderr");
+        MediaInfo info(QString::fromUtf8(testsupport::realMediaPath(m.name).c_str()),
+                       QString(kPlayer));
+        std::string said = err.text();
+        err.stop();
+        EXPECT_EQ(info.width(), m.width);
+        EXPECT_EQ(info.height(), m.height);
+        EXPECT_FALSE(info.interrupted());
+        EXPECT_EQ(said.find("gave no answer"), std::string::npos) << said;
+        // Without sound and without a picture the player has nothing to time.
+        if (m.width > 0) {
+            EXPECT_NE(info.length(), QString("0.0"));
+        }
+    }
+}
+
 }  // namespace

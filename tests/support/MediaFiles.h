@@ -2,8 +2,11 @@
 #ifndef OMBRIVANE_TESTS_SUPPORT_MEDIAFILES_H
 #define OMBRIVANE_TESTS_SUPPORT_MEDIAFILES_H
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -39,6 +42,44 @@ inline std::string wavFile() {
     put(wav, dataBytes, 4);
     wav.append(dataBytes, '\0');
     return wav;
+}
+
+// A file of the real media the build makes with ffmpeg (tests/media/make_media.sh): each
+// picture a white circle on grey, each sound a tone.
+struct RealMedia {
+    const char* name;
+    int width;  // 0 by 0 for sound alone
+    int height;
+    double seconds;
+};
+
+inline const std::vector<RealMedia>& realMedia() {
+    static const std::vector<RealMedia> media = {
+        {"4x3.avi", 160, 120, 2},       // MPEG-4 and MP3
+        {"16x9.mp4", 320, 180, 2},      // H.264 and AAC
+        {"portrait.mkv", 120, 160, 2},  // H.264 and Vorbis in Matroska
+        {"16x9.webm", 320, 180, 2},     // VP9 and Opus
+        {"4x3.ogv", 160, 120, 2},       // Theora and Vorbis
+        {"60s.mp4", 160, 90, 60},      {"large.mp4", 1920, 1080, 2},  // larger than the screen,
+                                                                      // scaled down by the player
+        {"tone.mp3", 0, 0, 2},         {"tone.flac", 0, 0, 2},       {"tone.ogg", 0, 0, 2},
+        {"tone.opus", 0, 0, 2},        {"tone.wav", 0, 0, 2},
+    };
+    return media;
+}
+
+// Where the build put a file of the real media.
+inline std::string realMediaPath(const std::string& name) {
+#ifdef OMBRIVANE_MEDIA_DIR
+    return std::string(OMBRIVANE_MEDIA_DIR) + "/" + name;
+#else
+    return name;
+#endif
+}
+
+// Whether the build made the real media (it needs ffmpeg).
+inline bool haveRealMedia() {
+    return access(realMediaPath("tone.wav").c_str(), R_OK) == 0;
 }
 
 }  // namespace testsupport
