@@ -15,6 +15,7 @@
 #include "QApplication.h"
 #include "QEvent.h"
 #include "QFileInfo.h"
+#include "QRect.h"
 #include "Settings.h"
 #include "ShellQuote.h"
 #include "ZConfig.h"
@@ -26,7 +27,12 @@ const char kProbePlayerTemplate[] = "%1/mplayer";
 const char kPlayerOptions[] =
     "mplayer -af channels=2,resample=44100:0:0 -autosync 0 -mc 0 -slave -quiet -idle "
     "-framedrop -font /usr/language/fonts/AMCSL.TTF ";
-const char kScaleOption[] = "-vf scale=320:240 ";
+// The picture is scaled to %1 by %2, the largest of its own shape that fits the screen.
+const char kScaleOption[] = "-vf scale=%1:%2 ";
+// The screen the player scales down for where the window's own size is not known (on the
+// terminal the player opens a window of its own): the phone's.
+constexpr int kSmallScreenWidth = 320;
+constexpr int kSmallScreenHeight = 240;
 const char kWindowOption[] = "-wid %1 ";
 
 constexpr int kDisplay = 0;
@@ -65,7 +71,18 @@ void ZFileSelectDialog::playFile(QString path) {
     QString options(kPlayerOptions);
     // The player says where its file ends only at this level; -idle keeps it alive there.
     options += QString(kPlayerEndOption);
-    if (frameNeedsScaling(info.width(), info.height())) options += QString(kScaleOption);
+    // In a window of known size the picture fills it as far as its shape allows, smaller
+    // pictures too; elsewhere only one too large for the decoder is scaled down, into the
+    // small screen's box. Either way it keeps its shape.
+    QRect screen = fullScreenArea();
+    bool scale = !screen.isEmpty() || frameNeedsScaling(info.width(), info.height());
+    int boxWidth = screen.isEmpty() ? kSmallScreenWidth : screen.width();
+    int boxHeight = screen.isEmpty() ? kSmallScreenHeight : screen.height();
+    int scaledWidth = 0, scaledHeight = 0;
+    if (scale &&
+        fitPicture(info.width(), info.height(), boxWidth, boxHeight, &scaledWidth, &scaledHeight))
+        options +=
+            QString(kScaleOption).arg(QString::number(scaledWidth), QString::number(scaledHeight));
     // The picture goes into this window where it has a native one: a window of the
     // player's own would take the focus as it opens, and losing the focus pauses playback.
     if (unsigned long id = winId())

@@ -289,3 +289,19 @@ int32_t frameSize(int width, int height) {
 bool frameNeedsScaling(int width, int height) {
     return frameSize(width, height) > kScaleThreshold;
 }
+
+bool fitPicture(int width, int height, int boxWidth, int boxHeight, int* fittedWidth,
+                int* fittedHeight) {
+    if (width <= 0 || height <= 0 || boxWidth <= 0 || boxHeight <= 0) return false;
+    // Compared as products, in 64 bits: which side of the box the picture meets first.
+    const int64_t w = width, h = height, bw = boxWidth, bh = boxHeight;
+    int64_t fw = bw, fh = bh;
+    if (w * bh > h * bw)
+        fh = (bw * h + w / 2) / w;
+    else
+        fw = (bh * w + h / 2) / h;
+    // Even sides, rounded down so that the picture stays inside the box.
+    *fittedWidth = static_cast<int>(std::max<int64_t>(2, fw & ~int64_t{1}));
+    *fittedHeight = static_cast<int>(std::max<int64_t>(2, fh & ~int64_t{1}));
+    return true;
+}

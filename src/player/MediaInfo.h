@@ -64,4 +64,10 @@ int32_t frameSize(int width, int height);
 // down by the player: frameSize above 585728 bytes.
 bool frameNeedsScaling(int width, int height);
 
+// The largest picture of width by height's shape that fits a box of boxWidth by boxHeight,
+// its sides even (what the player's 4:2:0 pictures need), at least 2; false, *fitted
+// untouched, when a side of the picture or the box is not positive.
+bool fitPicture(int width, int height, int boxWidth, int boxHeight, int* fittedWidth,
+                int* fittedHeight);
+
 #endif

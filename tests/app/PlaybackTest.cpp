@@ -151,39 +151,59 @@ class PlaybackTest : public ProcessHygieneTest {
 
 // --- The command line ---------------------------------------------------------------
 
-TEST_F(PlaybackTest, CommandLineHoldsTheScaleOptionOnlyForFramesAboveTheThreshold) {
+// Where the window's size is not known (a terminal: the player's own window), only a frame
+// above the threshold is scaled, into the small screen's 320 by 240 in its own shape; in a
+// window of known size every picture fills it as far as its shape allows.
+TEST_F(PlaybackTest, CommandLineScalesThePictureInItsOwnShape) {
     struct Case {
-        const char* size;  // what the probe reports; "" reports nothing (sound only)
-        bool scaled;
+        QRect screen;
+        const char* size;   // what the probe reports; "" reports nothing (sound only)
+        const char* scale;  // the scale asked for, "" for none
     };
+    const QRect unknown;
+    const QRect desktop(0, 0, 1024, 768);
     const Case cases[] = {
-        {"720x576", true},      {"640x480", false},     {"", false},
-        {"8x48808", false},                              // exactly 585728
-        {"8x48816", true},                               // 585792
-        {"720x540", true},                               // counts as 720x544
-        {"800x480", false},     {"30000x30000", false},  // the product wraps negative
-        {"65536x65536", false},                          // ... and to 0
-        {"40000x40000", true},                           // ... and to a large positive
+        {unknown, "720x576", "300:240"},
+        {unknown, "640x480", ""},
+        {unknown, "", ""},
+        {unknown, "8x48808", ""},         // exactly 585728
+        {unknown, "8x48816", "2:240"},    // 585792; no side below 2
+        {unknown, "720x540", "320:240"},  // counts as 720x544 for the threshold
+        {unknown, "1280x720", "320:180"},
+        {unknown, "800x480", ""},
+        {unknown, "30000x30000", ""},         // the product wraps negative
+        {unknown, "65536x65536", ""},         // ... and to 0
+        {unknown, "40000x40000", "240:240"},  // ... and to a large positive
+        {desktop, "160x120", "1024:768"},     // smaller pictures are scaled up
+        {desktop, "320x180", "1024:576"},
+        {desktop, "120x160", "576:768"},
+        {desktop, "1920x1080", "1024:576"},
+        {desktop, "1500x1001", "1024:682"},  // 683.4 high: sides even, inside the screen
+        {desktop, "", ""},
+        {desktop, "-16x240", ""},
+        {QRect(0, 0, 720, 1440), "1280x720", "720:404"},  // a tall phone
     };
     startApp();
     std::string path = mediaFile();
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " on " + std::to_string(c.screen.width()) + "x" +
+                     std::to_string(c.screen.height()));
+        app->backend().setFullScreenArea(c.screen);
         ScopedEnv size("FAKE_PLAYER_SIZE", c.size);
         play(path);
         app->key(Qt::Key_F2);
 
         Lines want = {appDir->path() + "mplayer"};
         want.insert(want.end(), kOptions.begin(), kOptions.end());
-        if (c.scaled) {
+        if (*c.scale) {
             want.push_back("-vf");
-            want.push_back("scale=320:240");
+            want.push_back(std::string("scale=") + c.scale);
         }
         want.push_back(path);
-        EXPECT_EQ(log.playArgv(), want) << c.size;
+        EXPECT_EQ(log.playArgv(), want);
         EXPECT_EQ(log.probeArgv(),
                   (Lines{appDir->path() + "/mplayer", "-identify", path, "-nosound", "-vc", "null",
-                         "-vo", "null", "-frames", "0"}))
-            << c.size;
+                         "-vo", "null", "-frames", "0"}));
     }
 }
 

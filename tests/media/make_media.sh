@@ -26,15 +26,16 @@ sound() {  # name options...
         "$tmp/$name"
 }
 
-video "4x3.avi" 160 120 2 10 -c:v mpeg4 -q:v 5 -c:a libmp3lame -b:a 64k
-video "16x9.mp4" 320 180 2 10 -c:v libx264 -preset ultrafast -c:a aac -b:a 64k
-video "portrait.mkv" 120 160 2 10 -c:v libx264 -preset ultrafast -c:a libvorbis
-video "16x9.webm" 320 180 2 10 -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 200k \
+video "4x3.avi" 160 120 3 10 -c:v mpeg4 -q:v 5 -c:a libmp3lame -b:a 64k
+video "16x9.mp4" 320 180 3 10 -c:v libx264 -preset ultrafast -c:a aac -b:a 64k
+video "portrait.mkv" 120 160 3 10 -c:v libx264 -preset ultrafast -c:a libvorbis
+video "16x9.webm" 320 180 3 10 -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 200k \
     -c:a libopus -b:a 48k
-video "4x3.ogv" 160 120 2 10 -c:v libtheora -q:v 5 -c:a libvorbis
+# Sides of multiples of 16: the player drops Theora frames of other sizes.
+video "4x3.ogv" 192 144 3 10 -c:v libtheora -q:v 5 -c:a libvorbis
 video "60s.mp4" 160 90 60 5 -c:v libx264 -preset ultrafast -c:a aac -b:a 32k
 # Larger than any test screen, and above the size the player must scale down.
-video "large.mp4" 1920 1080 2 5 -c:v libx264 -preset ultrafast -c:a aac -b:a 32k
+video "large.mp4" 1920 1080 3 5 -c:v libx264 -preset ultrafast -c:a aac -b:a 32k
 sound "tone.mp3" -c:a libmp3lame -b:a 64k
 sound "tone.flac" -c:a flac
 sound "tone.ogg" -c:a libvorbis

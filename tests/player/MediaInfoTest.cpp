@@ -412,4 +412,31 @@ TEST(FrameSizeTest, SizeAndScalingFollowTheDecodersArithmetic) {
     }
 }
 
+TEST(FitPictureTest, TheLargestPictureOfTheSameShapeInsideTheBox) {
+    struct Case {
+        int width, height, boxWidth, boxHeight;
+        bool fits;
+        int fittedWidth, fittedHeight;
+    };
+    const Case cases[] = {
+        {1280, 720, 320, 240, true, 320, 180},   // meets the sides first
+        {720, 1280, 320, 240, true, 134, 240},   // meets the top first; 135 made even
+        {640, 480, 320, 240, true, 320, 240},    // the box's own shape
+        {160, 120, 1024, 768, true, 1024, 768},  // scaled up
+        {1, 100000, 1024, 768, true, 2, 768},    // no side below 2
+        {2147483647, 2147483647, 2147483647, 1000, true, 1000, 1000},  // no overflow
+        {0, 480, 320, 240, false, -1, -1},
+        {640, -480, 320, 240, false, -1, -1},
+        {640, 480, 0, 240, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
+                     std::to_string(c.boxWidth) + "x" + std::to_string(c.boxHeight));
+        int w = -1, h = -1;
+        EXPECT_EQ(fitPicture(c.width, c.height, c.boxWidth, c.boxHeight, &w, &h), c.fits);
+        EXPECT_EQ(w, c.fittedWidth);
+        EXPECT_EQ(h, c.fittedHeight);
+    }
+}
+
 }  // namespace

@@ -55,15 +55,21 @@ struct RealMedia {
 
 inline const std::vector<RealMedia>& realMedia() {
     static const std::vector<RealMedia> media = {
-        {"4x3.avi", 160, 120, 2},       // MPEG-4 and MP3
-        {"16x9.mp4", 320, 180, 2},      // H.264 and AAC
-        {"portrait.mkv", 120, 160, 2},  // H.264 and Vorbis in Matroska
-        {"16x9.webm", 320, 180, 2},     // VP9 and Opus
-        {"4x3.ogv", 160, 120, 2},       // Theora and Vorbis
-        {"60s.mp4", 160, 90, 60},      {"large.mp4", 1920, 1080, 2},  // larger than the screen,
-                                                                      // scaled down by the player
-        {"tone.mp3", 0, 0, 2},         {"tone.flac", 0, 0, 2},       {"tone.ogg", 0, 0, 2},
-        {"tone.opus", 0, 0, 2},        {"tone.wav", 0, 0, 2},
+        // MPEG-4 and MP3; H.264 and AAC; H.264 and Vorbis in Matroska; VP9 and Opus; Theora
+        // and Vorbis
+        {"4x3.avi", 160, 120, 3},
+        {"16x9.mp4", 320, 180, 3},
+        {"portrait.mkv", 120, 160, 3},
+        {"16x9.webm", 320, 180, 3},
+        {"4x3.ogv", 192, 144, 3},
+        {"60s.mp4", 160, 90, 60},
+        // larger than the screen, and than the player may decode without scaling down
+        {"large.mp4", 1920, 1080, 3},
+        {"tone.mp3", 0, 0, 2},
+        {"tone.flac", 0, 0, 2},
+        {"tone.ogg", 0, 0, 2},
+        {"tone.opus", 0, 0, 2},
+        {"tone.wav", 0, 0, 2},
     };
     return media;
 }

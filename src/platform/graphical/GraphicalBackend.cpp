@@ -153,6 +153,15 @@ class GraphicalBackend : public Backend {
 
     unsigned long nativeWindowId() const override { return nativeId; }
 
+    // Full screen is the desktop's size on the window's display, whatever the window's now.
+    QRect fullScreenArea() const override {
+        if (!window) return QRect();
+        SDL_Rect bounds;
+        int display = SDL_GetWindowDisplayIndex(window);
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return QRect();
+        return QRect(0, 0, bounds.w, bounds.h);
+    }
+
     void setScreenSaver(bool allowed) override {
         if (!videoUp) return;
         if (allowed)

@@ -54,6 +54,10 @@ class HeadlessBackend : public Backend {
     // Scene drawn last, for tests that look at what would be on screen.
     int draws() const { return drawCount; }
 
+    // The full-screen area it reports: empty, as a terminal's, unless a test sets one.
+    void setFullScreenArea(const QRect& area) { screenArea = area; }
+    QRect fullScreenArea() const override { return screenArea; }
+
     int inputFd() const override { return -1; }
     bool readInput(std::vector<InputEvent>& out) override;
     void draw(const Scene& scene) override;
@@ -68,6 +72,7 @@ class HeadlessBackend : public Backend {
     bool record = true;
     int drawCount = 0;
     FILE* sink = nullptr;
+    QRect screenArea;
 };
 
 #endif

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EffectLog.h"
+#include "QRect.h"
 #include "Scene.h"
 
 class QWidget;
@@ -55,6 +56,9 @@ class Backend : public platform::EffectLog {
     virtual bool inputQueued() { return false; }
     // The native window id of the program's window (an X11 window), 0 where there is none.
     virtual unsigned long nativeWindowId() const { return 0; }
+    // The program's window as it is when it fills the screen, in pixels; empty where the
+    // backend has no pixels or does not know them (a terminal, a script).
+    virtual QRect fullScreenArea() const { return QRect(); }
     // Allows the display's screen saver (true) or holds it off (false).
     virtual void setScreenSaver(bool allowed) { (void)allowed; }
 };

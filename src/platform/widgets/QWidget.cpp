@@ -50,6 +50,11 @@ unsigned long QWidget::winId() const {
     return b ? b->nativeWindowId() : 0;
 }
 
+QRect QWidget::fullScreenArea() const {
+    Backend* b = platform::backend();
+    return b ? b->fullScreenArea() : QRect();
+}
+
 void QWidget::update() {
     platform::requestRedraw();
 }

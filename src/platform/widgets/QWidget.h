@@ -4,6 +4,7 @@
 
 #include "QEvent.h"
 #include "QObject.h"
+#include "QRect.h"
 
 typedef unsigned int WFlags;
 
@@ -27,6 +28,9 @@ class QWidget : public QObject {
 
     // The native window the widget is shown in (an X11 window id); 0 where it has none.
     unsigned long winId() const;
+    // The window's full-screen area in pixels; empty where the screen has none or it is not
+    // known.
+    QRect fullScreenArea() const;
 
     // Asks the backend to redraw at the next turn of the event loop.
     void update();

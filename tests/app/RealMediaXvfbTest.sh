@@ -1,0 +1,134 @@
+#!/bin/sh
+# The graphical edition with the real player on the real media the build made, on a private
+# X server: each picture fills the full-screen window as far as its shape allows, centred,
+# and its circle stays round; a sound and a file that is not media still leave by the stop
+# key. (That the screen says when the file has ended, the tests on the headless backend
+# show: the window's own playing screen is drawn over by the player here.)
+# Usage: RealMediaXvfbTest.sh PROGRAM DRIVER SHIPPED_SETTINGS MEDIA_DIR
+# A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
+set -u
+program=$1
+driver=$2
+shipped=$3
+media=$4
+. "$driver"
+
+[ -r "$media/tone.wav" ] || { echo "no real media in $media (ffmpeg is missing): skipped"; exit 0; }
+
+work=$(mktemp -d)
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    xvfb_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+status=0
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/shot.png" ] && [ $status = 0 ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/ombrivane-real-media-failure.png"
+    status=1
+}
+
+mkdir -p "$work/app" "$work/media" "$work/home/.mplayer"
+cp "$program" "$work/app/ombrivane"
+cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
+ln -s "$(command -v mplayer)" "$work/app/mplayer"
+# The player's sound goes nowhere; its settings are the test's own.
+echo "ao=null" >"$work/home/.mplayer/config"
+for v in HOME XDG_CONFIG_HOME XDG_STATE_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR; do
+    export "$v=$work/home"
+done
+chmod 700 "$work/home"
+
+xvfb_start 1024x768 || { echo "FAIL: no X server" >&2; exit 1; }
+screen_w=1024
+screen_h=768
+
+# The bounding box "W H X Y" of what is not black, and of what is white, in the last shot.
+picture_box() {
+    convert "$work/shot.png" -fuzz 5% -fill white +opaque black -bordercolor black -border 1 \
+        -trim -format '%w %h %X %Y' info:
+}
+circle_box() {
+    convert "$work/shot.png" -fuzz 10% -fill black +opaque '#F4F4F4' -fill white \
+        -opaque '#F4F4F4' -bordercolor black -border 1 -trim -format '%w %h' info:
+}
+shot() { xvfb_shot "$win" "$work/shot.png"; }
+# The player's grey is on show in the full-screen window (the list is white and blue).
+picture_shows() {
+    size_is "${screen_w}x$screen_h" && shot &&
+        xvfb_share "$work/shot.png" "#828082" | awk '{ exit !($1 > 0.05) }'
+}
+has_rows() { shot && [ "$(xvfb_share "$work/shot.png" "#3070D0" | awk '{print ($1 > 0.001)}')" = 1 ]; }
+size_is() { [ "$(xvfb_size "$win")" = "$1" ]; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# play FILE: starts the program on a folder holding FILE alone and chooses it.
+play() {
+    rm -f "$work/media/"*
+    cp "$1" "$work/media/"
+    cp "$shipped" "$work/app/ombrivane.ini"
+    printf '[FILESELECT]\nLASTDIR = %s\n' "$work/media" >>"$work/app/ombrivane.ini"
+    OMBRIVANE_BACKEND=graphical ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null \
+        >"$work/out" 2>"$work/err" &
+    app_pid=$!
+    win=$(xvfb_window_of "$app_pid" ombrivane) || { fail "$1: no window"; return 1; }
+    xdotool windowactivate --sync "$win"
+    xvfb_until has_rows || { fail "$1: no list"; return 1; }
+    xdotool key Down Return
+}
+# stop: the stop key gives the list back, F10 ends the program.
+stop() {
+    xdotool key q
+    xvfb_until size_is 480x640 || fail "$name: the window did not get its size back"
+    xvfb_until has_rows || fail "$name: no list after the stop"
+    xdotool key F10
+    xvfb_until ended "$app_pid" || fail "$name: F10 did not end the program"
+    app_pid=
+}
+
+# name width height: the picture fills the screen as far as its shape allows, centred, and
+# its circle (a third of the shorter side for its radius) is as wide as it is high.
+for clip in "4x3.avi 160 120" "16x9.mp4 320 180" "portrait.mkv 120 160" "16x9.webm 320 180" \
+    "4x3.ogv 192 144" "large.mp4 1920 1080"; do
+    set -- $clip
+    name=$1 w=$2 h=$3
+    play "$media/$name" || continue
+    xvfb_until picture_shows || fail "$name: no picture"
+    set -- $(picture_box)
+    pw=$1 ph=$2 px=$(($3 - 1)) py=$(($4 - 1))
+    # The side the picture meets first is the screen's, the other keeps the shape.
+    if [ $((w * screen_h)) -ge $((h * screen_w)) ]; then
+        want_w=$screen_w want_h=$((screen_w * h / w))
+    else
+        want_w=$((screen_h * w / h)) want_h=$screen_h
+    fi
+    awk -v a="$pw" -v b="$want_w" -v c="$ph" -v d="$want_h" \
+        'BEGIN { exit !(a - b <= 4 && b - a <= 4 && c - d <= 4 && d - c <= 4) }' ||
+        fail "$name: the picture is ${pw}x$ph, not ${want_w}x$want_h"
+    awk -v x="$px" -v y="$py" -v l="$(((screen_w - pw) / 2))" -v t="$(((screen_h - ph) / 2))" \
+        'BEGIN { exit !(x - l <= 3 && l - x <= 3 && y - t <= 3 && t - y <= 3) }' ||
+        fail "$name: the picture stands at $px,$py, not centred"
+    set -- $(circle_box)
+    awk -v cw="$1" -v ch="$2" 'BEGIN { r = cw / ch; exit !(r > 0.95 && r < 1.05) }' ||
+        fail "$name: the circle is $1 by $2"
+    stop
+done
+
+# Sound alone: no picture of the player's, and the player waits at the end of the file.
+name=tone.wav
+play "$media/$name"
+xvfb_until pgrep -f "mplayer.*$name" >/dev/null || fail "$name: no player"
+[ -n "$(pgrep -P "$app_pid")" ] || fail "$name: no player running"
+stop
+
+# A file that is not media: the player cannot play it, the stop key still leads back.
+printf 'not a picture\n' >"$work/notes.avi"
+name=notes.avi
+play "$work/notes.avi"
+xvfb_until size_is "${screen_w}x$screen_h" || fail "$name: not full screen"
+stop
+
+[ $status = 0 ] && echo "each clip filled the window in its own shape"
+exit $status
