@@ -1,0 +1,233 @@
+// From the key that chooses a file to the player's start and to its first sound buffer, and
+// from the stop key back to the list, against the floor: the one probe the program makes
+// (run to its end) followed by the player started directly with the program's options.
+//
+//   build/bench/play_start_bench [ROUNDS] [MEDIA_DIR]
+//
+// The files: the build's 60 s clip and its sound file, and a 1 GB clip (uncompressed
+// pictures and sound) written into /tmp for the run and removed after it. Both sides run
+// the installed player with the same private settings: no picture, and the sound into a
+// FIFO that this program reads, so that "first sound buffer" is the first byte the player's
+// sound output writes. Rounds alternate which side goes first; the table shows medians.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/HeadlessApp.h"
+#include "support/MediaFiles.h"
+#include "support/Scoped.h"
+#include "ShellQuote.h"
+
+namespace {
+
+using testsupport::AppDir;
+using testsupport::HeadlessApp;
+using testsupport::ScopedEnv;
+using Clock = std::chrono::steady_clock;
+
+const char kPlayer[] = "/usr/bin/mplayer";
+// What the program gives the player before the file (it adds no scale without a window).
+const char kPlayerOptions[] =
+    "-af channels=2,resample=44100:0:0 -autosync 0 -mc 0 -slave -quiet -idle -framedrop "
+    "-font /usr/language/fonts/AMCSL.TTF -msglevel global=6";
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Reads the player's sound output from the FIFO on a thread of its own: notes when the first
+// byte came, then reads on until the player closes it, so that the player never blocks.
+class SoundTap {
+  public:
+    explicit SoundTap(const std::string& fifo) : fifo_(fifo) {
+        reader = std::thread([this, fifo] {
+            int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+            char buffer[65536];
+            ssize_t got;
+            while ((got = read(fd, buffer, sizeof buffer)) > 0)
+                if (!first.load()) {
+                    firstAt = Clock::now();
+                    first = true;
+                }
+            close(fd);
+        });
+    }
+    // A player that never opened its sound output leaves the reader waiting in open: it is
+    // let go by a writer of this program's own.
+    ~SoundTap() {
+        if (!first.load()) close(open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        reader.join();
+    }
+    bool started() const { return first.load(); }
+    Clock::time_point at() const { return firstAt; }
+
+  private:
+    std::string fifo_;
+    std::thread reader;
+    std::atomic<bool> first{false};
+    Clock::time_point firstAt;
+};
+
+struct Sample {
+    double start, sound, stop;
+};
+
+// The program on the headless backend: the Enter key on the file's row.
+Sample programRound(HeadlessApp& app, const std::string& fifo) {
+    Sample s{};
+    SoundTap tap(fifo);
+    auto t0 = Clock::now();
+    app.key(Qt::Key_Return);
+    s.start = ms(Clock::now() - t0);
+    while (!tap.started() && ms(Clock::now() - t0) < 30000) app.serveFor(1);
+    s.sound = ms(tap.at() - t0);
+    app.serveFor(200);
+    auto t1 = Clock::now();
+    app.key(Qt::Key_F2);
+    s.stop = ms(Clock::now() - t1);
+    return s;
+}
+
+// The floor: the probe to its end, then the player started directly, told "quit" at the end.
+Sample floorRound(const std::string& file, const std::string& fifo) {
+    Sample s{};
+    SoundTap tap(fifo);
+    std::string probe = std::string(kPlayer) + " -identify " +
+                        shellQuote(QString::fromLocal8Bit(file.c_str())).local8Bit() +
+                        " -nosound -vc null -vo null -frames 0 </dev/null 2>/dev/null";
+    std::string play = std::string("exec ") + kPlayer + " " + kPlayerOptions + " " +
+                       shellQuote(QString::fromLocal8Bit(file.c_str())).local8Bit() +
+                       " >/dev/null 2>&1";
+    auto t0 = Clock::now();
+    if (FILE* p = popen(probe.c_str(), "r")) {
+        char line[256];
+        while (fgets(line, sizeof line, p)) {
+        }
+        pclose(p);
+    }
+    int input[2];
+    if (pipe(input) != 0) return s;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    const char* argv[] = {"sh", "-c", play.c_str(), nullptr};
+    pid_t pid = -1;
+    posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    s.start = ms(Clock::now() - t0);
+    while (!tap.started() && ms(Clock::now() - t0) < 30000) usleep(200);
+    s.sound = ms(tap.at() - t0);
+    usleep(200000);
+    auto t1 = Clock::now();
+    (void)!write(input[1], "quit\n", 5);
+    close(input[1]);
+    int status;
+    waitpid(pid, &status, 0);
+    s.stop = ms(Clock::now() - t1);
+    return s;
+}
+
+// An uncompressed clip of about a gigabyte: the probe must not read it through.
+std::string bigClip(const std::string& dir) {
+    std::string path = dir + "/1GB.avi";
+    std::string make =
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=640x480:rate=25 "
+        "-f lavfi -i sine=sample_rate=44100 -t 87 -c:v rawvideo -pix_fmt yuv420p "
+        "-c:a pcm_s16le '" +
+        path + "'";
+    return std::system(make.c_str()) == 0 ? path : std::string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
+    std::string mediaDir = argc > 2 ? argv[2] : testsupport::realMediaPath("");
+    if (access(kPlayer, X_OK) != 0) {
+        std::fprintf(stderr, "%s is not installed\n", kPlayer);
+        return 1;
+    }
+    AppDir dir;
+    dir.linkPlayer(kPlayer);
+    std::string fifo = dir.scratch() + "/sound";
+    mkfifo(fifo.c_str(), 0600);
+    mkdir((dir.scratch() + "/.mplayer").c_str(), 0700);
+    {
+        FILE* config = std::fopen((dir.scratch() + "/.mplayer/config").c_str(), "w");
+        std::fprintf(config, "vo=null\nao=pcm:file=%s\n", fifo.c_str());
+        std::fclose(config);
+    }
+    ScopedEnv home("HOME", dir.scratch());
+    std::string media = dir.scratch() + "/media";
+    mkdir(media.c_str(), 0755);
+    std::string big = bigClip("/tmp");
+    struct File {
+        const char* what;
+        std::string path;
+    };
+    std::vector<File> files = {{"60 s clip", mediaDir + "/60s.mp4"},
+                               {"1 GB clip", big},
+                               {"sound file", mediaDir + "/tone.mp3"}};
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("%-11s %10s %10s %10s %10s %8s %10s %10s\n", "file", "start ms", "floor",
+                "sound ms", "floor", "/floor", "stop ms", "floor");
+    for (const File& f : files) {
+        if (f.path.empty() || access(f.path.c_str(), R_OK) != 0) {
+            std::printf("%-11s (missing: %s)\n", f.what, f.path.c_str());
+            continue;
+        }
+        // The file alone in the listed folder: the list's second row, after the back row.
+        std::string name = f.path.substr(f.path.rfind('/') + 1);
+        std::string linked = media + "/" + name;
+        unlink(linked.c_str());
+        symlink(f.path.c_str(), linked.c_str());
+        dir.writeSettings("[FILESELECT]\nLASTDIR = " + media + "\n");
+        std::vector<Sample> program, floor;
+        {
+            testsupport::CapturedOutput trace(1, dir.scratch() + "/trace");
+            testsupport::CapturedOutput errors(2, dir.scratch() + "/errors");
+            HeadlessApp app(dir.program());
+            app.backend().setRecording(false);
+            testsupport::listOf(app.window()).setCurrentItem(1);
+            for (int r = 0; r < rounds; ++r) {
+                if (r % 2) floor.push_back(floorRound(f.path, fifo));
+                program.push_back(programRound(app, fifo));
+                if (!(r % 2)) floor.push_back(floorRound(f.path, fifo));
+            }
+        }
+        unlink(linked.c_str());
+        auto med = [](const std::vector<Sample>& v, double Sample::*field) {
+            std::vector<double> x;
+            for (const Sample& s : v) x.push_back(s.*field);
+            return median(x);
+        };
+        double sound = med(program, &Sample::sound), soundFloor = med(floor, &Sample::sound);
+        std::printf("%-11s %10.1f %10.1f %10.1f %10.1f %7.2fx %10.1f %10.1f\n", f.what,
+                    med(program, &Sample::start), med(floor, &Sample::start), sound, soundFloor,
+                    sound / soundFloor, med(program, &Sample::stop), med(floor, &Sample::stop));
+    }
+    if (!big.empty()) unlink(big.c_str());
+    return 0;
+}
