@@ -26,10 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include "ShellQuote.h"
 #include "support/HeadlessApp.h"
 #include "support/MediaFiles.h"
 #include "support/Scoped.h"
-#include "ShellQuote.h"
 
 namespace {
 

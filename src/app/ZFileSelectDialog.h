@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "DuplexStream.h"
+#include "PlayerEnd.h"
 #include "QString.h"
 #include "ZKbMainWidget.h"
-#include "PlayerEnd.h"
 
 class QEvent;
 class QKeyEvent;
