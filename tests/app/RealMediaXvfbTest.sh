@@ -12,6 +12,7 @@ driver=$2
 shipped=$3
 media=$4
 . "$driver"
+. "$(dirname "$driver")/hermetic_env.sh"
 
 [ -r "$media/tone.wav" ] || { echo "no real media in $media (ffmpeg is missing): skipped"; exit 0; }
 
@@ -30,16 +31,14 @@ fail() {
     status=1
 }
 
-mkdir -p "$work/app" "$work/media" "$work/home/.mplayer"
+mkdir -p "$work/app" "$work/media"
 cp "$program" "$work/app/ombrivane"
 cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
 ln -s "$(command -v mplayer)" "$work/app/mplayer"
+hermetic_env "$work"
 # The player's sound goes nowhere; its settings are the test's own.
-echo "ao=null" >"$work/home/.mplayer/config"
-for v in HOME XDG_CONFIG_HOME XDG_STATE_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR; do
-    export "$v=$work/home"
-done
-chmod 700 "$work/home"
+mkdir -p "$HOME/.mplayer"
+echo "ao=null" >"$HOME/.mplayer/config"
 
 xvfb_start 1024x768 || { echo "FAIL: no X server" >&2; exit 1; }
 screen_w=1024
