@@ -1,6 +1,7 @@
 #include <clocale>
 
 #include "Signals.h"
+#include "StandardStreams.h"
 #include "ZApplication.h"
 #include "ZFileSelectDialog.h"
 
@@ -18,6 +19,9 @@ extern "C" const char* __lsan_default_options() {
 #endif
 
 int main(int argc, char** argv) {
+    // Before anything opens a file: a closed standard stream would otherwise be the first
+    // file opened (the terminal, the log), and the screen drawn into it.
+    platform::reopenClosedStandardStreams();
     std::setlocale(LC_ALL, "");
     // A write to a player that has ended must fail, not end the program.
     ignoreBrokenPipe();

@@ -18,6 +18,7 @@
 #include "Deadline.h"
 #include "ShellQuote.h"
 #include "Signals.h"
+#include "StandardStreams.h"
 #include "VisibleText.h"
 
 namespace {
@@ -58,7 +59,8 @@ bool readInto(int fd, std::string* kept, size_t cap, size_t* dropped) {
     return true;
 }
 
-// Writes the probe's error output to the program's standard error (the log) at once.
+// Writes the probe's error output to the program's standard error (the log) at once, within
+// the bound of a write there: nobody may be reading it.
 void logProbeErrors(const std::string& errors, size_t dropped) {
     if (errors.empty()) return;
     std::string text = errors;
@@ -66,8 +68,7 @@ void logProbeErrors(const std::string& errors, size_t dropped) {
     if (dropped > 0)
         text += "ombrivane: the probe wrote " + std::to_string(dropped) +
                 " more bytes of errors, not kept\n";
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    platform::writeStandardStream(STDERR_FILENO, text);
 }
 
 // Runs command through the shell with its standard output into *output and its error
@@ -213,8 +214,7 @@ MediaInfo::MediaInfo(QString filePath, QString playerPath)
     // The trace: plain text, never a format, one line; a name's control bytes are escaped
     // so that they cannot drive the terminal that shows it.
     std::string trace = platform::escapeControls(command.utf8()) + "\n";
-    std::fwrite(trace.data(), 1, trace.size(), stdout);
-    std::fflush(stdout);
+    platform::writeStandardStream(STDOUT_FILENO, trace);
 
     // The locale's encoding, so that a path the file system gave us reaches the
     // player byte for byte.
@@ -224,9 +224,10 @@ MediaInfo::MediaInfo(QString filePath, QString playerPath)
     ProbeEnd end = runProbe(command.local8Bit(), &output, &errors, &droppedErrors);
     logProbeErrors(errors, droppedErrors);
     if (end == ProbeEnd::TimedOut)
-        std::fprintf(stderr,
-                     "ombrivane: the probe of %s gave no answer within %d s and was ended\n",
-                     platform::escapeControls(filePath.utf8()).c_str(), kProbeDeadlineMs / 1000);
+        platform::writeStandardStream(
+            STDERR_FILENO, "ombrivane: the probe of " + platform::escapeControls(filePath.utf8()) +
+                               " gave no answer within " + std::to_string(kProbeDeadlineMs / 1000) +
+                               " s and was ended\n");
     // Cut short by a request to end the program: nothing it printed is worth acting on.
     interrupted_ = end == ProbeEnd::Interrupted;
     if (interrupted_) return;

@@ -16,6 +16,7 @@
 
 #include "Deadline.h"
 #include "Signals.h"
+#include "StandardStreams.h"
 #include "UserDirs.h"
 
 namespace {
@@ -293,15 +294,13 @@ bool replaceByRename(int dirFd, const std::string& base, const std::string& text
 // which is nothing to tell).
 void sayLockFailure(const std::string& path, int error) {
     if (error == ETIMEDOUT)
-        std::fprintf(stderr,
-                     "ombrivane: %s: another program held the settings lock for %d s; this "
-                     "change was not saved\n",
-                     path.c_str(), kLockWaitMs / 1000);
+        platform::writeStandardStream(
+            2, "ombrivane: " + path + ": another program held the settings lock for " +
+                   std::to_string(kLockWaitMs / 1000) + " s; this change was not saved\n");
     else if (error == EINTR)
-        std::fprintf(stderr,
-                     "ombrivane: %s: ended while waiting for the settings lock; this "
-                     "change was not saved\n",
-                     path.c_str());
+        platform::writeStandardStream(2, "ombrivane: " + path +
+                                             ": ended while waiting for the settings lock; this "
+                                             "change was not saved\n");
 }
 
 // Whether the folder open on dirFd is the writer's to replace files in: its own, written by
