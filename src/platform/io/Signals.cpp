@@ -14,17 +14,26 @@ namespace {
 void onBrokenPipe(int) {}
 
 int signalPipe[2] = {-1, -1};
-const int kLoopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+// Every signal whose default would end the program without a word and leave the terminal
+// as the screen had it, but a fault: each is a request to end (modals closed, the player
+// stopped, the folder saved, the terminal given back), and SIGWINCH a new size.
+const int kLoopSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                            SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGWINCH};
 struct sigaction previousLoopActions[std::size(kLoopSignals)];
 
-void onLoopSignal(int signo) {
+void onLoopSignal(int signo, siginfo_t* info, void*) {
     int saved = errno;
+    // The kernel sends SIGXFSZ to a process whose own write passed its file size limit: that
+    // write fails with EFBIG, its writer says so, and the program goes on. Sent by anyone
+    // else, it is a request to end like the others.
+    bool ownWrite =
+        signo == SIGXFSZ && info && info->si_code == SI_USER && info->si_pid == getpid();
     unsigned char byte = static_cast<unsigned char>(signo);
-    if (signalPipe[1] >= 0) (void)!write(signalPipe[1], &byte, 1);
+    if (!ownWrite && signalPipe[1] >= 0) (void)!write(signalPipe[1], &byte, 1);
     errno = saved;
 }
 
-const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction previousFatalActions[std::size(kFatalSignals)];
 void (*volatile restoreHook)() = nullptr;
 
@@ -78,9 +87,9 @@ int installSignalPipe() {
         return -1;
     }
     struct sigaction action = {};
-    action.sa_handler = onLoopSignal;
+    action.sa_sigaction = onLoopSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
     for (size_t i = 0; i < std::size(kLoopSignals); ++i)
         sigaction(kLoopSignals[i], &action, &previousLoopActions[i]);
     return signalPipe[0];

@@ -1,10 +1,13 @@
 // Every signal disposition the program sets, in one place.
 //
 // - SIGPIPE is caught and dropped, so that a write to a player that has ended fails.
-// - SIGINT, SIGTERM, SIGHUP and SIGWINCH become bytes on a self-pipe that the event loop
-//   sleeps on: their handlers do nothing but write, and the loop does the work.
-// - Fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT) first run one restore
-//   hook (the terminal's modes), then do what they did before.
+// - SIGWINCH and every signal whose default ends the program but a fault (SIGINT, SIGTERM,
+//   SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ) become
+//   bytes on a self-pipe that the event loop sleeps on: their handlers do nothing but write,
+//   and the loop does the work. A SIGXFSZ the program's own write raised writes nothing:
+//   that write fails with EFBIG and its writer says so.
+// - Fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) first run one restore hook (the
+//   terminal's modes), then do what they did before.
 // - SIGTSTP (Ctrl-Z), while suspend hooks are set, runs one hook before the process stops and
 //   one after it continues, around what the signal did before.
 #ifndef OMBRIVANE_PLATFORM_SIGNALS_H
@@ -16,10 +19,10 @@ void ignoreBrokenPipe();
 
 namespace platform {
 
-// Routes SIGINT, SIGTERM, SIGHUP and SIGWINCH to the self-pipe; returns its reading end
+// Routes the loop's signals (above) to the self-pipe; returns its reading end
 // (non-blocking, close-on-exec), or -1 when no pipe could be made. Idempotent.
 int installSignalPipe();
-// Puts the four signals' previous handlers back and closes the pipe.
+// Puts the loop's signals' previous handlers back and closes the pipe.
 void removeSignalPipe();
 // The next signal number waiting on the pipe, or 0 when none is waiting.
 int takePendingSignal();
