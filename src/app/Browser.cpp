@@ -127,19 +127,21 @@ bool ZFileSelectDialog::fillList(const QString& path, const QString& focus,
 
     if (!browsing) browsing.reset(new Browsing);
     RowAdder rows(listBox);
-    if (entered) {
-        browsing->parentRows = listBox->takeRows();
-        browsing->parentPath = currentDir;
-        browsing->parentStamp = browsing->shown;
-        browsing->enteredFrom = *entered;
-    } else {
-        browsing->dropParent();
-        listBox->clear();
-    }
     bool noBackRow = true;
     int focusRow = -1;
     {
+        // The folder is read before the rows on show go: a read that runs out of memory
+        // leaves them as they were.
         QStringList folders = dir.entryList(-1, -1);
+        if (entered) {
+            browsing->parentRows = listBox->takeRows();
+            browsing->parentPath = currentDir;
+            browsing->parentStamp = browsing->shown;
+            browsing->enteredFrom = *entered;
+        } else {
+            browsing->dropParent();
+            listBox->clear();
+        }
         int entry = 1;
         if (folders.empty()) {
             rows.addBack(kAtEnd);

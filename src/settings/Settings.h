@@ -46,6 +46,8 @@ inline const char kSettingsBusyKey[] = "SETTINGSBUSY";
 inline const char kCannotPlayKey[] = "CANNOTPLAY";
 // %1: the settings file; %2: why it cannot be written.
 inline const char kCannotSaveKey[] = "CANNOTSAVE";
+// %2: the system's word for running out of memory (what ran out, %1, is not known).
+inline const char kNoMemoryKey[] = "NOMEMORY";
 // The playing screen's status: a file without a picture, the player's state; %1 in
 // ENDEDWITH is the last line the player wrote to its error output.
 inline const char kAudioKey[] = "AUDIO";

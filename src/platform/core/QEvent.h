@@ -48,6 +48,7 @@ class QEvent {
         Answer = User + 2,        // answer the modal with value(): a choice, or a menu entry id
         HighlightRow = User + 3,  // make row value() of the list on show current
         ScrollRows = User + 4,    // move the view of the list on show by value() rows
+        OutOfMemory = User + 5,   // what the last input asked for ran out of memory, given up
     };
     explicit QEvent(Type type) : t(type) {}
     virtual ~QEvent() = default;

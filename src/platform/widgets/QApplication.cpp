@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <new>
 
 #include "Deadline.h"
 #include "LM.h"
@@ -11,6 +12,7 @@
 #include "QWidget.h"
 #include "SceneBuilder.h"
 #include "Signals.h"
+#include "StandardStreams.h"
 
 QApplication* qApp = nullptr;
 
@@ -68,7 +70,7 @@ void QApplication::setMainWidget(QWidget* widget) {
 int QApplication::exec() {
     quitting = false;
     exitCode = 0;
-    while (!quitting) turn(true, true);
+    while (!quitting) turnOrGiveUp(true, true);
     drawIfDirty();
     return exitCode;
 }
@@ -83,7 +85,7 @@ void QApplication::exit(int code) {
 }
 
 bool QApplication::processEvents() {
-    while (!quitting && turn(false, false)) {
+    while (!quitting && turnOrGiveUp(false, false)) {
     }
     drawIfDirty();
     return !quitting;
@@ -99,7 +101,7 @@ void QApplication::execModal(QWidget* widget) {
     beginModal(widget);
     // Scripted input that runs dry ends the program here too: nothing else could end the
     // dialog, and there is no descriptor to sleep on.
-    while (isModal(widget) && !quitting && !endingByRequest) turn(true, true);
+    while (isModal(widget) && !quitting && !endingByRequest) turnOrGiveUp(true, true);
     endModal(widget);
 }
 
@@ -139,6 +141,23 @@ void QApplication::drawIfDirty() {
     if (!dirty) return;
     dirty = false;
     screen->draw(SceneBuilder::build(main, modalStack));
+}
+
+bool QApplication::turnOrGiveUp(bool mayBlock, bool scriptEndsProgram) {
+    try {
+        return turn(mayBlock, scriptEndsProgram);
+    } catch (const std::bad_alloc&) {
+        // What the turn had taken is free again by now, enough to say so.
+        platform::writeStandardStream(
+            2, "ombrivane: out of memory; what was asked was given up and the program goes on\n");
+        dirty = true;
+        try {
+            QEvent told(QEvent::OutOfMemory);
+            sendEvent(main, &told);
+        } catch (const std::bad_alloc&) {
+        }
+        return true;
+    }
 }
 
 // One turn: draw if needed, then one step of work: a termination step, one waiting input,

@@ -70,6 +70,9 @@ class QApplication : public QObject {
 
   private:
     bool turn(bool mayBlock, bool scriptEndsProgram);
+    // A turn whose work ran out of memory is given up there: said on standard error, and to
+    // the main widget as an OutOfMemory event, and the loop goes on with what is on show.
+    bool turnOrGiveUp(bool mayBlock, bool scriptEndsProgram);
     void handle(const InputEvent& e);
     bool serveDescriptors(int timeoutMs);
     void drawIfDirty();
