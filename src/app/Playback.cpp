@@ -18,6 +18,7 @@
 #include "QRect.h"
 #include "Settings.h"
 #include "ShellQuote.h"
+#include "StandardStreams.h"
 #include "ZConfig.h"
 #include "ZListBox.h"
 
@@ -110,6 +111,13 @@ void ZFileSelectDialog::playFile(QString path) {
         qApp->watchDescriptor(fileno(playerStream.get()), [this] { drainPlayerOutput(); });
         int errors = duplexPipeErrorFd(playerStream.get());
         if (errors >= 0) qApp->watchDescriptor(errors, [this] { drainPlayerErrors(); });
+        // Something the player started may keep its output open after it has ended: its end
+        // is watched too, and ends the rest of its group, so that the end shows.
+        int ended = duplexPipeEndFd(playerStream.get());
+        if (ended >= 0)
+            qApp->watchDescriptor(ended, [this, ended] {
+                if (duplexPipeCommandEnded(playerStream.get())) qApp->unwatchDescriptor(ended);
+            });
     }
     playingName = path.mid(path.findRev(QChar('/')) + 1);
     picture = info.width() > 0 && info.height() > 0
@@ -181,9 +189,10 @@ bool ZFileSelectDialog::event(QEvent* e) {
             pausedByDeactivation = false;
             showPlaybackStatus();
         }
+    } else if (e->type() == QEvent::OutOfMemory) {
+        tellUser(settings::kNoMemoryKey, QString(), systemReason(ENOMEM));
     } else if (e->type() == QEvent::WindowDeactivate) {
-        std::fputs("WindowDeactivate\n", stdout);
-        std::fflush(stdout);
+        platform::writeStandardStream(1, "WindowDeactivate\n");
         if (isPlaying && !isPaused) {
             sendCommand(kPauseCommand);
             isPaused = true;
@@ -208,6 +217,7 @@ void ZFileSelectDialog::stopPlayback() {
         if (qApp) {
             qApp->unwatchDescriptor(fileno(playerStream.get()));
             qApp->unwatchDescriptor(duplexPipeErrorFd(playerStream.get()));
+            qApp->unwatchDescriptor(duplexPipeEndFd(playerStream.get()));
         }
         // The player says goodbye on its output as it quits: closing the socket before it
         // has ended would kill it with SIGPIPE instead of letting it exit cleanly.

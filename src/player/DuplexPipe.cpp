@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "Deadline.h"
+#include "StandardStreams.h"
 #include "VisibleText.h"
 
 namespace {
@@ -43,6 +44,8 @@ struct DuplexPipeEntry {
     // The last bytes the command wrote there, the newest last.
     char errTail[kErrorTail];
     size_t errTailLength;
+    // Readable once the command's process has ended; -1 on kernels without such descriptors.
+    int endFd;
 };
 
 // The open pipes, newest first. Each child closes the program's ends of all of them,
@@ -71,25 +74,47 @@ int openProcessFd(pid_t pid) {
 #endif
 }
 
+// Whether the child pid has ended, without reaping it: 1 ended, 0 running, -1 waitid failed.
+int hasEnded(pid_t pid, int options) {
+    siginfo_t info = {};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | options) == -1)
+        if (errno != EINTR) return -1;
+    return info.si_pid == pid ? 1 : 0;
+}
+
+// Once the command itself has ended, whatever it started in its process group (a helper a
+// wrapper script forked, say) goes too: left running, it would hold the pipes open and the
+// end would never be seen. Its group is its own, so nothing of the program's is in it; while
+// the ended command is not yet reaped its id cannot name another group.
+void endRestOfGroup(pid_t pid) {
+    int saved = errno;
+    kill(-pid, SIGKILL);
+    errno = saved;
+}
+
+// Ends the rest of pid's group and reaps pid, which has ended: 1 with *status set, or -1.
+int reapEnded(pid_t pid, int* status) {
+    endRestOfGroup(pid);
+    pid_t got;
+    while ((got = waitpid(pid, status, 0)) == -1 && errno == EINTR) {
+    }
+    return got == -1 ? -1 : 1;
+}
+
 // Reaps pid if it ends within timeoutMs (negative: no limit). 1 when reaped, with
 // *status set; 0 when it is still running; -1 when waitpid failed, errno kept.
 int reapWithin(pid_t pid, int timeoutMs, int* status) {
-    if (timeoutMs < 0) {
-        pid_t got;
-        while ((got = waitpid(pid, status, 0)) == -1 && errno == EINTR) {
-        }
-        return got == -1 ? -1 : 1;
-    }
+    if (timeoutMs < 0) return hasEnded(pid, 0) == 1 ? reapEnded(pid, status) : -1;
     const Deadline deadline(timeoutMs);
     int processFd = openProcessFd(pid);
     int result = 0;
     for (;;) {
-        pid_t got = waitpid(pid, status, WNOHANG);
-        if (got == pid) {
-            result = 1;
+        int ended = hasEnded(pid, WNOHANG);
+        if (ended == 1) {
+            result = reapEnded(pid, status);
             break;
         }
-        if (got == -1 && errno != EINTR) {
+        if (ended == -1) {
             result = -1;
             break;
         }
@@ -115,30 +140,27 @@ int reapWithin(pid_t pid, int timeoutMs, int* status) {
 int endChild(pid_t pid) {
     int status = 0;
     int reaped = reapWithin(pid, kCloseGraceMs, &status);
+    // The whole group: the command and what it started.
     if (reaped == 0) {
-        kill(pid, SIGTERM);
+        kill(-pid, SIGTERM);
         reaped = reapWithin(pid, kTerminateGraceMs, &status);
     }
     if (reaped == 0) {
-        kill(pid, SIGKILL);
+        kill(-pid, SIGKILL);
         reaped = reapWithin(pid, -1, &status);
     }
     return reaped == 1 ? status : -1;
 }
 
-// Copies what is waiting on the non-blocking from to to, until nothing more is waiting.
-void copyWaiting(int from, int to) {
+// Copies what is waiting on the non-blocking from to the program's standard error, until
+// nothing more is waiting; what nobody takes there in time is dropped and counted.
+void copyWaitingToStandardError(int from) {
     char buffer[4096];
     for (;;) {
         ssize_t got = read(from, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t n = write(to, buffer + done, static_cast<size_t>(got - done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += n;
-        }
+        platform::writeStandardStream(STDERR_FILENO, buffer, static_cast<size_t>(got));
     }
 }
 
@@ -179,6 +201,9 @@ FILE* openDuplexPipe(const char* command) {
         // the program goes. The request survives the exec; a program that died before it
         // was made has already given the child away to another parent.
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) == -1 || getppid() != parent) _exit(127);
+        // A process group of its own, which the close ends as a whole; and keys typed at
+        // the terminal (Ctrl-C, Ctrl-\\) are the program's to answer, not the player's.
+        if (setpgid(0, 0) == -1) _exit(127);
         close(ours);
         if (errors[1] >= 0 && (dup2(errors[1], 2) == -1 || close(errors[1]) == -1)) _exit(127);
         if (theirs != 0 && dup2(theirs, 0) == -1) _exit(127);
@@ -195,6 +220,8 @@ FILE* openDuplexPipe(const char* command) {
         _exit(127);
     }
 
+    // Made here too, so that the group exists before anything is sent to it.
+    setpgid(pid, pid);
     close(theirs);
     if (errors[1] >= 0) close(errors[1]);
     FILE* stream = fdopen(ours, "r+");
@@ -216,6 +243,7 @@ FILE* openDuplexPipe(const char* command) {
         return nullptr;
     }
     entry->errFd = errors[0];
+    entry->endFd = openProcessFd(pid);
     entry->errTailLength = 0;
     entry->stream = stream;
     entry->pid = pid;
@@ -238,6 +266,7 @@ int closeDuplexPipe(FILE* stream) {
     *link = entry->next;
     pid_t pid = entry->pid;
     const int errFd = entry->errFd;
+    if (entry->endFd >= 0) close(entry->endFd);
     std::free(entry);
 
     // fclose releases the descriptor even when its last flush fails (a command that has
@@ -251,7 +280,7 @@ int closeDuplexPipe(FILE* stream) {
     // program's; without blocking, as something the command started may hold the pipe.
     if (errFd >= 0) {
         int saved = errno;
-        copyWaiting(errFd, STDERR_FILENO);
+        copyWaitingToStandardError(errFd);
         close(errFd);
         errno = saved;
     }
@@ -296,15 +325,19 @@ bool drainDuplexPipeUntilEnd(FILE* stream, int timeoutMs) {
     // The error output is drained too: a command that fills it while it ends would block.
     const int errFd = duplexPipeErrorFd(stream);
     bool errorsOpen = errFd >= 0;
+    // The command's own end is watched as well: what it started may hold the pipes open.
+    int endFd = duplexPipeEndFd(stream);
     const Deadline deadline(timeoutMs);
     for (;;) {
         const int left = deadline.msLeft();
         if (left == 0) return false;
-        pollfd ready[2] = {{fd, POLLIN, 0}, {errFd, POLLIN, 0}};
-        int n = poll(ready, errorsOpen ? 2 : 1, left);
+        pollfd ready[3] = {
+            {fd, POLLIN, 0}, {endFd, POLLIN, 0}, {errorsOpen ? errFd : -1, POLLIN, 0}};
+        int n = poll(ready, 3, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        if (errorsOpen && ready[1].revents && drainDuplexPipeErrors(stream)) errorsOpen = false;
+        if (ready[2].revents && drainDuplexPipeErrors(stream)) errorsOpen = false;
+        if (ready[1].revents && duplexPipeCommandEnded(stream)) endFd = -1;
         if (ready[0].revents && discardWaiting(fd) == 1) return true;
     }
 }
@@ -369,10 +402,28 @@ int writeDuplexPipe(FILE* stream, const char* text, int timeoutMs) {
     ++entry->dropped;
     std::string shown(text, length);
     if (!shown.empty() && shown.back() == '\n') shown.pop_back();
-    std::fprintf(stderr,
-                 "ombrivane: the player is not reading its input; dropped \"%s\" (%ld dropped)\n",
-                 platform::escapeControls(shown).c_str(), entry->dropped);
+    platform::writeStandardStream(STDERR_FILENO,
+                                  "ombrivane: the player is not reading its input; dropped \"" +
+                                      platform::escapeControls(shown) + "\" (" +
+                                      std::to_string(entry->dropped) + " dropped)\n");
     return 0;
+}
+
+int duplexPipeEndFd(FILE* stream) {
+    DuplexPipeEntry* entry = stream ? entryOf(stream) : nullptr;
+    if (!entry) errno = EBADF;
+    return entry ? entry->endFd : -1;
+}
+
+bool duplexPipeCommandEnded(FILE* stream) {
+    DuplexPipeEntry* entry = stream ? entryOf(stream) : nullptr;
+    if (!entry) {
+        errno = EBADF;
+        return false;
+    }
+    if (hasEnded(entry->pid, WNOHANG) != 1) return false;
+    endRestOfGroup(entry->pid);
+    return true;
 }
 
 int duplexPipeErrorFd(FILE* stream) {
@@ -391,12 +442,9 @@ bool drainDuplexPipeErrors(FILE* stream) {
     ssize_t got = read(entry->errFd, buffer, sizeof buffer);
     if (got < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
     if (got == 0) return true;
-    // Where it went before: the program's own standard error (the log, on the terminal).
-    for (ssize_t done = 0; done < got;) {
-        ssize_t n = write(STDERR_FILENO, buffer + done, static_cast<size_t>(got - done));
-        if (n <= 0 && errno != EINTR) break;
-        if (n > 0) done += n;
-    }
+    // Where it went before: the program's own standard error (the log, on the terminal),
+    // which nobody may be reading (a launcher, a stopped pager): bounded, never blocking.
+    platform::writeStandardStream(STDERR_FILENO, buffer, static_cast<size_t>(got));
     const size_t length = static_cast<size_t>(got);
     if (length >= kErrorTail) {
         std::memcpy(entry->errTail, buffer + length - kErrorTail, kErrorTail);

@@ -20,8 +20,9 @@ FILE* openDuplexPipe(const char* command);
 
 // Closes a stream from openDuplexPipe and waits for its command: the status word as
 // waitpid stores it, or -1 (errno EBADF for a null or unknown stream; a failed last
-// flush also gives -1, the command still reaped). A command still running after a grace
-// period is sent SIGTERM, and SIGKILL a second later.
+// flush also gives -1, the command still reaped). The command runs in a process group of
+// its own: still running after a grace period, the group is sent SIGTERM, and SIGKILL a
+// second later; whatever is left in it once the command has ended is killed.
 int closeDuplexPipe(FILE* stream);
 
 // Flushes the stream and ends its writing direction, so the command sees end of input
@@ -47,6 +48,15 @@ bool drainDuplexPipe(FILE* stream, std::string* read = nullptr);
 // Reads and throws away the command's output until its end closes (true) or timeoutMs
 // have passed (false); the caller blocks for at most that long. Null: true, errno EBADF.
 bool drainDuplexPipeUntilEnd(FILE* stream, int timeoutMs);
+
+// A descriptor that becomes readable once the command's process has ended, for the
+// caller's poll (its pipes may stay open after it, held by what it started); -1 on kernels
+// without one (or for an unknown stream, errno EBADF). The stream owns it.
+int duplexPipeEndFd(FILE* stream);
+
+// Whether the command's process has ended (it is reaped only by closeDuplexPipe); once it
+// has, everything left in its process group is killed, so that its pipes close.
+bool duplexPipeCommandEnded(FILE* stream);
 
 // The reading end of the command's standard error (non-blocking), for the caller's poll;
 // -1 when the command has the program's own (or the stream is unknown, errno EBADF).
