@@ -1,6 +1,8 @@
 #include "ChooseBackend.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,17 +12,58 @@
 
 #include "Environment.h"
 #include "HeadlessBackend.h"
+#include "ModuleFile.h"
 #include "ProgramPlace.h"
+#include "StandardStreams.h"
 #include "TerminalBackend.h"
+#include "VisibleText.h"
 
 namespace platform {
 
 namespace {
 
 // Ends the program before anything was read or written, so the settings stay as they are.
+// What it says may carry the environment's own bytes (TERM, DISPLAY, OMBRIVANE_BACKEND, a
+// path): escaped, so that they cannot drive the terminal that shows them.
 [[noreturn]] void cannotRun(const std::string& what) {
-    std::fprintf(stderr, "ombrivane: %s\n", what.c_str());
+    writeStandardStream(STDERR_FILENO, "ombrivane: " + escapeControls(what) + "\n");
     std::exit(EXIT_FAILURE);
+}
+
+// Descriptors a run may hold at once beyond those open at its start: the terminal, the log's
+// two pipes and its file, the signal pipe, the settings file, its lock, its temporary file
+// and folder, a folder being listed, the probe's pipe, the player's socket, error pipe and
+// process, with room to spare.
+constexpr rlim_t kDescriptorsNeeded = 32;
+
+// Descriptors open now, the standard ones among them.
+rlim_t openDescriptors() {
+    rlim_t open = 0;
+    if (DIR* fds = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(fds))
+            if (e->d_name[0] != '.') ++open;
+        ::closedir(fds);
+        return open - 1;  // the listing's own
+    }
+    return 3;
+}
+
+// Why the program cannot have the descriptors a run needs; "" when it can. The soft limit
+// is raised as far as the hard one allows first. Without them it would start and then find
+// no settings (no labels), no log or no player, one thing after another.
+std::string descriptorShortage() {
+    rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string();
+    const rlim_t wanted = openDescriptors() + kDescriptorsNeeded;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        rlimit raised = limit;
+        raised.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= wanted ? wanted : limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return std::string();
+    return "too few file descriptors: " + std::to_string(limit.rlim_cur) +
+           " may be open (ulimit -n) and it needs " + std::to_string(wanted);
 }
 
 const char kHowToRun[] =
@@ -48,7 +91,16 @@ std::unique_ptr<Backend> makeGraphicalBackend(std::string& error) {
     }
     const std::string path =
         programPart(dir, "ombrivane-graphical.so", "lib/ombrivane/ombrivane-graphical.so");
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Its code runs as the user: only a whole module of the user's or the system's, mapped
+    // from the very file that was checked.
+    std::string refused;
+    int file = openModuleFile(path, refused);
+    if (file < 0) {
+        error = "the graphical backend cannot be loaded (" + refused + ")";
+        return nullptr;
+    }
+    void* module = ::dlopen(moduleFileName(file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ::close(file);
     using Make = Backend* (*)(std::string*);
     Make make = module ? reinterpret_cast<Make>(::dlsym(module, "ombrivane_make_graphical_backend"))
                        : nullptr;
@@ -65,6 +117,8 @@ std::unique_ptr<Backend> makeGraphicalBackend(std::string& error) {
 
 std::unique_ptr<Backend> chooseBackend() {
     if (auto handedOver = takeNextBackend()) return handedOver;
+    const std::string shortage = descriptorShortage();
+    if (!shortage.empty()) cannotRun(shortage);
     const char* choice = std::getenv("OMBRIVANE_BACKEND");
     if (choice && !*choice) choice = nullptr;
     if (choice && std::strcmp(choice, "headless") == 0) return HeadlessBackend::fromEnvironment();
