@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <thread>
 
+#include "Deadline.h"
+#include "StandardStreams.h"
 #include "UserDirs.h"
 #include "VisibleText.h"
 
@@ -22,6 +25,32 @@ namespace {
 
 // Bytes past which the next start begins a fresh log, keeping the old one as ".1".
 constexpr off_t kLogLimit = 4 * 1024 * 1024;
+// How long a start afresh waits for another copy of the program to finish its own.
+constexpr int kRolloverLockWaitMs = 1000;
+constexpr int kRolloverLockPollMs = 10;
+
+// The lock that copies of the program sharing a log take to start it afresh: a file private
+// to the user beside the log (nobody else can write the folder, so nobody else can hold
+// it). Its descriptor, locked; -1 when it was not had in time.
+int lockRollover(int dirFd, const std::string& name) {
+    int lock = openat(dirFd, ("." + name + ".lock").c_str(),
+                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (lock < 0) return -1;
+    struct stat st;
+    if (fstat(lock, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+        close(lock);
+        return -1;
+    }
+    const Deadline deadline(kRolloverLockWaitMs);
+    while (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.passed()) {
+            close(lock);
+            return -1;
+        }
+        poll(nullptr, 0, kRolloverLockPollMs);
+    }
+    return lock;
+}
 
 // /dev/tty is a device of its own that stands for the controlling terminal, so the
 // device numbers of fd and ttyFd differ even when both are that terminal: ask whether fd
@@ -57,15 +86,20 @@ std::string openLog(const std::string& path, int* fd) {
         close(dirFd);
         return refused;
     }
-    // A log past its size gives way to a fresh one; the one before is kept.
-    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_size > kLogLimit)
+    // A log past its size gives way to a fresh one; the one before is kept. Copies of the
+    // program share the log, so one at a time does it, and only while the name still holds
+    // the full log: another copy's fresh log is never moved over the one kept. Without the
+    // lock in time the log goes on as it is.
+    const int lock = lockRollover(dirFd, name);
+    if (lock >= 0 && fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && st.st_size > kLogLimit)
         renameat(dirFd, name.c_str(), dirFd, (name + ".1").c_str());
     // O_NONBLOCK: a FIFO in the log's place must not hang the start.
     int log = openat(dirFd, name.c_str(),
                      O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
                      0600);
     int saved = errno;
+    if (lock >= 0) close(lock);
     close(dirFd);
     if (log < 0) return path + ": " + std::strerror(saved);
     // A hard link would make the log write into a file of someone else's choosing.
@@ -102,8 +136,6 @@ class LogPump {
         stopOut = stopFds[1];
         out = log;
         logPath = path;
-        struct stat st;
-        written = fstat(log, &st) == 0 ? st.st_size : 0;
         sigset_t all, old;
         sigfillset(&all);
         pthread_sigmask(SIG_BLOCK, &all, &old);
@@ -172,31 +204,42 @@ class LogPump {
     }
 
     void put(const std::string& text) {
-        if (written > kLogLimit) startAfresh();
+        // The file's own size, which other copies of the program write to as well: once
+        // one of them has started afresh, the file this one holds is past the limit too, and
+        // this one follows at once instead of writing on into the one kept.
+        struct stat st;
+        if (fstat(out, &st) == 0 && st.st_size > kLogLimit && st.st_size >= retryAt)
+            startAfresh(st);
         for (size_t done = 0; done < text.size();) {
             ssize_t n = write(out, text.data() + done, text.size() - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return;
             done += static_cast<size_t>(n);
-            written += n;
         }
     }
 
-    // The log's folder was found to be the user's alone, so its names are the user's to
-    // trust; a log that cannot be started afresh goes on as it is.
-    void startAfresh() {
-        if (rename(logPath.c_str(), (logPath + ".1").c_str()) != 0) return;
-        int fresh = open(logPath.c_str(),
-                         O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
-        if (fresh < 0) return;
-        close(out);
-        out = fresh;
-        written = 0;
+    // Through openLog, which starts the log afresh under the copies' lock, or finds that
+    // another copy has; a log that cannot be started afresh goes on as it is for a while.
+    void startAfresh(const struct stat& current) {
+        int fresh = -1;
+        struct stat st;
+        if (openLog(logPath, &fresh).empty() && fstat(fresh, &st) == 0 &&
+            (st.st_dev != current.st_dev || st.st_ino != current.st_ino)) {
+            close(out);
+            out = fresh;
+            retryAt = 0;
+            return;
+        }
+        if (fresh >= 0) close(fresh);
+        retryAt = current.st_size + kRetryBytes;
     }
+
+    // Bytes written past a failed start afresh before the next try.
+    static constexpr off_t kRetryBytes = 64 * 1024;
 
     int in = -1, writeEnd = -1, stopIn = -1, stopOut = -1, out = -1;
     std::string logPath;
-    off_t written = 0;
+    off_t retryAt = 0;  // the size from which a start afresh is tried again
     std::string line;
     std::thread reader;
 };
@@ -212,7 +255,9 @@ void OutputRedirect::begin(const std::string& path, int ttyFd) {
     int log = -1;
     refusal = openLog(path, &log);
     // Said while standard error is still the user's, before the screen takes it.
-    if (!refusal.empty()) std::fprintf(stderr, "ombrivane: not logging: %s\n", refusal.c_str());
+    if (!refusal.empty())
+        platform::writeStandardStream(
+            STDERR_FILENO, "ombrivane: not logging: " + platform::escapeControls(refusal) + "\n");
     if (log >= 0) {
         auto started = std::make_unique<LogPump>();
         if (started->start(log, path)) {
@@ -246,7 +291,8 @@ void OutputRedirect::end() {
     pump.reset();
     // Once more where it stays readable: the screen has covered the first time.
     if (moved && !refusal.empty())
-        std::fprintf(stderr, "ombrivane: nothing was logged: %s\n", refusal.c_str());
+        platform::writeStandardStream(STDERR_FILENO, "ombrivane: nothing was logged: " +
+                                                         platform::escapeControls(refusal) + "\n");
     refusal.clear();
 }
 
