@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -300,6 +301,58 @@ TEST_F(DuplexPipeTest, CloseEndsAChildThatDoesNotEndByItself) {
             EXPECT_EQ(WTERMSIG(status), c.signal);
         }
         EXPECT_LT(took, std::chrono::seconds(30)) << "close must not block for good";
+    }
+}
+
+// Whether pid has ended and waits only to be reaped (by whoever it was handed to).
+bool isZombie(pid_t pid) {
+    std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z';
+}
+
+// A helper the command started (a wrapper's, say) that keeps the pipes open after the
+// command has ended: the end is seen all the same, and nothing of the group is left.
+TEST_F(DuplexPipeTest, WhatTheCommandStartedEndsWithItsGroup) {
+    struct Case {
+        const char* command;
+        bool endsByItself;  // else it is told by the close
+    };
+    const Case cases[] = {
+        {"sleep 600 & echo $! >&2; exit 3", true},
+        {"(sleep 600; :) & echo $! >&2; exit 3", true},
+        {"sleep 600 & echo $! >&2; read line; exit 3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        FILE* stream = openDuplexPipe(c.command);
+        ASSERT_NE(stream, nullptr);
+        std::string helper;
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                drainDuplexPipeErrors(stream);
+                helper = duplexPipeLastErrorLine(stream);
+                return !helper.empty();
+            },
+            10));
+        const pid_t helperPid = std::atoi(helper.c_str());
+        ASSERT_GT(helperPid, 0);
+        if (c.endsByItself) {
+            ASSERT_GE(duplexPipeEndFd(stream), 0) << "no process descriptors on this kernel";
+            pollfd ended = {duplexPipeEndFd(stream), POLLIN, 0};
+            ASSERT_EQ(poll(&ended, 1, 10000), 1);
+            EXPECT_TRUE(duplexPipeCommandEnded(stream));
+            EXPECT_TRUE(drainDuplexPipeUntilEnd(stream, 10000)) << "the end was not seen";
+        } else {
+            EXPECT_FALSE(duplexPipeCommandEnded(stream));
+            std::fputs("quit\n", stream);
+            std::fflush(stream);
+            EXPECT_TRUE(drainDuplexPipeUntilEnd(stream, 10000)) << "the end was not seen";
+        }
+        EXPECT_EQ(exitCode(closeDuplexPipe(stream)), 3);
+        EXPECT_TRUE(
+            testsupport::waitFor([&] { return kill(helperPid, 0) != 0 || isZombie(helperPid); }, 5))
+            << "the helper outlived the close";
     }
 }
 

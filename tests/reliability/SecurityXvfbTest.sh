@@ -1,0 +1,127 @@
+#!/bin/sh
+# The graphical edition with standard streams that nobody reads (a launcher that reads
+# nothing, `ombrivane 2>&1 | less` stopped), on a private X server: a FIFO whose reader
+# never reads, filled up before the program starts. Each case plays a file with a player
+# that writes much to its error output, stops it, and ends the program by its key or by
+# SIGTERM: every step goes through, the folder is stored and nothing is left running.
+# Prints the reliability line of the security area.
+# Usage: SecurityXvfbTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
+# A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
+set -u
+program=$1
+driver=$2
+shipped=$3
+. "$driver"
+
+work=$(mktemp -d)
+app_pid=
+reader_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
+    [ -n "$reader_pid" ] && kill "$reader_pid" 2>/dev/null
+    xvfb_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+cases=0
+survived=0
+lost=0
+
+fail() {
+    echo "FAIL [$case_name]: $*" >&2
+    failed=1
+}
+
+xvfb_start 1024x768 || { echo "FAIL: no X server" >&2; exit 1; }
+
+player_says() {
+    grep -qx "$1" "$work/run/player" 2>/dev/null
+}
+ended() {
+    ! kill -0 "$1" 2>/dev/null
+}
+tagged() {
+    for environ in /proc/[0-9]*/environ; do
+        { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qx "SECURITY_TAG=$work" &&
+            echo "${environ%/environ}"
+    done
+}
+nothing_left() {
+    [ -z "$(tagged)" ]
+}
+
+# Each case: the stream nobody reads (1 or 2), and how the program is ended (key or term).
+while read -r name stream ending; do
+    echo "== $name"
+    case_name=$name
+    cases=$((cases + 1))
+    failed=0
+    rm -rf "$work/app" "$work/Music" "$work/run" "$work/home"
+    mkdir -p "$work/app" "$work/Music/Rock" "$work/run" "$work/home"
+    : >"$work/Music/song.mp3"
+    : >"$work/Music/Rock/inside.mp3"
+    cp "$program" "$work/app/ombrivane"
+    cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
+    { cat "$shipped"; echo "LASTDIR = $work/Music"; } >"$work/app/ombrivane.ini"
+    # 400 KB on its error output, far more than a pipe holds, then it plays until "quit".
+    cat >"$work/app/mplayer" <<PLAYER
+#!/bin/sh
+[ "\$1" = -identify ] && exit 0
+echo play >>"$work/run/player"
+head -c 400000 /dev/zero | tr '\\0' x >&2
+echo written >>"$work/run/player"
+while IFS= read -r line; do
+    [ "\$line" = quit ] && { echo quit >>"$work/run/player"; exit 0; }
+done
+PLAYER
+    chmod +x "$work/app/mplayer"
+    mkfifo "$work/run/unread"
+    # A reader that never reads, and the pipe filled up to the brim.
+    sleep 600 <"$work/run/unread" &
+    reader_pid=$!
+    head -c 65536 /dev/zero >"$work/run/unread"
+    if [ "$stream" = 1 ]; then
+        redirect_out=$work/run/unread redirect_err=$work/run/err
+    else
+        redirect_out=$work/run/out redirect_err=$work/run/unread
+    fi
+    env SECURITY_TAG="$work" HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" \
+        XDG_STATE_HOME="$work/home/state" XDG_DATA_HOME="$work/home/data" \
+        XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work/home" OMBRIVANE_BACKEND=graphical \
+        ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null >"$redirect_out" 2>"$redirect_err" &
+    app_pid=$!
+    win=$(xvfb_window_of "$app_pid" ombrivane) || fail "no window"
+    xdotool windowactivate --sync "$win"
+    # Music shows "..", "Rock", "song.mp3": play the song.
+    xdotool key Down Down Return
+    xvfb_until player_says written || fail "the player did not write its output"
+    xdotool key F2
+    xvfb_until player_says quit || fail "the stop key did not reach the player"
+    case $ending in
+        key) xdotool key F10 ;;
+        term) kill -TERM "$app_pid" ;;
+    esac
+    xvfb_until ended "$app_pid" || fail "the program did not end"
+    kill -KILL "$app_pid" 2>/dev/null
+    wait "$app_pid"
+    code=$?
+    app_pid=
+    [ $code -eq 0 ] || fail "exit status $code"
+    music=$(cd "$work/Music" && pwd -P)
+    grep -qx "LASTDIR = $music" "$work/app/ombrivane.ini" || fail "the folder was not stored"
+    xvfb_until nothing_left || fail "left running: $(tagged)"
+    for p in $(tagged); do kill -KILL "${p#/proc/}" 2>/dev/null; done
+    kill "$reader_pid" 2>/dev/null
+    wait "$reader_pid" 2>/dev/null
+    reader_pid=
+    if [ $failed = 0 ]; then survived=$((survived + 1)); else lost=$((lost + 1)); fi
+done <<'CASES'
+error-unread-quit-by-key 2 key
+error-unread-terminated 2 term
+output-unread-quit-by-key 1 key
+output-unread-terminated 1 term
+CASES
+
+echo
+echo "RELIABILITY security cases=$cases faults=$survived inputs=$cases lost=$lost"
+[ $lost = 0 ]
