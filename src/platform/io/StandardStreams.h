@@ -22,8 +22,8 @@ void reopenClosedStandardStreams();
 
 // Writes bytes to fd, holding the caller for at most timeoutMs even where the reader has
 // stopped: the number of bytes taken (fewer than length when time ran out), or -1 with
-// errno (EPIPE when nobody can read them). Never raises SIGPIPE where the signal is not
-// already handled; a regular file is written as usual.
+// errno (EPIPE when nobody can read them, with the SIGPIPE any such write brings: the
+// program catches it). A regular file is written as usual.
 ssize_t writeWithin(int fd, const char* bytes, size_t length, int timeoutMs);
 
 // Writes bytes to standard output (fd 1) or error (fd 2) within kStandardWriteBoundMs.
