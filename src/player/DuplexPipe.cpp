@@ -353,21 +353,7 @@ DuplexPipeEntry* entryOf(FILE* stream) {
 // Sends bytes until all are taken or the deadline passes; how many were taken, or -1 with
 // errno when the socket failed (the command's end is gone).
 ssize_t sendWithin(int fd, const char* bytes, size_t length, const Deadline& deadline) {
-    size_t sent = 0;
-    while (sent < length) {
-        ssize_t n = send(fd, bytes + sent, length - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-        const int left = deadline.msLeft();
-        if (left == 0) break;
-        pollfd ready = {fd, POLLOUT, 0};
-        if (poll(&ready, 1, left) < 0 && errno != EINTR) return -1;
-    }
-    return static_cast<ssize_t>(sent);
+    return platform::writeWithin(fd, bytes, length, deadline.msLeft());
 }
 
 }  // namespace

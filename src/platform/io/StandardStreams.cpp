@@ -18,30 +18,15 @@ namespace {
 std::atomic<unsigned long> dropped[3];
 std::atomic<bool> stalled[3];
 
-// Sends over a socket without waiting past the deadline; the socket stays as its owner set it.
-ssize_t sendWithin(int fd, const char* bytes, size_t length, const Deadline& deadline) {
+// Writes through a descriptor that never blocks (a socket through send with MSG_DONTWAIT,
+// which leaves it as its owner set it, or a non-blocking description of our own), waiting
+// for room up to the deadline: the bytes taken, or -1 when the first write failed.
+ssize_t writeByDeadline(int fd, bool socket, const char* bytes, size_t length,
+                        const Deadline& deadline) {
     size_t done = 0;
     while (done < length) {
-        ssize_t n = send(fd, bytes + done, length - done, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return done ? ssize_t(done) : -1;
-        const int left = deadline.msLeft();
-        if (left == 0) break;
-        pollfd ready = {fd, POLLOUT, 0};
-        if (poll(&ready, 1, left) < 0 && errno != EINTR) break;
-    }
-    return static_cast<ssize_t>(done);
-}
-
-// Writes through a non-blocking descriptor of its own, waiting for room up to the deadline.
-ssize_t writeNonBlocking(int fd, const char* bytes, size_t length, const Deadline& deadline) {
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = write(fd, bytes + done, length - done);
+        ssize_t n = socket ? send(fd, bytes + done, length - done, MSG_DONTWAIT | MSG_NOSIGNAL)
+                           : write(fd, bytes + done, length - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;
@@ -86,7 +71,7 @@ ssize_t writeWithin(int fd, const char* bytes, size_t length, int timeoutMs) {
         }
         return static_cast<ssize_t>(done);
     }
-    if (S_ISSOCK(st.st_mode)) return sendWithin(fd, bytes, length, deadline);
+    if (S_ISSOCK(st.st_mode)) return writeByDeadline(fd, true, bytes, length, deadline);
     // A pipe, a FIFO or a terminal: the descriptor's own flags are shared with whoever else
     // holds it (the shell, the children), so a description of our own is opened on the same
     // file, non-blocking, for this write alone.
@@ -106,7 +91,7 @@ ssize_t writeWithin(int fd, const char* bytes, size_t length, int timeoutMs) {
         ssize_t n = write(fd, bytes, length < PIPE_BUF ? length : PIPE_BUF);
         return n;
     }
-    ssize_t n = writeNonBlocking(own, bytes, length, deadline);
+    ssize_t n = writeByDeadline(own, false, bytes, length, deadline);
     int saved = errno;
     close(own);
     errno = saved;

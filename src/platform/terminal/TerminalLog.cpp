@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "Deadline.h"
@@ -177,15 +178,28 @@ class LogPump {
             ssize_t got = read(in, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
-            take(buffer, static_cast<size_t>(got));
+            takeOrDrop(buffer, static_cast<size_t>(got));
         }
         // What the streams wrote before the stop is there to be read.
         fcntl(in, F_SETFL, O_NONBLOCK);
         size_t drained = 0;
         for (ssize_t got; drained < kDrainLimit && (got = read(in, buffer, sizeof buffer)) > 0;
              drained += static_cast<size_t>(got))
-            take(buffer, static_cast<size_t>(got));
-        if (!line.empty()) put(platform::escapeControls(line));
+            takeOrDrop(buffer, static_cast<size_t>(got));
+        try {
+            if (!line.empty()) put(platform::escapeControls(line));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
+    // Out of memory, the line in hand is lost rather than the program: an exception that
+    // left this thread would end the process.
+    void takeOrDrop(const char* bytes, size_t n) {
+        try {
+            take(bytes, n);
+        } catch (const std::bad_alloc&) {
+            std::string().swap(line);
+        }
     }
 
     void take(const char* bytes, size_t n) {

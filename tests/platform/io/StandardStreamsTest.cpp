@@ -3,6 +3,7 @@
 #include "StandardStreams.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -28,12 +29,20 @@ struct Stalled {
 };
 
 // Fills writer until it takes no more, through a non-blocking pass, then leaves it blocking.
+// A terminal moves what it was given on to its other side a little later, making room
+// again: filled until no room comes back.
 void fill(int writer) {
     int flags = fcntl(writer, F_GETFL);
     fcntl(writer, F_SETFL, flags | O_NONBLOCK);
     char block[4096] = {};
-    while (write(writer, block, sizeof block) > 0) {
-    }
+    pollfd room = {writer, POLLOUT, 0};
+    do {
+        while (write(writer, block, sizeof block) > 0) {
+        }
+        while (write(writer, block, 1) > 0) {
+        }
+        room.revents = 0;
+    } while (poll(&room, 1, 200) > 0);
     fcntl(writer, F_SETFL, flags & ~O_NONBLOCK);
 }
 
