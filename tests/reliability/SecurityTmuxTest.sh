@@ -319,12 +319,16 @@ ENVIRONMENTS
 # --- Resources: a listing that runs out of memory (200,000 entries under a 40 MB address
 # space) is given up with a word and the rows on show stay; a start with 8 descriptors
 # says on one line that it has too few.
-# An emulator needs far more address space and descriptors than the program itself.
+# An emulator needs far more address space and descriptors than the program itself, and
+# AddressSanitizer reserves terabytes of address space for its shadow.
 emulated() {
     [ -n "${OMBRIVANE_TEST_EMULATOR:-}" ] && echo "(under an emulator: not run)"
 }
+sanitized() {
+    grep -q __asan_init "$program" && echo "(built with AddressSanitizer: not run)"
+}
 begin_case "resources: out of memory while listing"
-if emulated; then survived=$((survived + 1)); else
+if emulated || sanitized; then survived=$((survived + 1)); else
 setup plain
 big=$case_dir/Music/Big
 mkdir "$big"
