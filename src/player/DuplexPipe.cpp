@@ -201,8 +201,9 @@ FILE* openDuplexPipe(const char* command) {
         // the program goes. The request survives the exec; a program that died before it
         // was made has already given the child away to another parent.
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) == -1 || getppid() != parent) _exit(127);
-        // A process group of its own, which the close ends as a whole; and keys typed at
-        // the terminal (Ctrl-C, Ctrl-\\) are the program's to answer, not the player's.
+        // A process group of its own, which the close ends as a whole; and the signals that
+        // keys typed at the terminal raise (Ctrl-C, Ctrl-\ and the like) are the program's
+        // to answer, not the player's.
         if (setpgid(0, 0) == -1) _exit(127);
         close(ours);
         if (errors[1] >= 0 && (dup2(errors[1], 2) == -1 || close(errors[1]) == -1)) _exit(127);
