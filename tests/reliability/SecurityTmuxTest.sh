@@ -12,6 +12,7 @@ program=$1
 driver=$2
 shipped=$3
 . "$driver"
+. "$(dirname "$0")/../hermetic_env.sh"
 
 tmux_test_begin
 cases=0

@@ -12,8 +12,11 @@ program=$1
 driver=$2
 shipped=$3
 . "$driver"
+. "$(dirname "$0")/../hermetic_env.sh"
 
 work=$(mktemp -d)
+# The X server, the window manager and the program take their home from here.
+hermetic_env "$work"
 app_pid=
 reader_pid=
 cleanup() {
@@ -56,8 +59,8 @@ while read -r name stream ending; do
     case_name=$name
     cases=$((cases + 1))
     failed=0
-    rm -rf "$work/app" "$work/Music" "$work/run" "$work/home"
-    mkdir -p "$work/app" "$work/Music/Rock" "$work/run" "$work/home"
+    rm -rf "$work/app" "$work/Music" "$work/run" "$work/case-home"
+    mkdir -p "$work/app" "$work/Music/Rock" "$work/run" "$work/case-home"
     : >"$work/Music/song.mp3"
     : >"$work/Music/Rock/inside.mp3"
     cp "$program" "$work/app/ombrivane"
@@ -85,9 +88,9 @@ PLAYER
     else
         redirect_out=$work/run/out redirect_err=$work/run/unread
     fi
-    env SECURITY_TAG="$work" HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" \
-        XDG_STATE_HOME="$work/home/state" XDG_DATA_HOME="$work/home/data" \
-        XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work/home" OMBRIVANE_BACKEND=graphical \
+    env SECURITY_TAG="$work" HOME="$work/case-home" XDG_CONFIG_HOME="$work/case-home/config" \
+        XDG_STATE_HOME="$work/case-home/state" XDG_DATA_HOME="$work/case-home/data" \
+        XDG_CACHE_HOME="$work/case-home/cache" XDG_RUNTIME_DIR="$work/case-home" OMBRIVANE_BACKEND=graphical \
         ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null >"$redirect_out" 2>"$redirect_err" &
     app_pid=$!
     win=$(xvfb_window_of "$app_pid" ombrivane) || fail "no window"
