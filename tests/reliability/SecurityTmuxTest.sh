@@ -365,7 +365,8 @@ begin_case "log: two copies at the rollover"
 setup noisy
 state=$case_dir/xdg/state/ombrivane
 mkdir -p "$state" && chmod 700 "$state"
-fillers=$(((4 * 1024 * 1024 - 16 * 1024) / 14))
+# Lines of 15 bytes, 16 KB short of the limit.
+fillers=$(((4 * 1024 * 1024 - 16 * 1024) / 15))
 seq -f "filler %07g" 1 "$fillers" >"$state/ombrivane.log"
 chmod 600 "$state/ombrivane.log"
 lines=4000
