@@ -3,8 +3,8 @@
 #include "ZConfig.h"
 
 #include <cerrno>
-#include <cstdio>
 
+#include "StandardStreams.h"
 #include "UserDirs.h"
 
 ZConfig::ZConfig(const QString& file, bool writable)
@@ -32,10 +32,10 @@ void ZConfig::refresh(Layer& layer) {
     layer.entries = ini::Entries();
     if (errno == EFBIG && !layer.toldTooLarge) {
         layer.toldTooLarge = true;
-        std::fprintf(stderr,
-                     "ombrivane: %s is larger than %llu KiB: it is no settings file, so it is "
-                     "neither read nor written\n",
-                     layer.path.local8Bit().c_str(), kAtomicFileMaxBytes / 1024);
+        platform::writeStandardStream(
+            2, "ombrivane: " + layer.path.local8Bit() + " is larger than " +
+                   std::to_string(kAtomicFileMaxBytes / 1024) +
+                   " KiB: it is no settings file, so it is neither read nor written\n");
     }
 }
 
