@@ -196,14 +196,22 @@ SIGNALS
 
 begin_case "signal XFSZ from a write past ulimit -f"
 setup plain
-# 512-byte blocks: the settings file is longer than that.
+# 512-byte blocks: the shipped settings file is longer than that, and so is the user's own,
+# where a change that cannot go into the shipped one would go.
+own=$case_dir/xdg/config/ombrivane
+mkdir -p "$own" && chmod 700 "$own"
+seq -f "; the user's own settings, line %g" 1 40 >"$own/ombrivane.ini"
+chmod 600 "$own/ombrivane.ini"
+cp "$own/ombrivane.ini" "$run/own-before"
 write_run "ulimit -f 1;" "" "2>$run/stderr"
 start_program
 tmux_send Down Enter
 tmux_wait_for "inside.mp3" || fail "Rock was not entered"
 tmux_send F10
-tmux_wait_for "File too large" || fail "the failed write was not told"
+tmux_wait_for "cannot save the settings" || fail "the failed write was not told"
+tmux_capture | tr -d "\n│ " | grep -q "Filetoolarge" || fail "the failed write was not named"
 tmux_send Enter
+cmp -s "$own/ombrivane.ini" "$run/own-before" || fail "the user's own settings changed"
 end_case 0 unchanged
 
 # --- Standard streams closed at the start: the screen is on the terminal all the same,
