@@ -13,6 +13,7 @@ driver=$2
 shipped=$3
 . "$driver"
 . "$(dirname "$0")/../hermetic_env.sh"
+. "$(dirname "$0")/security_tag.sh"
 
 tmux_test_begin
 cases=0
@@ -113,16 +114,6 @@ fail() {
     failed=1
 }
 
-tagged() {
-    for environ in /proc/[0-9]*/environ; do
-        { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qx "SECURITY_TAG=$case_dir" &&
-            echo "${environ%/environ}"
-    done
-}
-
-nothing_left() {
-    [ -z "$(tagged)" ]
-}
 
 player_says() {
     grep -qx "$1" "$run/player" 2>/dev/null
@@ -146,8 +137,8 @@ end_case() {
         unchanged) cmp -s "$app/ombrivane.ini" "$run/settings-before" || fail "the settings changed" ;;
         *) [ "$(stored_lastdir)" = "$(realpath "$settings")" ] || fail "LASTDIR is \"$(stored_lastdir)\"" ;;
     esac
-    wait_until 5 nothing_left || fail "left running: $(tagged | while read -r p; do tr '\0' ' ' <"$p/cmdline"; echo; done)"
-    for p in $(tagged); do kill -KILL "${p#/proc/}" 2>/dev/null; done
+    wait_until 5 nothing_left "$case_dir" || fail "left running: $(tagged "$case_dir" | while read -r p; do tr '\0' ' ' <"$p/cmdline"; echo; done)"
+    for p in $(tagged "$case_dir"); do kill -KILL "${p#/proc/}" 2>/dev/null; done
     tmux_stop
     if [ $failed = 0 ]; then survived=$((survived + 1)); else lost=$((lost + 1)); fi
 }
@@ -447,7 +438,7 @@ for dir in "$first_app" "$app"; do
     [ "$(sed -n 's/^LASTDIR *= *//p' "$dir/ombrivane.ini")" = "$(realpath "$case_dir/Music")" ] ||
         fail "LASTDIR not stored in $dir"
 done
-wait_until 5 nothing_left || fail "left running: $(tagged)"
+wait_until 5 nothing_left "$case_dir" || fail "left running: $(tagged "$case_dir")"
 tmux_stop
 if [ $failed = 0 ]; then survived=$((survived + 1)); else lost=$((lost + 1)); fi
 

@@ -13,6 +13,7 @@ driver=$2
 shipped=$3
 . "$driver"
 . "$(dirname "$0")/../hermetic_env.sh"
+. "$(dirname "$0")/security_tag.sh"
 
 work=$(mktemp -d)
 # The X server, the window manager and the program take their home from here.
@@ -42,15 +43,6 @@ player_says() {
 }
 ended() {
     ! kill -0 "$1" 2>/dev/null
-}
-tagged() {
-    for environ in /proc/[0-9]*/environ; do
-        { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qx "SECURITY_TAG=$work" &&
-            echo "${environ%/environ}"
-    done
-}
-nothing_left() {
-    [ -z "$(tagged)" ]
 }
 
 # Each case: the stream nobody reads (1 or 2), and how the program is ended (key or term).
@@ -112,8 +104,8 @@ PLAYER
     [ $code -eq 0 ] || fail "exit status $code"
     music=$(cd "$work/Music" && pwd -P)
     grep -qx "LASTDIR = $music" "$work/app/ombrivane.ini" || fail "the folder was not stored"
-    xvfb_until nothing_left || fail "left running: $(tagged)"
-    for p in $(tagged); do kill -KILL "${p#/proc/}" 2>/dev/null; done
+    xvfb_until nothing_left "$work" || fail "left running: $(tagged "$work")"
+    for p in $(tagged "$work"); do kill -KILL "${p#/proc/}" 2>/dev/null; done
     kill "$reader_pid" 2>/dev/null
     wait "$reader_pid" 2>/dev/null
     reader_pid=
