@@ -131,7 +131,7 @@ void giveBackHeldSignals() {
     for (int signo = 1; signo < NSIG; ++signo) {
         if (!heldSignals[signo]) continue;
         heldSignals[signo] = false;
-        onLoopSignal(signo);
+        onLoopSignal(signo, nullptr, nullptr);
     }
 }
 
