@@ -273,7 +273,7 @@ while IFS='|' read -r name ending; do
     write_run "" "" "2>$run/stderr"
     start_program
     play_inside_rock
-    tmux_wait_for "the player has ended: leaving early" || fail "the end did not show"
+    tmux_wait_for "ended: leaving early" || fail "the end did not show"
     case $ending in
         stop) tmux_send F2
               tmux_wait_for "inside.mp3" || fail "the stop key did not lead back"
