@@ -205,7 +205,7 @@ std::string QString::utf8() const {
         // The decoder makes high surrogates only as the first half of a pair, so the low
         // half that follows is never a kept byte, even where it falls in U+DC80..U+DCFF.
         char32_t u = unicode::nextCodePoint(d->chars, n, &i);
-        if (isEscape(static_cast<char16_t>(u))) {
+        if (u <= 0xFFFF && isEscape(static_cast<char16_t>(u))) {
             out += static_cast<char>(u & 0xFF);
             continue;
         }

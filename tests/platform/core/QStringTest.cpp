@@ -44,6 +44,7 @@ TEST(QStringTest, EncodingsRoundTrip) {
         {"\xE2\x82\xAC", 1},          // euro sign
         {"\xF0\x9F\x8E\xB5", 2},      // outside the BMP: a surrogate pair
         {"\xF0\x9F\x92\x80.mp3", 6},  // its low half falls where kept bytes live
+        {"\xF0\xAD\xB2\x80", 2},      // U+2DC80: its low 16 bits are those of a kept byte
         {"bad\xFF\xFEname", 9},       // bytes that never start a sequence
         {"\xC3", 1},                  // truncated sequence
         {"\xC0\xAF", 2},              // overlong "/"
