@@ -251,3 +251,13 @@ void ZFileSelectDialog::slotSelected(int row) {
 void ZFileSelectDialog::tellCannotOpen(const QString& path, int error) {
     tellUser(settings::kCannotOpenKey, path.isEmpty() ? QString(".") : path, systemReason(error));
 }
+
+void ZFileSelectDialog::chooseBackRow() {
+    // Back rows stand near the top (the parent entry sorts among the first folders), so the
+    // search ends early even in a long folder.
+    for (int row = 0; row < listBox->count(); ++row)
+        if (isDotDot(listBox->text(row))) {
+            listBox->chooseRow(row);
+            return;
+        }
+}

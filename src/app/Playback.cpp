@@ -3,6 +3,7 @@
 #include "ZFileSelectDialog.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -146,7 +147,11 @@ void ZFileSelectDialog::sendCommand(const char* text) {
 }
 
 void ZFileSelectDialog::keyPressEvent(QKeyEvent* e) {
-    if (!isPlaying) return;
+    if (!isPlaying) {
+        // The list leaves Back to the window: a phone's Back leads to the parent folder.
+        if (e->key() == Qt::Key_Back) chooseBackRow();
+        return;
+    }
     const PlaybackKey* binding = findPlaybackKey(e->key());
     if (!binding) return;
     switch (binding->kind) {
@@ -289,10 +294,15 @@ void ZFileSelectDialog::showPlaybackStatus() {
 void ZFileSelectDialog::readPlaybackHelp() {
     // The way out first: a small screen keeps the top of the help.
     std::vector<ZKeyHelpLine> lines;
+    std::vector<std::string> explained;
     for (int stopFirst = 1; stopFirst >= 0; --stopFirst)
-        for (const PlaybackKey& key : playbackKeys())
-            if ((key.kind == PlaybackKeyKind::Stop) == (stopFirst == 1))
-                lines.push_back({key.code, config->readEntry(settings::kLanguageGroup, key.helpKey,
-                                                             QString())});
+        for (const PlaybackKey& key : playbackKeys()) {
+            if ((key.kind == PlaybackKeyKind::Stop) != (stopFirst == 1)) continue;
+            if (std::find(explained.begin(), explained.end(), key.helpKey) != explained.end())
+                continue;
+            explained.push_back(key.helpKey);
+            lines.push_back(
+                {key.code, config->readEntry(settings::kLanguageGroup, key.helpKey, QString())});
+        }
     setKeyHelp(lines);
 }

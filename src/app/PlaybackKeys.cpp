@@ -20,6 +20,8 @@ const std::vector<PlaybackKey> kPlaybackKeys = {
     {Qt::Key_F26, PlaybackKeyKind::Pause, kPauseCommand, kHelpPauseKey},
     {Qt::Key_F1, PlaybackKeyKind::Command, "osd\n", kHelpOsdKey},
     {Qt::Key_F2, PlaybackKeyKind::Stop, kQuitCommand, kHelpStopKey},
+    // A phone's way out of whatever is on show; in the list it leads to the parent folder.
+    {Qt::Key_Back, PlaybackKeyKind::Stop, kQuitCommand, kHelpStopKey},
 };
 
 }  // namespace

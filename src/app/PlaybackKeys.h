@@ -23,7 +23,8 @@ struct PlaybackKey {
 extern const char kPauseCommand[];
 extern const char kQuitCommand[];
 
-// Every playback key, in the order the playing screen's help lists them.
+// Every playback key, in the order the playing screen's help lists them; keys that share
+// a help text share its line, under the first of them.
 const std::vector<PlaybackKey>& playbackKeys();
 
 // The row of the key with that code, or null for a key that does nothing while playing.

@@ -74,6 +74,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     // Shows the parent kept aside again when the back row leads to it and the directory has
     // not changed since it was read (one stat); false, nothing changed, otherwise.
     bool backToKeptParent();
+    // Chooses the list's first back row, as a tap on it would; nothing where there is none.
+    void chooseBackRow();
     // Tells the user that path could not be opened, and why (an errno value).
     void tellCannotOpen(const QString& path, int error);
     // Shows the "LANGUAGE" wording under key, its "%1" and "%2" filled with first and

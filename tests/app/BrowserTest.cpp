@@ -367,6 +367,22 @@ TEST(BrowserTest, ChosenRowThatVanishedSaysCannotOpenAndKeepsTheRows) {
     }
 }
 
+// A phone's Back key chooses the back row, as a tap on it does.
+TEST(BrowserTest, BackKeyLeadsToTheParentFolder) {
+    Tree tree;
+    std::string dir = tree.folder("Music");
+    tree.folder("Music/Rock");
+    tree.file("Music/Rock/song.mp3");
+    AppDir app;
+    HeadlessApp prog(app.program());
+    prog.list(dir + "/Rock");
+    prog.key(Qt::Key_Down);
+    prog.key(Qt::Key_Back);
+    EXPECT_EQ(prog.rows(), (Rows{"back ..", "folder Rock"}));
+    prog.key(Qt::Key_Back);
+    EXPECT_EQ(storedDirAfterQuit(prog, app), realPath(tree.root()));
+}
+
 TEST(BrowserTest, ChosenFileIsPlayedByThePathAsBuilt) {
     const char* const names[] = {"real.mp3", "alias.mp3", "it's a \"$(x)\" `y`; z.mp3",
                                  "bad \xff\xfe bytes.mp3"};

@@ -47,10 +47,15 @@ TEST(PlaybackKeysTest, EveryKeyHasOneRowATerminalKeyAndShippedWording) {
         SCOPED_TRACE(use.code);
         EXPECT_TRUE(codes.insert(use.code).second) << "bound twice";
         EXPECT_EQ(findPlaybackKey(use.code)->code, use.code);
-        EXPECT_FALSE(platform::keyNames(use.code).empty()) << "no terminal key gives it";
+        bool given = false;
+        for (const platform::KeyBinding& b : platform::keyBindings()) given |= b.code == use.code;
+        EXPECT_TRUE(given) << "no key gives it";
         EXPECT_FALSE(use.text.empty()) << "no help text in the shipped settings";
     }
-    EXPECT_EQ(codes.size(), 9u);
+    EXPECT_EQ(codes.size(), 10u);
+    // Only a window gets Back; every other playback key has a terminal key too.
+    for (const PlaybackKey& key : playbackKeys())
+        EXPECT_EQ(platform::keyNames(key.code).empty(), key.code == Qt::Key_Back) << key.code;
     for (int code : {int(Qt::Key_Up), int(Qt::Key_Down), int(Qt::Key_Return), int(Qt::Key_F9)})
         EXPECT_EQ(findPlaybackKey(code), nullptr) << code;
 }

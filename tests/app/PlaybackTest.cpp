@@ -301,6 +301,17 @@ TEST_F(PlaybackTest, EachKeyOfTheTableSendsItsCommandWhilePlaying) {
     EXPECT_EQ(platform::displayTimerCalls(), (TimerCalls{{0, 0}, {0, -1}}));
 }
 
+TEST_F(PlaybackTest, BackStopsAsTheStopKeyDoes) {
+    startApp();
+    play(mediaFile());
+    app->key(Qt::Key_F26);
+    app->key(Qt::Key_Back);
+    EXPECT_EQ(log.stdinLines(), (Lines{"pause", "quit"}));
+    EXPECT_EQ(log.runs(), (Lines{"probe", "play", "quit"}));
+    EXPECT_TRUE(app->window().contentWidget()->isVisible());
+    EXPECT_FALSE(app->window().isFullScreenMode());
+}
+
 TEST_F(PlaybackTest, KeysWhileIdleDoNothingBeforeTheFirstFileAndAfterAStop) {
     startApp();
     std::vector<int> codes = {Qt::Key_F2, Qt::Key_F26};

@@ -20,9 +20,12 @@ const std::vector<KeyBinding> kBindings = {
     {"PgUp", PhysicalKey::PageUp, 0, Qt::Key_Prior, "page up"},
     {"+", PhysicalKey::Char, U'+', Qt::Key_Prior, "page up"},
     {"*", PhysicalKey::Char, U'*', Qt::Key_Prior, "page up"},
+    // A phone's volume rocker is its page keys, as on the phone the table was made for.
+    {"Volume Up", PhysicalKey::VolumeUp, 0, Qt::Key_Prior, "page up", true},
     {"PgDn", PhysicalKey::PageDown, 0, Qt::Key_Next, "page down"},
     {"-", PhysicalKey::Char, U'-', Qt::Key_Next, "page down"},
     {"/", PhysicalKey::Char, U'/', Qt::Key_Next, "page down"},
+    {"Volume Down", PhysicalKey::VolumeDown, 0, Qt::Key_Next, "page down", true},
     {"Home", PhysicalKey::Home, 0, Qt::Key_Home, "first row"},
     {"End", PhysicalKey::End, 0, Qt::Key_End, "last row"},
     {"Enter", PhysicalKey::Enter, 0, Qt::Key_Return,
@@ -38,10 +41,14 @@ const std::vector<KeyBinding> kBindings = {
     {">", PhysicalKey::Char, U'>', Qt::Key_F29, kNothing},
     {"Space", PhysicalKey::Char, U' ', Qt::Key_F26, kNothing},
     {"p", PhysicalKey::Char, U'p', Qt::Key_F26, kNothing},
+    {"Play/Pause", PhysicalKey::PlayPause, 0, Qt::Key_F26, kNothing, true},
     {"F1", PhysicalKey::F1, 0, Qt::Key_F1, kNothing},
     {"o", PhysicalKey::Char, U'o', Qt::Key_F1, kNothing},
     {"F2", PhysicalKey::F2, 0, Qt::Key_F2, kNothing},
     {"q", PhysicalKey::Char, U'q', Qt::Key_F2, kNothing},
+    {"Stop", PhysicalKey::MediaStop, 0, Qt::Key_F2, kNothing, true},
+    // Back has a code of its own: in the list it leads to the parent, not nowhere as F2 does.
+    {"Back", PhysicalKey::Back, 0, Qt::Key_Back, "the parent folder (the back row)", true},
 };
 
 bool sameText(const char* a, const char* b) {
@@ -64,9 +71,10 @@ int keyCode(const DecodedKey& key) {
     return -1;
 }
 
-std::vector<KeyGroup> keyGroups() {
+std::vector<KeyGroup> keyGroups(bool windowOnly) {
     std::vector<KeyGroup> groups;
     for (const KeyBinding& b : kBindings) {
+        if (b.windowOnly && !windowOnly) continue;
         if (!groups.empty() && groups.back().code == b.code &&
             sameText(groups.back().browsing, b.browsing)) {
             groups.back().names += std::string(", ") + b.name;
@@ -87,7 +95,7 @@ std::string keyMapText(const std::vector<KeyUse>& playing) {
     std::string text =
         "| Key | Key code | In the list | While playing |\n"
         "|---|---|---|---|\n";
-    for (const KeyGroup& g : keyGroups()) {
+    for (const KeyGroup& g : keyGroups(true)) {
         std::string use;
         for (const KeyUse& u : playing)
             if (u.code == g.code) use = u.text;

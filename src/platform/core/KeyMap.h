@@ -40,6 +40,13 @@ enum class PhysicalKey {
     F12,
     FocusIn,   // the terminal gained the focus (its focus reports)
     FocusOut,  // and lost it
+    // The keys of a phone, a headset and a media keyboard. No terminal here sends them;
+    // a window gets them from the window system.
+    PlayPause,
+    MediaStop,
+    VolumeUp,
+    VolumeDown,
+    Back,
 };
 
 struct DecodedKey {
@@ -54,9 +61,10 @@ struct DecodedKey {
 struct KeyBinding {
     const char* name;  // the key as the user reads it: "Shift-Left", "q"
     PhysicalKey key;
-    char32_t ch;           // for PhysicalKey::Char
-    int code;              // the Qt key code it gives
-    const char* browsing;  // what it does while the list is shown, or nullptr
+    char32_t ch;              // for PhysicalKey::Char
+    int code;                 // the Qt key code it gives
+    const char* browsing;     // what it does while the list is shown, or nullptr
+    bool windowOnly = false;  // only a window gets it (a media key): the terminal's help omits it
 };
 
 // The whole key map, in the order it is documented.
@@ -65,15 +73,17 @@ const std::vector<KeyBinding>& keyBindings();
 // The Qt key code of a decoded key, or -1 when the map has none for it.
 int keyCode(const DecodedKey& key);
 
-// Bindings with the same code, joined: "PgUp, +, *".
+// Bindings with the same code, joined: "PgUp, +, *"; with windowOnly, the keys only a
+// window gets too ("PgUp, +, *, Volume Up").
 struct KeyGroup {
     std::string names;
     int code;
     const char* browsing;
 };
-std::vector<KeyGroup> keyGroups();
+std::vector<KeyGroup> keyGroups(bool windowOnly = false);
 
-// The names of the keys that give code, joined as in keyGroups; empty when none does.
+// The names of the keys a terminal can send that give code, joined as in keyGroups; empty
+// when none does.
 std::string keyNames(int code);
 
 // What a key does in some use, as the user reads it (UTF-8).
@@ -82,8 +92,9 @@ struct KeyUse {
     std::string text;
 };
 
-// The key map as the Markdown table that README.md carries, with playing saying what the
-// keys do while a file plays (a code without a key here has no row).
+// The key map as the Markdown table that README.md carries, the window's own keys included,
+// with playing saying what the keys do while a file plays (a code without a key here has no
+// row).
 std::string keyMapText(const std::vector<KeyUse>& playing);
 
 }  // namespace platform

@@ -22,7 +22,7 @@ const KeyNameEntry kKeyNames[] = {
     {"Next", Qt::Key_Next},     {"F1", Qt::Key_F1},       {"F2", Qt::Key_F2},
     {"F3", Qt::Key_F3},         {"F9", Qt::Key_F9},       {"F10", Qt::Key_F10},
     {"F26", Qt::Key_F26},       {"F28", Qt::Key_F28},     {"F29", Qt::Key_F29},
-    {"Space", Qt::Key_Space},
+    {"Space", Qt::Key_Space},   {"Back", Qt::Key_Back},
 };
 
 }  // namespace

@@ -27,6 +27,7 @@ enum Key {
     Key_F26 = 0x1049,
     Key_F28 = 0x104B,
     Key_F29 = 0x104C,
+    Key_Back = 0x1061,  // a phone's Back key
     Key_Space = 0x20,
 };
 

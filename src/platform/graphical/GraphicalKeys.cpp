@@ -38,6 +38,12 @@ const KeyOf kKeys[] = {
     {SDLK_F10, PhysicalKey::F10, PhysicalKey::F10},
     {SDLK_F11, PhysicalKey::F11, PhysicalKey::F11},
     {SDLK_F12, PhysicalKey::F12, PhysicalKey::F12},
+    // A headset's button and a phone's keys. SDL reports XF86AudioPause as play as well.
+    {SDLK_AUDIOPLAY, PhysicalKey::PlayPause, PhysicalKey::PlayPause},
+    {SDLK_AUDIOSTOP, PhysicalKey::MediaStop, PhysicalKey::MediaStop},
+    {SDLK_VOLUMEUP, PhysicalKey::VolumeUp, PhysicalKey::VolumeUp},
+    {SDLK_VOLUMEDOWN, PhysicalKey::VolumeDown, PhysicalKey::VolumeDown},
+    {SDLK_AC_BACK, PhysicalKey::Back, PhysicalKey::Back},
 };
 
 }  // namespace

@@ -83,9 +83,11 @@ TEST(KeyMap, TextJoinsAliasesAndNamesCodes) {
                                              {Qt::Key_F2, "stop"},
                                              {Qt::Key_F3, "nothing on this terminal"}});
     for (const char* row : {
-             "| PgUp, +, * | `Key_Prior` | page up | volume up |\n",
+             // The keys only a window gets join the README's rows.
+             "| PgUp, +, *, Volume Up | `Key_Prior` | page up | volume up |\n",
+             "| F2, q, Stop | `Key_F2` |  | stop |\n",
+             "| Back | `Key_Back` | the parent folder (the back row) |  |\n",
              "| Shift-Left, < | `Key_F28` |  | seek back 300 s |\n",
-             "| F2, q | `Key_F2` |  | stop |\n",
              "| F9 | `Key_F9` | left soft key (options menu) |  |\n",
              "| Left | `Key_Left` |  |  |\n",
          })
@@ -94,9 +96,11 @@ TEST(KeyMap, TextJoinsAliasesAndNamesCodes) {
 }
 
 TEST(KeyMap, KeyNamesJoinTheKeysOfOneCode) {
+    // A terminal's help names only what a terminal sends: no media keys, no Back.
     const std::pair<int, const char*> cases[] = {
-        {Qt::Key_Prior, "PgUp, +, *"},  {Qt::Key_Next, "PgDn, -, /"}, {Qt::Key_F2, "F2, q"},
-        {Qt::Key_F28, "Shift-Left, <"}, {Qt::Key_Home, "Home"},       {Qt::Key_F3, ""},
+        {Qt::Key_F26, "Space, p"},    {Qt::Key_Back, ""},    {Qt::Key_Prior, "PgUp, +, *"},
+        {Qt::Key_Next, "PgDn, -, /"}, {Qt::Key_F2, "F2, q"}, {Qt::Key_F28, "Shift-Left, <"},
+        {Qt::Key_Home, "Home"},       {Qt::Key_F3, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::keyNames(c.first), c.second) << c.first;
 }

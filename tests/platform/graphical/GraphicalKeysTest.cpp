@@ -32,6 +32,13 @@ const KeyCase kKeyCases[] = {
     {SDLK_F9, KMOD_NONE, Qt::Key_F9},
     {SDLK_F10, KMOD_NONE, Qt::Key_F10},
     {SDLK_F10, KMOD_LSHIFT, Qt::Key_F10},
+    // A phone's and a headset's keys give the codes of the keys they stand for.
+    {SDLK_AUDIOPLAY, KMOD_NONE, Qt::Key_F26},
+    {SDLK_AUDIOSTOP, KMOD_NONE, Qt::Key_F2},
+    {SDLK_VOLUMEUP, KMOD_NONE, Qt::Key_Prior},
+    {SDLK_VOLUMEDOWN, KMOD_NONE, Qt::Key_Next},
+    {SDLK_AC_BACK, KMOD_NONE, Qt::Key_Back},
+    {SDLK_AUDIONEXT, KMOD_NONE, -1},
     // Keys with characters come as text; as keys they give nothing, so no press counts twice.
     {SDLK_q, KMOD_NONE, -1},
     {SDLK_SPACE, KMOD_NONE, -1},
