@@ -9,6 +9,7 @@
 #include "DuplexPipe.h"
 #include "ProgramPlace.h"
 #include "QApplication.h"
+#include "QDir.h"
 #include "Settings.h"
 #include "ZConfig.h"
 #include "ZGlobal.h"
@@ -118,8 +119,12 @@ ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
                             SLOT(slotAbout()), true, false, false, kAboutEntry, -1, false);
 
     // A remembered folder that has gone (a card taken out, a folder renamed) gives way to
-    // its nearest parent, so that the first screen is never an empty list.
-    listNearest(lastDir);
+    // its nearest parent, so that the first screen is never an empty list. Without one, a
+    // start from a terminal lists the folder it was started in; a launcher's folder is
+    // the program's own or some other folder of the desktop's, so that start lists home.
+    QString first = lastDir;
+    if (first.isNull() && qApp && qApp->startedFromLauncher()) first = QDir::homeDirPath();
+    listNearest(first);
 
     QObject::connect(listBox, SIGNAL(selected(int)), this, SLOT(slotSelected(int)));
     softKey->setClickedSlot(ZSoftKey::RIGHT, this, SLOT(slotQuit()));

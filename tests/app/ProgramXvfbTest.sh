@@ -100,8 +100,9 @@ click_row() {
 }
 
 # 1. Started as from a launcher (no terminal on standard input, no backend named), the
-#    window comes up with its title, phone-shaped.
-(cd "$work/Music" && exec env -u OMBRIVANE_BACKEND ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null \
+#    window comes up with its title, phone-shaped. On this first start it lists the home
+#    folder, not the one the launcher started it in.
+(cd "$work/app" && exec env -u OMBRIVANE_BACKEND HOME="$work/Music" ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null \
     >"$work/run/out" 2>"$work/run/err") &
 app_pid=$!
 win=$(xvfb_window_of "$app_pid" ombrivane) || { echo "FAIL: no window" >&2; exit 1; }

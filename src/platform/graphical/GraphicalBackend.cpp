@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -161,6 +162,9 @@ class GraphicalBackend : public Backend {
         if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return QRect();
         return QRect(0, 0, bounds.w, bounds.h);
     }
+
+    // A launcher gives no terminal; started from one, the window is asked for by name.
+    bool startedFromLauncher() const override { return !isatty(STDIN_FILENO); }
 
     void setScreenSaver(bool allowed) override {
         if (!videoUp) return;

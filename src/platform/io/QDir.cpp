@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -516,4 +517,12 @@ QStringList QDir::entryList(int filterSpec, int sortSpec) const {
     if ((sort & 0x03) != Unsorted && (dirsFirst || (sort & (IgnoreCase | Reversed))))
         sortListed(names, dirs, sort);
     return names;
+}
+
+QString QDir::homeDirPath() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return QString::fromLocal8Bit(home);
+    const passwd* user = getpwuid(getuid());
+    if (user && user->pw_dir && user->pw_dir[0] == '/') return QString::fromLocal8Bit(user->pw_dir);
+    return QString("/");
 }

@@ -75,6 +75,9 @@ class QDir {
     QString canonicalPath() const;
     // The path as given to the constructor.
     QString path() const { return dirPath; }
+    // The user's home folder: HOME when it is an absolute path, else the user's entry in
+    // the password database, else "/".
+    static QString homeDirPath();
 
     // What identifies the state of a directory: its change time, size and inode as stat
     // reports them. Any entry added, removed or renamed changes the change time.

@@ -59,6 +59,9 @@ class Backend : public platform::EffectLog {
     // The program's window as it is when it fills the screen, in pixels; empty where the
     // backend has no pixels or does not know them (a terminal, a script).
     virtual QRect fullScreenArea() const { return QRect(); }
+    // True when the program was started from a desktop's launcher rather than a terminal,
+    // so that the folder it was started in says nothing of what the user wants to see.
+    virtual bool startedFromLauncher() const { return false; }
     // Allows the display's screen saver (true) or holds it off (false).
     virtual void setScreenSaver(bool allowed) { (void)allowed; }
 };

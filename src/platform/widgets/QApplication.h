@@ -62,6 +62,8 @@ class QApplication : public QObject {
     static bool sendEvent(QWidget* receiver, QEvent* e);
 
     Backend* backend() const { return screen.get(); }
+    // Whether a desktop's launcher started the program (not a terminal).
+    bool startedFromLauncher() const { return screen && screen->startedFromLauncher(); }
 
     // A widget is being deleted: no reference to it survives.
     void forget(QWidget* widget);
