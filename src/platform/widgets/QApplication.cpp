@@ -191,8 +191,9 @@ bool QApplication::turn(bool mayBlock, bool scriptEndsProgram) {
     if (screen->inputFd() >= 0) {
         // Events the display library has already read stay invisible to poll(): they are
         // taken before the loop would sleep on a descriptor with nothing left on it.
+        // Something moving on screen wakes the loop for its next frame; at rest it sleeps.
         bool queued = screen->inputQueued();
-        bool served = serveDescriptors(mayBlock && !queued ? -1 : 0);
+        bool served = serveDescriptors(mayBlock && !queued ? screen->nextFrameMs() : 0);
         if (!queued || inputEnded) return served;
         if (!screen->readInput(pending)) {
             inputEnded = true;

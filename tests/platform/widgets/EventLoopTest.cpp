@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -339,6 +341,59 @@ TEST(EventLoopQueuedInputTest, QueuedInputIsHandledWithoutWaitingOnTheDescriptor
     EXPECT_EQ(app.exec(), 0);
     EXPECT_EQ(window.log, std::vector<std::string>{"quit"});
     EXPECT_EQ(window.list->currentItem(), 1);
+}
+
+// A backend with something that moves by itself for a few frames, 2 ms apart, and no input
+// on its descriptor: the frames end with the quit key.
+class MovingBackend : public QueuedBackend {
+  public:
+    int nextFrameMs() override {
+        if (frames == 0) return -1;
+        ++asked;
+        auto left = due - std::chrono::steady_clock::now();
+        return std::max(
+            0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    }
+    bool inputQueued() override {
+        ++wakes;
+        return frames > 0 && std::chrono::steady_clock::now() >= due;
+    }
+    bool readInput(std::vector<InputEvent>& out) override {
+        if (frames > 0 && std::chrono::steady_clock::now() >= due) {
+            --frames;
+            due = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+            out.push_back({InputEvent::Scroll, 0, 1});
+            if (frames == 0) out.push_back({InputEvent::Key, Qt::Key_F10});
+        }
+        return true;
+    }
+    int frames = 5;
+    int asked = 0;
+    int wakes = 0;
+    std::chrono::steady_clock::time_point due = std::chrono::steady_clock::now();
+};
+
+TEST(EventLoopQueuedInputTest, FramesWakeTheLoopOnlyWhileSomethingMoves) {
+    auto backend = std::make_unique<MovingBackend>();
+    MovingBackend* moving = backend.get();
+    ASSERT_GE(moving->fds[0], 0);
+    int argc = 1;
+    char arg0[] = "./prog";
+    char* argv[] = {arg0, nullptr};
+    platform::setNextBackend(std::move(backend));
+    ZApplication app(argc, argv, ZApplication::GuiClient);
+    Window window;
+    for (int i = 0; i < 20; ++i)
+        window.list->insertItem(new ZListBoxItem(window.list, "%I%M"), -1, true);
+    window.list->setVisibleRows(5);
+    app.showMainWidget(&window);
+    // Were the loop to sleep on the descriptor between frames, this would never return.
+    EXPECT_EQ(app.exec(), 0);
+    EXPECT_EQ(window.log, std::vector<std::string>{"quit"});
+    EXPECT_EQ(window.list->topItem(), 5);
+    EXPECT_GT(moving->asked, 0);
+    // Woken for its frames, not spinning between them.
+    EXPECT_LT(moving->wakes, 100);
 }
 
 // The display time-out reaches the backend as the screen saver: held off while it is 0.
