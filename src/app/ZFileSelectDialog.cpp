@@ -100,6 +100,8 @@ ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
     ZConfig* system = new ZConfig(QString(kSystemFile), false);
     displayTimeout = system->readNumEntry(kSystemGroup, kDisplayTimeoutKey, kDisplayTimeoutDefault);
 
+    if (qApp) qApp->setScaleSetting(config->readEntry(kDisplayGroup, kScaleKey, QString()));
+
     setMainWidgetTitle(QString("Ombrivane"));
     listBox = new ZListBox(QString(kRowLayout), this, 0, kListBoxClass);
     setContentWidget(listBox);

@@ -56,6 +56,10 @@ inline const char kPausedKey[] = "PAUSED";
 inline const char kEndedKey[] = "ENDED";
 inline const char kEndedWithKey[] = "ENDEDWITH";
 
+// How large the window draws (2: everything twice as tall); without it, the desktop's scale.
+inline const char kDisplayGroup[] = "DISPLAY";
+inline const char kScaleKey[] = "SCALE";
+
 inline const char kSystemGroup[] = "SYS_SYSTEM_SET";
 inline const char kDisplayTimeoutKey[] = "DisplayTimeout";
 inline constexpr int kDisplayTimeoutDefault = -1;

@@ -4,11 +4,13 @@
 #include <SDL_ttf.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "DisplayScale.h"
 #include "Environment.h"
 #include "GraphicalDraw.h"
 #include "GraphicalInput.h"
@@ -22,6 +24,11 @@ namespace {
 constexpr int kWindowWidth = 480;
 constexpr int kWindowHeight = 640;
 constexpr int kFontPixels = 18;
+
+std::string variable(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
 
 std::string oneLine(const char* text) {
     std::string s = text ? text : "";
@@ -72,8 +79,6 @@ class GraphicalBackend : public Backend {
             return false;
         }
         ttfUp = true;
-        fonts = std::make_unique<graphical::FontSet>();
-        if (!fonts->open(kFontPixels, error)) return false;
         window =
             SDL_CreateWindow("Ombrivane", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
@@ -93,8 +98,42 @@ class GraphicalBackend : public Backend {
             error = "no display: the display connection has no descriptor to wait on";
             return false;
         }
-        painter = std::make_unique<graphical::Painter>(renderer, *fonts);
+        scaleSources.xftDpi = graphical::resourceValue(native.resources, "Xft.dpi");
+        scaleSources.gdkScale = variable("GDK_SCALE");
+        scaleSources.qtScale = variable("QT_SCALE_FACTOR");
+        float dpi = 0;
+        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dpi, nullptr, nullptr) == 0)
+            scaleSources.displayDpi = dpi;
+        if (!openFonts(graphical::displayScale(scaleSources), error)) return false;
+        // Phone-shaped at the desktop's scale, within what the screen offers.
+        SDL_Rect usable = {0, 0, 0, 0};
+        int w = static_cast<int>(kWindowWidth * scale), h = static_cast<int>(kWindowHeight * scale);
+        if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) == 0 &&
+            usable.w > 0 && usable.h > 0) {
+            w = std::min(w, usable.w);
+            h = std::min(h, usable.h);
+        }
+        SDL_SetWindowSize(window, w, h);
         return true;
+    }
+
+    // Fonts, and the painter that draws with them, at scale s; false with why in error.
+    bool openFonts(double s, std::string& error) {
+        auto opened = std::make_unique<graphical::FontSet>();
+        if (!opened->open(static_cast<int>(kFontPixels * s + 0.5), error)) return false;
+        painter.reset();
+        fonts = std::move(opened);
+        painter = std::make_unique<graphical::Painter>(renderer, *fonts);
+        scale = s;
+        return true;
+    }
+
+    void setScaleSetting(const std::string& setting) override {
+        scaleSources.setting = setting;
+        double s = graphical::displayScale(scaleSources);
+        std::string error;
+        if (!renderer || s == scale || !openFonts(s, error)) return;
+        platform::requestRedraw();
     }
 
     void start() override {
@@ -180,6 +219,8 @@ class GraphicalBackend : public Backend {
     std::unique_ptr<graphical::FontSet> fonts;
     std::unique_ptr<graphical::Painter> painter;
     graphical::Layout layout;
+    graphical::ScaleSources scaleSources;
+    double scale = 1;
     bool videoUp = false;
     bool ttfUp = false;
     bool fullScreen = false;

@@ -21,6 +21,21 @@ int waylandDescriptor(wl_display* display) {
 }
 #endif
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The resources the desktop set on the X server (xrdb). Xlib is SDL's, loaded at run time,
+// so it is looked up where SDL loaded it rather than linked.
+std::string x11Resources(Display* display) {
+    void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library) return std::string();
+    using Get = char* (*)(Display*);
+    auto get = reinterpret_cast<Get>(dlsym(library, "XResourceManagerString"));
+    const char* text = get ? get(display) : nullptr;
+    std::string resources = text ? text : "";
+    dlclose(library);
+    return resources;
+}
+#endif
+
 }  // namespace
 
 NativeWindow nativeWindowOf(SDL_Window* window) {
@@ -32,6 +47,7 @@ NativeWindow nativeWindowOf(SDL_Window* window) {
     if (info.subsystem == SDL_SYSWM_X11) {
         native.fd = ConnectionNumber(info.info.x11.display);
         native.id = static_cast<unsigned long>(info.info.x11.window);
+        native.resources = x11Resources(info.info.x11.display);
     }
 #endif
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)

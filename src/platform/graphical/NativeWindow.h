@@ -6,11 +6,14 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace graphical {
 
 struct NativeWindow {
-    int fd = -1;           // readable while the display has sent something
-    unsigned long id = 0;  // the X11 window; 0 on Wayland
+    int fd = -1;            // readable while the display has sent something
+    unsigned long id = 0;   // the X11 window; 0 on Wayland
+    std::string resources;  // the X server's resource string (Xft.dpi and others); empty on Wayland
 };
 
 // The native side of window; fd stays -1 when it cannot be found.

@@ -63,6 +63,8 @@ class Backend : public platform::EffectLog {
     // The program's window as it is when it fills the screen, in pixels; empty where the
     // backend has no pixels or does not know them (a terminal, a script).
     virtual QRect fullScreenArea() const { return QRect(); }
+    // The scale the settings file asks for, as its text (empty: none), over the desktop's.
+    virtual void setScaleSetting(const std::string& setting) { (void)setting; }
     // True when the program was started from a desktop's launcher rather than a terminal,
     // so that the folder it was started in says nothing of what the user wants to see.
     virtual bool startedFromLauncher() const { return false; }

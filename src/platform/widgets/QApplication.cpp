@@ -291,3 +291,7 @@ void QApplication::handle(const InputEvent& e) {
     }
     dirty = true;
 }
+
+void QApplication::setScaleSetting(const QString& setting) {
+    if (screen) screen->setScaleSetting(setting.utf8());
+}

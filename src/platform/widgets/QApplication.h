@@ -14,6 +14,7 @@
 
 #include "Backend.h"
 #include "QObject.h"
+#include "QString.h"
 
 class QEvent;
 class QWidget;
@@ -62,6 +63,8 @@ class QApplication : public QObject {
     static bool sendEvent(QWidget* receiver, QEvent* e);
 
     Backend* backend() const { return screen.get(); }
+    // The settings file's scale (its text; null text: none), which overrides the desktop's.
+    void setScaleSetting(const QString& setting);
     // Whether a desktop's launcher started the program (not a terminal).
     bool startedFromLauncher() const { return screen && screen->startedFromLauncher(); }
 
