@@ -174,10 +174,7 @@ class GraphicalBackend : public Backend {
     void draw(const Scene& scene) override {
         if (!window) return;
         bool full = scene.window && scene.fullScreen;
-        if (full != fullScreen) {
-            SDL_SetWindowFullscreen(window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            fullScreen = full;
-        }
+        if (full != fullScreen) setFullScreen(full);
         if (full && !scene.listShown && scene.modals.empty() && nativeId) {
             // The player draws into this window: one black frame, then nothing over it.
             if (!blanked) painter->blank();
@@ -202,6 +199,35 @@ class GraphicalBackend : public Backend {
         return QRect(0, 0, bounds.w, bounds.h);
     }
 
+    // Full screen while a file plays, and the window as it was afterwards (maximised too).
+    void setFullScreen(bool full) {
+        fullScreen = full;
+        if (full) {
+            wasMaximised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+            // With no window manager to ask, the window covers the screen by itself.
+            byHand = !graphical::windowManagerRuns(window);
+            if (!byHand) {
+                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+                return;
+            }
+            SDL_GetWindowPosition(window, &before.x, &before.y);
+            SDL_GetWindowSize(window, &before.w, &before.h);
+            SDL_Rect screen;
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen) != 0) return;
+            SDL_SetWindowPosition(window, screen.x, screen.y);
+            SDL_SetWindowSize(window, screen.w, screen.h);
+            SDL_RaiseWindow(window);
+            return;
+        }
+        if (byHand) {
+            SDL_SetWindowSize(window, before.w, before.h);
+            SDL_SetWindowPosition(window, before.x, before.y);
+        } else {
+            SDL_SetWindowFullscreen(window, 0);
+        }
+        if (wasMaximised) SDL_MaximizeWindow(window);
+    }
+
     // A launcher gives no terminal; started from one, the window is asked for by name.
     bool startedFromLauncher() const override { return !isatty(STDIN_FILENO); }
 
@@ -224,6 +250,11 @@ class GraphicalBackend : public Backend {
     bool videoUp = false;
     bool ttfUp = false;
     bool fullScreen = false;
+    // What full screen changed: the window was maximised; it was made full screen without a
+    // window manager, from that place and size.
+    bool wasMaximised = false;
+    bool byHand = false;
+    SDL_Rect before = {0, 0, 0, 0};
     bool blanked = false;
     int fd = -1;
     unsigned long nativeId = 0;

@@ -34,6 +34,35 @@ std::string x11Resources(Display* display) {
     dlclose(library);
     return resources;
 }
+
+// Whether the root window names a window manager's check window (the EWMH way to say that
+// one runs). Xlib as above.
+bool x11ManagerRuns(Display* display) {
+    void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library) return true;
+    using InternAtom = Atom (*)(Display*, const char*, Bool);
+    using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                                unsigned long*, unsigned long*, unsigned char**);
+    using Free = int (*)(void*);
+    auto intern = reinterpret_cast<InternAtom>(dlsym(library, "XInternAtom"));
+    auto get = reinterpret_cast<GetProperty>(dlsym(library, "XGetWindowProperty"));
+    auto release = reinterpret_cast<Free>(dlsym(library, "XFree"));
+    bool runs = true;
+    if (intern && get && release) {
+        Atom check = intern(display, "_NET_SUPPORTING_WM_CHECK", True);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        runs = check != 0 &&
+               get(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type,
+                   &format, &items, &after, &data) == Success &&
+               items > 0;
+        if (data) release(data);
+    }
+    dlclose(library);
+    return runs;
+}
 #endif
 
 }  // namespace
@@ -54,6 +83,17 @@ NativeWindow nativeWindowOf(SDL_Window* window) {
     if (info.subsystem == SDL_SYSWM_WAYLAND) native.fd = waylandDescriptor(info.info.wl.display);
 #endif
     return native;
+}
+
+bool windowManagerRuns(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return x11ManagerRuns(info.info.x11.display);
+#endif
+    (void)window;
+    return true;
 }
 
 }  // namespace graphical

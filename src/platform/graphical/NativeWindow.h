@@ -19,6 +19,10 @@ struct NativeWindow {
 // The native side of window; fd stays -1 when it cannot be found.
 NativeWindow nativeWindowOf(SDL_Window* window);
 
+// False when window is on an X server that no window manager runs on (a kiosk session):
+// nobody there makes a window full screen or maximises it when asked. True elsewhere.
+bool windowManagerRuns(SDL_Window* window);
+
 }  // namespace graphical
 
 #endif
