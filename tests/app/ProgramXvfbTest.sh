@@ -171,8 +171,11 @@ xvfb_until dialog_gone || fail "the dialog did not close"
 #    moving the focus to another window pauses it; coming back resumes.
 xdotool key Down Down Return  # "song.mp3"
 xvfb_until test -s "$work/run/pid" || fail "the player did not start"
-grep -qx -- "-wid" "$work/run/argv" && grep -qx "$win" "$work/run/argv" ||
-    fail "the player was not given the window: $(tr '\n' ' ' <"$work/run/argv")"
+# Its picture goes into a window inside the program's own, so that the program can draw
+# around it.
+wid=$(awk 'previous == "-wid" { print } { previous = $0 }' "$work/run/argv")
+[ -n "$wid" ] && xwininfo -id "$wid" -tree | grep -q "Parent window id: $(printf '0x%x' "$win")" ||
+    fail "the player was not given a window inside the program's: $(tr '\n' ' ' <"$work/run/argv")"
 xvfb_until size_is "$screen" || fail "not full screen: $(xvfb_size "$win")"
 xmessage -geometry 200x100+10+10 other >/dev/null 2>&1 &
 other_pid=$!

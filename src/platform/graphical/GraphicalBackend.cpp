@@ -98,6 +98,7 @@ class GraphicalBackend : public Backend {
             error = "no display: the display connection has no descriptor to wait on";
             return false;
         }
+        picture = graphical::createPictureWindow(window);
         scaleSources.xftDpi = graphical::resourceValue(native.resources, "Xft.dpi");
         scaleSources.gdkScale = variable("GDK_SCALE");
         scaleSources.qtScale = variable("QT_SCALE_FACTOR");
@@ -141,6 +142,8 @@ class GraphicalBackend : public Backend {
     }
 
     void stop() override {
+        if (picture) graphical::destroyPictureWindow(window, picture);
+        picture = 0;
         painter.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
         renderer = nullptr;
@@ -166,8 +169,18 @@ class GraphicalBackend : public Backend {
         if (!window) return false;
         SDL_Event e;
         graphical::InputState state{&layout, nativeId != 0, fullScreen};
-        while (SDL_PollEvent(&e))
+        while (SDL_PollEvent(&e)) {
+            // The player takes the pointer's moves over its picture, so the library's idea
+            // of where the pointer is goes stale there: a press is placed by the server's.
+            if (pictureShown && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)) {
+                int gx = 0, gy = 0, wx = 0, wy = 0;
+                SDL_GetGlobalMouseState(&gx, &gy);
+                SDL_GetWindowPosition(window, &wx, &wy);
+                e.button.x = gx - wx;
+                e.button.y = gy - wy;
+            }
             if (graphical::translateEvent(e, state, out)) platform::requestRedraw();
+        }
         return true;
     }
 
@@ -178,17 +191,31 @@ class GraphicalBackend : public Backend {
         if (full && !scene.listShown && scene.modals.empty() && nativeId) {
             // The player draws into this window: one black frame, then nothing over it.
             if (!blanked) painter->blank();
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            showPicture({0, 0, w, h});
             blanked = true;
             layout = graphical::Layout();
             return;
         }
+        showPicture({0, 0, 0, 0});
         blanked = false;
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
         layout = painter->paint(scene, w, h);
     }
 
-    unsigned long nativeWindowId() const override { return nativeId; }
+    unsigned long nativeWindowId() const override { return picture ? picture : nativeId; }
+
+    // The player's picture window at area (window pixels); hidden for an empty one.
+    void showPicture(const SDL_Rect& area) {
+        bool shown = area.w > 0 && area.h > 0;
+        if (!picture || (!shown && !pictureShown)) return;
+        if (shown && pictureShown && SDL_RectEquals(&area, &pictureArea)) return;
+        graphical::placePictureWindow(window, picture, area);
+        pictureShown = shown;
+        pictureArea = area;
+    }
 
     // Full screen is the desktop's size on the window's display, whatever the window's now.
     QRect fullScreenArea() const override {
@@ -258,6 +285,10 @@ class GraphicalBackend : public Backend {
     bool blanked = false;
     int fd = -1;
     unsigned long nativeId = 0;
+    // The window the player draws its picture into, inside this one (X11 only).
+    unsigned long picture = 0;
+    bool pictureShown = false;
+    SDL_Rect pictureArea = {0, 0, 0, 0};
 };
 
 }  // namespace

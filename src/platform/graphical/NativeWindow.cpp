@@ -22,46 +22,62 @@ int waylandDescriptor(wl_display* display) {
 #endif
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-// The resources the desktop set on the X server (xrdb). Xlib is SDL's, loaded at run time,
-// so it is looked up where SDL loaded it rather than linked.
-std::string x11Resources(Display* display) {
-    void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!library) return std::string();
-    using Get = char* (*)(Display*);
-    auto get = reinterpret_cast<Get>(dlsym(library, "XResourceManagerString"));
-    const char* text = get ? get(display) : nullptr;
-    std::string resources = text ? text : "";
-    dlclose(library);
-    return resources;
+// The few Xlib calls made here. Xlib is SDL's, loaded at run time, so they are looked up
+// where SDL loaded it rather than linked; the library stays loaded while SDL's video runs.
+struct Xlib {
+    char* (*resourceManagerString)(Display*) = nullptr;
+    Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
+    int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                             unsigned long*, unsigned long*, unsigned char**) = nullptr;
+    int (*free)(void*) = nullptr;
+    Window (*createSimpleWindow)(Display*, Window, int, int, unsigned, unsigned, unsigned,
+                                 unsigned long, unsigned long) = nullptr;
+    int (*moveResizeWindow)(Display*, Window, int, int, unsigned, unsigned) = nullptr;
+    int (*mapWindow)(Display*, Window) = nullptr;
+    int (*unmapWindow)(Display*, Window) = nullptr;
+    int (*destroyWindow)(Display*, Window) = nullptr;
+    int (*flush)(Display*) = nullptr;
+    bool loaded = false;
+};
+
+template <typename F>
+void find(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
 }
 
-// Whether the root window names a window manager's check window (the EWMH way to say that
-// one runs). Xlib as above.
-bool x11ManagerRuns(Display* display) {
-    void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!library) return true;
-    using InternAtom = Atom (*)(Display*, const char*, Bool);
-    using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
-                                unsigned long*, unsigned long*, unsigned char**);
-    using Free = int (*)(void*);
-    auto intern = reinterpret_cast<InternAtom>(dlsym(library, "XInternAtom"));
-    auto get = reinterpret_cast<GetProperty>(dlsym(library, "XGetWindowProperty"));
-    auto release = reinterpret_cast<Free>(dlsym(library, "XFree"));
-    bool runs = true;
-    if (intern && get && release) {
-        Atom check = intern(display, "_NET_SUPPORTING_WM_CHECK", True);
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        runs = check != 0 &&
-               get(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type,
-                   &format, &items, &after, &data) == Success &&
-               items > 0;
-        if (data) release(data);
-    }
-    dlclose(library);
-    return runs;
+const Xlib& xlib() {
+    static Xlib calls = [] {
+        Xlib x;
+        void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (!library) return x;
+        find(library, "XResourceManagerString", x.resourceManagerString);
+        find(library, "XInternAtom", x.internAtom);
+        find(library, "XGetWindowProperty", x.getWindowProperty);
+        find(library, "XFree", x.free);
+        find(library, "XCreateSimpleWindow", x.createSimpleWindow);
+        find(library, "XMoveResizeWindow", x.moveResizeWindow);
+        find(library, "XMapWindow", x.mapWindow);
+        find(library, "XUnmapWindow", x.unmapWindow);
+        find(library, "XDestroyWindow", x.destroyWindow);
+        find(library, "XFlush", x.flush);
+        x.loaded = x.resourceManagerString && x.internAtom && x.getWindowProperty && x.free &&
+                   x.createSimpleWindow && x.moveResizeWindow && x.mapWindow && x.unmapWindow &&
+                   x.destroyWindow && x.flush;
+        return x;
+    }();
+    return calls;
+}
+
+// The X11 side of window, or false where it has none.
+bool x11Of(SDL_Window* window, Display*& display, Window& id) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        !xlib().loaded)
+        return false;
+    display = info.info.x11.display;
+    id = info.info.x11.window;
+    return true;
 }
 #endif
 
@@ -76,7 +92,9 @@ NativeWindow nativeWindowOf(SDL_Window* window) {
     if (info.subsystem == SDL_SYSWM_X11) {
         native.fd = ConnectionNumber(info.info.x11.display);
         native.id = static_cast<unsigned long>(info.info.x11.window);
-        native.resources = x11Resources(info.info.x11.display);
+        const char* resources =
+            xlib().loaded ? xlib().resourceManagerString(info.info.x11.display) : nullptr;
+        native.resources = resources ? resources : "";
     }
 #endif
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
@@ -87,13 +105,76 @@ NativeWindow nativeWindowOf(SDL_Window* window) {
 
 bool windowManagerRuns(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-        return x11ManagerRuns(info.info.x11.display);
-#endif
+    Display* display = nullptr;
+    Window id = 0;
+    if (!x11Of(window, display, id)) return true;
+    // A window manager names its check window on the root window (the EWMH way).
+    Atom check = xlib().internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool runs = xlib().getWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                         AnyPropertyType, &type, &format, &items, &after,
+                                         &data) == Success &&
+                items > 0;
+    if (data) xlib().free(data);
+    return runs;
+#else
     (void)window;
     return true;
+#endif
+}
+
+unsigned long createPictureWindow(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    Window parent = 0;
+    if (!x11Of(window, display, parent)) return 0;
+    // Black, and selecting no input of its own: clicks on the picture go on to the window
+    // around it, as long as the player does not take them either.
+    Window picture = xlib().createSimpleWindow(display, parent, 0, 0, 1, 1, 0, 0,
+                                               BlackPixel(display, DefaultScreen(display)));
+    xlib().flush(display);
+    return static_cast<unsigned long>(picture);
+#else
+    (void)window;
+    return 0;
+#endif
+}
+
+void placePictureWindow(SDL_Window* window, unsigned long picture, const SDL_Rect& area) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    Window parent = 0;
+    if (!picture || !x11Of(window, display, parent)) return;
+    if (area.w <= 0 || area.h <= 0) {
+        xlib().unmapWindow(display, picture);
+    } else {
+        xlib().moveResizeWindow(display, picture, area.x, area.y, static_cast<unsigned>(area.w),
+                                static_cast<unsigned>(area.h));
+        xlib().mapWindow(display, picture);
+    }
+    xlib().flush(display);
+#else
+    (void)window;
+    (void)picture;
+    (void)area;
+#endif
+}
+
+void destroyPictureWindow(SDL_Window* window, unsigned long picture) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    Window parent = 0;
+    if (!picture || !x11Of(window, display, parent)) return;
+    xlib().destroyWindow(display, picture);
+    xlib().flush(display);
+#else
+    (void)window;
+    (void)picture;
+#endif
 }
 
 }  // namespace graphical

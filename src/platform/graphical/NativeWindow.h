@@ -23,6 +23,14 @@ NativeWindow nativeWindowOf(SDL_Window* window);
 // nobody there makes a window full screen or maximises it when asked. True elsewhere.
 bool windowManagerRuns(SDL_Window* window);
 
+// A window of the X server inside window for the player's picture, made hidden, so that the
+// player draws there and the program around it (its controls stay in sight and within
+// reach); 0 where there can be none (Wayland). The caller destroys it.
+unsigned long createPictureWindow(SDL_Window* window);
+// Shows picture at area (window's own pixels); hides it for an empty area.
+void placePictureWindow(SDL_Window* window, unsigned long picture, const SDL_Rect& area);
+void destroyPictureWindow(SDL_Window* window, unsigned long picture);
+
 }  // namespace graphical
 
 #endif
