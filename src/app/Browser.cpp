@@ -175,6 +175,7 @@ bool ZFileSelectDialog::fillList(const QString& path, const QString& focus,
     }
 
     currentDir = canonical;
+    setFolderLine(currentDir);
     browsing->shown = dir.stamp();
     if (noBackRow && !isRoot(currentDir) && currentDir.length() > 1) {
         rows.addBack(kAtTop);
@@ -192,6 +193,7 @@ bool ZFileSelectDialog::backToKeptParent() {
     if (!QDir::unchangedSince(browsing->parentPath, browsing->parentStamp)) return false;
     listBox->putRows(std::move(browsing->parentRows));
     currentDir = browsing->parentPath;
+    setFolderLine(currentDir);
     browsing->shown = browsing->parentStamp;
     browsing->dropParent();
     // The rows come back with the cursor on the row that was chosen: the folder just left.

@@ -120,6 +120,9 @@ void ZFileSelectDialog::playFile(QString path) {
                 if (duplexPipeCommandEnded(playerStream.get())) qApp->unwatchDescriptor(ended);
             });
     }
+    // Without a window to draw into, the player opens one of its own: nothing to leave
+    // room for here.
+    hasPicture = info.width() > 0 && info.height() > 0 && winId() != 0;
     playingName = path.mid(path.findRev(QChar('/')) + 1);
     picture = info.width() > 0 && info.height() > 0
                   ? QString::number(info.width()) + QString("x") + QString::number(info.height())
@@ -239,6 +242,8 @@ void ZFileSelectDialog::stopPlayback() {
     isPaused = false;
     pausedByDeactivation = false;
     isPlaying = false;
+    hasPicture = false;
+    setPictureShown(false);
     setStatusLines({});
 }
 
@@ -289,6 +294,10 @@ void ZFileSelectDialog::showPlaybackStatus() {
         state = config->readEntry(kLanguageGroup, isPaused ? kPausedKey : kPlayingKey, QString());
     }
     setStatusLines({playingName, picture, state});
+    // The left soft key says what it does now: pause, or resume.
+    showPlayingControls(playingButtons());
+    // An ended player draws no picture any more; what it said shows instead.
+    setPictureShown(hasPicture && !playerEnded);
 }
 
 void ZFileSelectDialog::readPlaybackHelp() {
@@ -305,4 +314,38 @@ void ZFileSelectDialog::readPlaybackHelp() {
                 {key.code, config->readEntry(settings::kLanguageGroup, key.helpKey, QString())});
         }
     setKeyHelp(lines);
+    readPlayingControls();
+}
+
+void ZFileSelectDialog::readPlayingControls() {
+    using namespace settings;
+    // Seeking in the order of the time line, then the volume, then the display.
+    const char* const order[] = {kControlSeekBack300Key,
+                                 kControlSeekBack30Key,
+                                 kControlSeekForward30Key,
+                                 kControlSeekForward300Key,
+                                 kControlVolumeDownKey,
+                                 kControlVolumeUpKey,
+                                 kControlOsdKey};
+    std::vector<ZKeyHelpLine> buttons;
+    for (const char* label : order)
+        for (const PlaybackKey& key : playbackKeys())
+            if (key.controlKey && std::string(key.controlKey) == label)
+                buttons.push_back({key.code, config->readEntry(kLanguageGroup, label, QString())});
+    showPlayingControls(buttons);
+}
+
+void ZFileSelectDialog::showPlayingControls(const std::vector<ZKeyHelpLine>& buttons) {
+    using namespace settings;
+    // The soft keys press the pause and stop keys of the table, as their keys do.
+    int pause = 0, stop = 0;
+    for (const PlaybackKey& key : playbackKeys()) {
+        if (key.kind == PlaybackKeyKind::Pause && !pause) pause = key.code;
+        if (key.kind == PlaybackKeyKind::Stop && !stop) stop = key.code;
+    }
+    ZKeyHelpLine left = {
+        pause, config->readEntry(kLanguageGroup, isPaused ? kControlResumeKey : kControlPauseKey,
+                                 QString())};
+    ZKeyHelpLine right = {stop, config->readEntry(kLanguageGroup, kControlStopKey, QString())};
+    setPlayingControls(buttons, left, right);
 }

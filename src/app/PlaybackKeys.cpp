@@ -11,17 +11,22 @@ namespace {
 using namespace settings;
 
 const std::vector<PlaybackKey> kPlaybackKeys = {
-    {Qt::Key_Prior, PlaybackKeyKind::Command, "volume 1\n", kHelpVolumeUpKey},
-    {Qt::Key_Next, PlaybackKeyKind::Command, "volume 0\n", kHelpVolumeDownKey},
-    {Qt::Key_Left, PlaybackKeyKind::Command, "seek -30\n", kHelpSeekBack30Key},
-    {Qt::Key_Right, PlaybackKeyKind::Command, "seek +30\n", kHelpSeekForward30Key},
-    {Qt::Key_F28, PlaybackKeyKind::Command, "seek -300\n", kHelpSeekBack300Key},
-    {Qt::Key_F29, PlaybackKeyKind::Command, "seek +300\n", kHelpSeekForward300Key},
-    {Qt::Key_F26, PlaybackKeyKind::Pause, kPauseCommand, kHelpPauseKey},
-    {Qt::Key_F1, PlaybackKeyKind::Command, "osd\n", kHelpOsdKey},
-    {Qt::Key_F2, PlaybackKeyKind::Stop, kQuitCommand, kHelpStopKey},
+    {Qt::Key_Prior, PlaybackKeyKind::Command, "volume 1\n", kHelpVolumeUpKey, kControlVolumeUpKey},
+    {Qt::Key_Next, PlaybackKeyKind::Command, "volume 0\n", kHelpVolumeDownKey,
+     kControlVolumeDownKey},
+    {Qt::Key_Left, PlaybackKeyKind::Command, "seek -30\n", kHelpSeekBack30Key,
+     kControlSeekBack30Key},
+    {Qt::Key_Right, PlaybackKeyKind::Command, "seek +30\n", kHelpSeekForward30Key,
+     kControlSeekForward30Key},
+    {Qt::Key_F28, PlaybackKeyKind::Command, "seek -300\n", kHelpSeekBack300Key,
+     kControlSeekBack300Key},
+    {Qt::Key_F29, PlaybackKeyKind::Command, "seek +300\n", kHelpSeekForward300Key,
+     kControlSeekForward300Key},
+    {Qt::Key_F26, PlaybackKeyKind::Pause, kPauseCommand, kHelpPauseKey, nullptr},
+    {Qt::Key_F1, PlaybackKeyKind::Command, "osd\n", kHelpOsdKey, kControlOsdKey},
+    {Qt::Key_F2, PlaybackKeyKind::Stop, kQuitCommand, kHelpStopKey, nullptr},
     // A phone's way out of whatever is on show; in the list it leads to the parent folder.
-    {Qt::Key_Back, PlaybackKeyKind::Stop, kQuitCommand, kHelpStopKey},
+    {Qt::Key_Back, PlaybackKeyKind::Stop, kQuitCommand, kHelpStopKey, nullptr},
 };
 
 }  // namespace

@@ -16,6 +16,9 @@ struct PlaybackKey {
     PlaybackKeyKind kind;
     const char* command;  // the slave command line, ending in a line feed
     const char* helpKey;  // the key of its help text in the "LANGUAGE" group
+    // The key of the label of its button on the playing screen, or null for none (the
+    // pause and stop keys are the screen's soft keys instead).
+    const char* controlKey;
 };
 
 // The commands the window also sends without a key: pause and resume at focus changes,

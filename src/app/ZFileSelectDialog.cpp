@@ -84,6 +84,7 @@ ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
       toldNotStored(false),
       playingName(),
       picture(),
+      hasPicture(false),
       playerEnded(false),
       hiSpeedMode(false),
       config(nullptr) {

@@ -3,7 +3,9 @@
 #ifndef OMBRIVANE_APP_ZFILESELECTDIALOG_H
 #define OMBRIVANE_APP_ZFILESELECTDIALOG_H
 
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "DuplexStream.h"
 #include "PlayerEnd.h"
@@ -95,6 +97,10 @@ class ZFileSelectDialog : public ZKbMainWidget {
     void showPlaybackStatus();
     // Gives the window the playing screen's help: each playback key with its label.
     void readPlaybackHelp();
+    // Gives the window the playing screen's buttons, each with its label.
+    void readPlayingControls();
+    // The playing screen's buttons and its soft keys, labelled for the state it is in.
+    void showPlayingControls(const std::vector<ZKeyHelpLine>& buttons);
 
     ZListBox* listBox;
     ZSoftKey* softKey;
@@ -114,6 +120,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     // and whether the player has ended (its output reached its end).
     QString playingName;
     QString picture;
+    // The player draws its picture into the window (a picture, and a window to draw into).
+    bool hasPicture;
     bool playerEnded;
     // What the player's output said of its file: playing, played to its end, or failed.
     PlayerEnd fileEnd;

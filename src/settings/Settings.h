@@ -38,6 +38,18 @@ inline const char kHelpSeekForward300Key[] = "HELP_SEEK_FORWARD_300";
 inline const char kHelpPauseKey[] = "HELP_PAUSE";
 inline const char kHelpOsdKey[] = "HELP_OSD";
 inline const char kHelpStopKey[] = "HELP_STOP";
+// The labels of the playing screen's buttons and of its soft keys (pause while playing,
+// resume while paused, stop), for a touch.
+inline const char kControlSeekBack300Key[] = "CONTROL_SEEK_BACK_300";
+inline const char kControlSeekBack30Key[] = "CONTROL_SEEK_BACK_30";
+inline const char kControlSeekForward30Key[] = "CONTROL_SEEK_FORWARD_30";
+inline const char kControlSeekForward300Key[] = "CONTROL_SEEK_FORWARD_300";
+inline const char kControlVolumeDownKey[] = "CONTROL_VOLUME_DOWN";
+inline const char kControlVolumeUpKey[] = "CONTROL_VOLUME_UP";
+inline const char kControlOsdKey[] = "CONTROL_OSD";
+inline const char kControlPauseKey[] = "CONTROL_PAUSE";
+inline const char kControlResumeKey[] = "CONTROL_RESUME";
+inline const char kControlStopKey[] = "CONTROL_STOP";
 // Messages: the title of the message dialog, and its texts with their "%1" and "%2".
 inline const char kErrorTitleKey[] = "ERROR";
 inline const char kCannotOpenKey[] = "CANNOTOPEN";

@@ -9,6 +9,7 @@
 #ifndef OMBRIVANE_PLATFORM_SCENE_H
 #define OMBRIVANE_PLATFORM_SCENE_H
 
+#include <functional>
 #include <vector>
 
 #include "QPixmap.h"
@@ -42,6 +43,12 @@ struct ScenePlayingLine {
     QString text;
 };
 
+// A button of the playing screen: it presses the key of code.
+struct SceneControl {
+    int code = 0;
+    QString label;
+};
+
 // An open options menu or dialog.
 struct SceneModal {
     enum Kind { Menu, Dialog };
@@ -61,8 +68,8 @@ struct Scene {
     // body takes the whole screen and title and bar are gone.
     bool fullScreen = false;
     QString title;
-    // The folder on show, for a line under the title. The window names none so far: it is
-    // empty, and the backends leave the line out.
+    // The folder on show, for a line under the title; empty for none (the line is left out).
+    // Too long for its line, it loses its left end (folderShown says how).
     QString folder;
     bool softKeys = false;  // the soft key bar is shown
     QString leftKey;        // the labels, as set; a backend adds its own key names
@@ -72,9 +79,21 @@ struct Scene {
     bool listShown = false;
     SceneRows rows;
     std::vector<ScenePlayingLine> playing;
+    // While a file plays: the player draws a picture into the window (a backend keeps an
+    // area for it), and what a touch can do: buttons and the two soft keys of the playing
+    // screen (left: pause or resume, right: stop), each pressing the key of its code.
+    bool picture = false;
+    std::vector<SceneControl> controls;
+    SceneControl leftControl;
+    SceneControl rightControl;
     // Open menus and dialogs, innermost last; only the innermost takes input.
     std::vector<SceneModal> modals;
 };
+
+// A folder's path as a line of room units shows it, width measuring a text in those units:
+// whole when it fits, else its right end after "…", the folder itself being what matters.
+QString folderShown(const QString& folder, int room,
+                    const std::function<int(const QString&)>& width);
 
 // The first line to show when only fit lines fit, so that line highlighted (or the first,
 // for -1) stays in view: the one rule for every pop-up that does not fit.

@@ -32,6 +32,21 @@ IconId SceneRows::icon(int index) const {
     return list ? list->pixmap(index).id() : IconId::None;
 }
 
+QString folderShown(const QString& folder, int room,
+                    const std::function<int(const QString&)>& width) {
+    if (width(folder) <= room) return folder;
+    // The longest right end that fits after the ellipsis; paths are short, so a plain walk.
+    const QString ellipsis = QString::fromUtf8("\xE2\x80\xA6");
+    for (int cut = 1; cut < folder.length(); ++cut) {
+        // Never between the halves of a character beyond the first plane.
+        char16_t c = folder.at(cut).unicode();
+        if (c >= 0xDC00 && c <= 0xDFFF) continue;
+        QString shown = ellipsis + folder.mid(cut);
+        if (width(shown) <= room) return shown;
+    }
+    return ellipsis;
+}
+
 int firstShown(int highlighted, int fit) {
     return std::max(0, highlighted - std::max(1, fit) + 1);
 }
@@ -98,6 +113,7 @@ Scene SceneBuilder::build(QWidget* main, const std::vector<QWidget*>& modals) {
     scene.window = true;
     scene.fullScreen = window->isFullScreenMode();
     scene.title = window->mainWidgetTitle();
+    scene.folder = window->folderLine();
     if (ZSoftKey* keys = window->cstWidget(); keys && !scene.fullScreen) {
         scene.softKeys = true;
         scene.leftKey = keys->text(ZSoftKey::LEFT);
@@ -109,6 +125,11 @@ Scene SceneBuilder::build(QWidget* main, const std::vector<QWidget*>& modals) {
         scene.rows.list = list;
     } else if (scene.fullScreen) {
         scene.playing = playingLines(*window);
+        scene.picture = window->pictureShown();
+        for (const ZKeyHelpLine& b : window->playingButtons())
+            scene.controls.push_back({b.key, b.text});
+        scene.leftControl = {window->playingLeftKey().key, window->playingLeftKey().text};
+        scene.rightControl = {window->playingRightKey().key, window->playingRightKey().text};
     }
     for (const QWidget* modal : modals) {
         if (auto* menu = dynamic_cast<const ZOptionsMenu*>(modal))

@@ -49,6 +49,26 @@ void ZKbMainWidget::setStatusLines(const std::vector<QString>& lines) {
     update();
 }
 
+void ZKbMainWidget::setPlayingControls(const std::vector<ZKeyHelpLine>& b, const ZKeyHelpLine& left,
+                                       const ZKeyHelpLine& right) {
+    buttons = b;
+    leftControl = left;
+    rightControl = right;
+    update();
+}
+
+void ZKbMainWidget::setPictureShown(bool shown) {
+    if (shown == picture) return;
+    picture = shown;
+    update();
+}
+
+void ZKbMainWidget::setFolderLine(const QString& text) {
+    if (text == folder) return;
+    folder = text;
+    update();
+}
+
 bool ZKbMainWidget::event(QEvent* e) {
     switch (e->type()) {
         case QEvent::KeyPress:

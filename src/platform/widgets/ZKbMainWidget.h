@@ -44,6 +44,20 @@ class ZKbMainWidget : public QWidget {
     // Recorded as one "status" line when it changes.
     void setStatusLines(const std::vector<QString>& lines);
     const std::vector<QString>& statusLines() const { return status; }
+    // What a touch can do while the body is hidden: buttons, and the two soft keys of the
+    // playing screen, each pressing the key with its code. Drawing state only.
+    void setPlayingControls(const std::vector<ZKeyHelpLine>& buttons, const ZKeyHelpLine& left,
+                            const ZKeyHelpLine& right);
+    const std::vector<ZKeyHelpLine>& playingButtons() const { return buttons; }
+    const ZKeyHelpLine& playingLeftKey() const { return leftControl; }
+    const ZKeyHelpLine& playingRightKey() const { return rightControl; }
+    // Whether something (the player) draws a picture into the window while the body is
+    // hidden, so that a backend leaves room for it. Drawing state only.
+    void setPictureShown(bool shown);
+    bool pictureShown() const { return picture; }
+    // The folder on show, for a line under the title; null text for none. Drawing state only.
+    void setFolderLine(const QString& folder);
+    const QString& folderLine() const { return folder; }
 
     // Keys go the way the framework routes them: the soft keys while their bar is shown
     // (F9 left, F10 right), then the body while it is shown, then keyPressEvent. A close
@@ -60,6 +74,11 @@ class ZKbMainWidget : public QWidget {
     bool fullScreen = false;
     std::vector<ZKeyHelpLine> keyHelpLines;
     std::vector<QString> status;
+    std::vector<ZKeyHelpLine> buttons;
+    ZKeyHelpLine leftControl = {0, QString()};
+    ZKeyHelpLine rightControl = {0, QString()};
+    bool picture = false;
+    QString folder;
 };
 
 #endif
