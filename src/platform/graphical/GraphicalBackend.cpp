@@ -124,8 +124,9 @@ class GraphicalBackend : public Backend {
         if (!opened->open(static_cast<int>(kFontPixels * s + 0.5), error)) return false;
         painter.reset();
         fonts = std::move(opened);
-        painter = std::make_unique<graphical::Painter>(renderer, *fonts);
+        painter = std::make_unique<graphical::Painter>(renderer, *fonts, s);
         scale = s;
+        touch.gestures.setScale(s);
         return true;
     }
 
@@ -161,14 +162,24 @@ class GraphicalBackend : public Backend {
 
     bool inputQueued() override {
         if (!window) return false;
+        if (touch.gestures.nextFrameIn(SDL_GetTicks()) == 0) return true;
         SDL_PumpEvents();
         return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
     }
 
+    // A flicked list coasts on the frames it asks for; at rest there are none.
+    int nextFrameMs() override { return window ? touch.gestures.nextFrameIn(SDL_GetTicks()) : -1; }
+
     bool readInput(std::vector<InputEvent>& out) override {
         if (!window) return false;
         SDL_Event e;
-        graphical::InputState state{&layout, nativeId != 0, fullScreen};
+        graphical::InputState state{&layout, nativeId != 0, fullScreen, &touch};
+        Uint32 now = SDL_GetTicks();
+        if (touch.gestures.nextFrameIn(now) == 0) {
+            graphical::coastFrame(now, state, out);
+            // A list that is gone has nothing left to coast.
+            if (!layout.listShown) touch.gestures = graphical::GestureRecognizer(scale);
+        }
         while (SDL_PollEvent(&e)) {
             // The player takes the pointer's moves over its picture, so the library's idea
             // of where the pointer is goes stale there: a press is placed by the server's.
@@ -188,21 +199,13 @@ class GraphicalBackend : public Backend {
         if (!window) return;
         bool full = scene.window && scene.fullScreen;
         if (full != fullScreen) setFullScreen(full);
-        if (full && !scene.listShown && scene.modals.empty() && nativeId) {
-            // The player draws into this window: one black frame, then nothing over it.
-            if (!blanked) painter->blank();
-            int w = 0, h = 0;
-            SDL_GetWindowSize(window, &w, &h);
-            showPicture({0, 0, w, h});
-            blanked = true;
-            layout = graphical::Layout();
-            return;
-        }
-        showPicture({0, 0, 0, 0});
-        blanked = false;
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
-        layout = painter->paint(scene, w, h);
+        layout = painter->paint(scene, w, h, touch.controlsShown);
+        // The player draws its picture into the window inside this one, over the area the
+        // frame left for it; a menu or dialog on top hides it.
+        bool picture = full && scene.modals.empty() && nativeId;
+        showPicture(picture ? layout.pictureArea : SDL_Rect{0, 0, 0, 0});
     }
 
     unsigned long nativeWindowId() const override { return picture ? picture : nativeId; }
@@ -229,6 +232,8 @@ class GraphicalBackend : public Backend {
     // Full screen while a file plays, and the window as it was afterwards (maximised too).
     void setFullScreen(bool full) {
         fullScreen = full;
+        // Each file starts with the picture alone; a tap brings the controls.
+        touch.controlsShown = false;
         if (full) {
             wasMaximised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
             // With no window manager to ask, the window covers the screen by itself.
@@ -272,6 +277,7 @@ class GraphicalBackend : public Backend {
     std::unique_ptr<graphical::FontSet> fonts;
     std::unique_ptr<graphical::Painter> painter;
     graphical::Layout layout;
+    graphical::Touch touch;
     graphical::ScaleSources scaleSources;
     double scale = 1;
     bool videoUp = false;
@@ -282,7 +288,6 @@ class GraphicalBackend : public Backend {
     bool wasMaximised = false;
     bool byHand = false;
     SDL_Rect before = {0, 0, 0, 0};
-    bool blanked = false;
     int fd = -1;
     unsigned long nativeId = 0;
     // The window the player draws its picture into, inside this one (X11 only).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "DisplayScale.h"
+
 namespace graphical {
 
 namespace {
@@ -24,6 +26,12 @@ const Colour kFolder = {222, 170, 48};
 const Colour kFileBody = {250, 250, 250};
 const Colour kFileEdge = {110, 110, 120};
 const Colour kRowRule = {226, 226, 230};
+const Colour kFolderLine = {226, 232, 242};
+const Colour kFolderText = {60, 70, 90};
+const Colour kIndicator = {150, 150, 160};
+const Colour kPlayingText = {190, 190, 200};
+const Colour kStatusStrip = {24, 24, 28};
+const Colour kControl = {58, 58, 66};
 
 bool inside(const SDL_Rect& r, int x, int y) {
     return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
@@ -72,7 +80,10 @@ Click hitTest(const Layout& layout, int x, int y) {
                 return click;
             }
         }
-        if (layout.dialogTakesTap && inside(layout.dialogBox, x, y)) click.kind = Click::Dialog;
+        if (layout.dialogTakesTap && inside(layout.dialogBox, x, y))
+            click.kind = Click::Dialog;
+        else if (!inside(layout.dialogBox, x, y))
+            click.kind = Click::OutsideDialog;
         return click;
     }
     if (layout.menuOpen) {
@@ -84,6 +95,17 @@ Click hitTest(const Layout& layout, int x, int y) {
             }
         }
         if (!inside(layout.menuBox, x, y)) click.kind = Click::OutsideMenu;
+        return click;
+    }
+    if (layout.playing) {
+        for (const auto& control : layout.controls) {
+            if (inside(control.first, x, y)) {
+                click.kind = Click::Control;
+                click.value = control.second;
+                return click;
+            }
+        }
+        if (inside(layout.playingArea, x, y)) click.kind = Click::Playing;
         return click;
     }
     if (inside(layout.leftKey, x, y)) {
@@ -100,7 +122,8 @@ Click hitTest(const Layout& layout, int x, int y) {
     return click;
 }
 
-Painter::Painter(SDL_Renderer* r, FontSet& f) : renderer(r), fonts(f), cache(r, f) {}
+Painter::Painter(SDL_Renderer* r, FontSet& f, double s)
+    : renderer(r), fonts(f), scale(s), cache(r, f) {}
 
 namespace {
 
@@ -190,13 +213,89 @@ void drawBox(Frame& f, const SDL_Rect& box) {
 
 }  // namespace
 
+namespace {
+
+// The playing screen, in lines of line pixels at scale.
+void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool controlsShown, int line,
+                  double scale, Layout& layout) {
+    const int pad = line / 2;
+    const int touch = touchTargetPixels(scale);
+    const int barHeight = std::max(line + line * 2 / 3, touch);
+    const int buttonHeight = std::max(line + line * 3 / 4, touch);
+    f.fill({0, 0, width, height}, {0, 0, 0});
+    layout.playing = true;
+    layout.playingArea = {0, 0, width, height};
+
+    // The controls, from the bottom: the soft keys, then the buttons, four to a row.
+    constexpr int kPerRow = 4;
+    const int buttons = static_cast<int>(scene.controls.size());
+    const int buttonRows = (buttons + kPerRow - 1) / kPerRow;
+    int controlsTop = height;
+    if (controlsShown) {
+        controlsTop = std::max(0, height - barHeight - buttonRows * buttonHeight);
+        int y = height - barHeight;
+        f.fill({0, y, width, barHeight}, kSoftKeyBar);
+        int half = width / 2;
+        f.text(scene.leftControl.label, pad, y, barHeight, half - 2 * pad, kOnDark);
+        int rw = std::min(f.width(scene.rightControl.label), half - 2 * pad);
+        f.text(scene.rightControl.label, width - pad - rw, y, barHeight, half - 2 * pad, kOnDark);
+        for (int i = 0; i < buttons; ++i) {
+            int row = i / kPerRow, column = i % kPerRow;
+            int inRow = std::min(kPerRow, buttons - row * kPerRow);
+            int x0 = width * column / inRow, x1 = width * (column + 1) / inRow;
+            SDL_Rect cell = {x0, controlsTop + row * buttonHeight, x1 - x0, buttonHeight};
+            SDL_Rect face = {cell.x + 1, cell.y + 1, cell.w - 2, cell.h - 2};
+            f.fill(face, kControl);
+            const QString& label = scene.controls[static_cast<size_t>(i)].label;
+            int lw = std::min(f.width(label), face.w - 2);
+            f.text(label, face.x + (face.w - lw) / 2, face.y, face.h, face.w - 2, kOnDark);
+            layout.controls.emplace_back(cell, scene.controls[static_cast<size_t>(i)].code);
+        }
+        layout.controls.emplace_back(SDL_Rect{0, y, half, barHeight}, scene.leftControl.code);
+        layout.controls.emplace_back(SDL_Rect{half, y, width - half, barHeight},
+                                     scene.rightControl.code);
+    }
+
+    std::vector<const ScenePlayingLine*> status;
+    for (const ScenePlayingLine& l : scene.playing)
+        if (l.keys.isEmpty()) status.push_back(&l);
+    if (scene.picture) {
+        // The picture above, what is going on in a strip under it.
+        int strip = static_cast<int>(status.size()) * line + pad;
+        int pictureBottom = std::max(0, controlsTop - strip);
+        layout.pictureArea = {0, 0, width, pictureBottom};
+        f.fill({0, pictureBottom, width, controlsTop - pictureBottom}, kStatusStrip);
+        int y = pictureBottom + pad / 2;
+        for (const ScenePlayingLine* l : status) {
+            f.text(l->text, pad, y, line, width - 2 * pad, kOnDark);
+            y += line;
+        }
+        return;
+    }
+    // No picture (a sound, or a player that has ended): what the terminal shows, the file
+    // and its state and what the keys do, centred above the controls.
+    const std::vector<ScenePlayingLine>& lines = scene.playing;
+    int y = std::max(0, (controlsTop - static_cast<int>(lines.size()) * line) / 2);
+    for (size_t i = 0; i < lines.size() && y + line <= controlsTop; ++i) {
+        if (lines[i].keys.isEmpty()) {
+            f.text(lines[i].text, pad, y, line, width - 2 * pad, kOnDark);
+        } else {
+            f.text(lines[i].keys, pad, y, line, width / 2 - pad, kOnDark);
+            f.text(lines[i].text, width / 2, y, line, width / 2 - pad, kPlayingText);
+        }
+        y += line;
+    }
+}
+
+}  // namespace
+
 void Painter::blank() {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
 }
 
-Layout Painter::paint(const Scene& scene, int width, int height) {
+Layout Painter::paint(const Scene& scene, int width, int height, bool controlsShown) {
     Layout layout;
     Frame f(renderer, cache);
     f.fill({0, 0, width, height}, kBackground);
@@ -206,9 +305,11 @@ Layout Painter::paint(const Scene& scene, int width, int height) {
     }
     const int line = std::max(1, fonts.lineHeight());
     const int pad = line / 2;
+    // Whatever a finger presses is at least a fingertip tall.
+    const int touch = touchTargetPixels(scale);
     const int titleHeight = line + line * 2 / 3;
-    const int barHeight = line + line * 2 / 3;
-    const int rowHeight = line + line * 3 / 4;
+    const int barHeight = std::max(line + line * 2 / 3, touch);
+    const int rowHeight = std::max(line + line * 3 / 4, touch);
     const int icon = line * 4 / 5;
 
     int y0 = 0;
@@ -217,6 +318,14 @@ Layout Painter::paint(const Scene& scene, int width, int height) {
         int w = std::min(f.width(scene.title), width - 2 * pad);
         f.text(scene.title, (width - w) / 2, 0, titleHeight, width - 2 * pad, kOnDark);
         y0 = titleHeight;
+        if (!scene.folder.isEmpty()) {
+            int folderHeight = line + pad / 2;
+            f.fill({0, y0, width, folderHeight}, kFolderLine);
+            QString shown = folderShown(scene.folder, width - 2 * pad,
+                                        [&f](const QString& t) { return f.width(t); });
+            f.text(shown, pad, y0, folderHeight, width - 2 * pad, kFolderText);
+            y0 += folderHeight;
+        }
     }
     int bodyBottom = scene.softKeys ? height - barHeight : height;
 
@@ -242,20 +351,17 @@ Layout Painter::paint(const Scene& scene, int width, int height) {
             int x = pad + icon + pad;
             f.text(list.text(index), x, y, rowHeight, width - x - pad, current ? kOnDark : kText);
         }
-    } else if (scene.fullScreen) {
-        // The player's own window shows the picture; this one says what the keys do.
-        f.fill({0, 0, width, height}, {0, 0, 0});
-        const std::vector<ScenePlayingLine>& lines = scene.playing;
-        int y = std::max(0, (height - static_cast<int>(lines.size()) * line) / 2);
-        for (size_t i = 0; i < lines.size() && y + line <= height; ++i) {
-            if (lines[i].keys.isEmpty()) {
-                f.text(lines[i].text, pad, y, line, width - 2 * pad, kOnDark);
-            } else {
-                f.text(lines[i].keys, pad, y, line, width / 2 - pad, kOnDark);
-                f.text(lines[i].text, width / 2, y, line, width / 2 - pad, {190, 190, 200});
-            }
-            y += line;
+        // Where the rows on show are in a folder longer than the screen.
+        if (layout.count > rows) {
+            int area = bodyBottom - y0;
+            int w = std::max(3, static_cast<int>(3 * scale));
+            int h = std::max(touch / 2, area * rows / layout.count);
+            int y = y0 + static_cast<int>(static_cast<long long>(area - h) * layout.top /
+                                          std::max(1, layout.count - rows));
+            f.fill({width - w - 1, y, w, h}, kIndicator);
         }
+    } else if (scene.fullScreen) {
+        paintPlaying(f, scene, width, height, controlsShown, line, scale, layout);
     }
 
     if (scene.softKeys) {

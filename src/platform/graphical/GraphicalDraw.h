@@ -1,5 +1,7 @@
-// Paints a Scene into the window: the title, the rows with their icons, the soft-key bar,
-// the options menu above the left soft key and centred dialogs. Remembers where everything
+// Paints a Scene into the window: the title and the folder line, the rows with their icons
+// and a slim bar that says where they are in a long folder, the soft-key bar, the options
+// menu above the left soft key, centred dialogs, and the playing screen with its picture
+// area, status and controls. Remembers where everything
 // went, so that a click can be turned into the row, key or entry under it.
 #ifndef OMBRIVANE_PLATFORM_GRAPHICAL_GRAPHICALDRAW_H
 #define OMBRIVANE_PLATFORM_GRAPHICAL_GRAPHICALDRAW_H
@@ -34,22 +36,44 @@ struct Layout {
     bool dialogTakesTap = false;  // it has no choices: a tap on it answers it
     SDL_Rect dialogBox = {0, 0, 0, 0};
     std::vector<SDL_Rect> choices;
+    // While a file plays: the screen (a tap there shows or hides the controls), where the
+    // player's picture goes (empty without one), and the controls on show with the key code
+    // each presses (the buttons, then the soft keys).
+    bool playing = false;
+    SDL_Rect playingArea = {0, 0, 0, 0};
+    SDL_Rect pictureArea = {0, 0, 0, 0};
+    std::vector<std::pair<SDL_Rect, int>> controls;
 };
 
 // What a click at (x, y) means, given the last frame.
 struct Click {
-    enum Kind { Nothing, Row, LeftKey, RightKey, MenuEntry, OutsideMenu, Choice, Dialog };
+    enum Kind {
+        Nothing,
+        Row,
+        LeftKey,
+        RightKey,
+        MenuEntry,
+        OutsideMenu,
+        Choice,
+        Dialog,
+        OutsideDialog,
+        Control,  // a control of the playing screen
+        Playing,  // the playing screen beside its controls
+    };
     Kind kind = Nothing;
-    int value = 0;  // the row, the entry's id or the choice's index
+    int value = 0;  // the row, the entry's id, the choice's index or the control's key code
 };
 Click hitTest(const Layout& layout, int x, int y);
 
 class Painter {
   public:
-    Painter(SDL_Renderer* renderer, FontSet& fonts);
-    // Paints scene over the whole output (width by height pixels) and presents it. Tells
-    // the scene's rows how many fit, so that the list's page keys move by a screenful.
-    Layout paint(const Scene& scene, int width, int height);
+    // Draws with fonts at scale (the desktop's, 1 on an ordinary one): every bar, row and
+    // control at least as tall as a fingertip's target at that scale.
+    Painter(SDL_Renderer* renderer, FontSet& fonts, double scale = 1);
+    // Paints scene over the whole output (width by height pixels) and presents it, the
+    // playing screen's controls only when controlsShown. Tells the scene's rows how many
+    // fit, so that the list's page keys move by a screenful.
+    Layout paint(const Scene& scene, int width, int height, bool controlsShown = false);
     // A black frame, presented (the picture of the player goes there).
     void blank();
     TextCache& text() { return cache; }
@@ -57,6 +81,7 @@ class Painter {
   private:
     SDL_Renderer* renderer;
     FontSet& fonts;
+    double scale;
     TextCache cache;
 };
 

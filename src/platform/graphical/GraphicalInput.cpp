@@ -1,5 +1,7 @@
 #include "GraphicalInput.h"
 
+#include <algorithm>
+
 #include "GraphicalKeys.h"
 #include "GraphicalText.h"
 #include "QEvent.h"
@@ -11,34 +13,98 @@ namespace {
 // Rows the list moves for one notch of the wheel.
 constexpr int kWheelRows = 3;
 
-void click(const Layout& layout, int x, int y, std::vector<InputEvent>& out) {
+// A click or a tap at (x, y); true when it chose something (a row, a key, an entry), so that
+// a second tap of a double tap does not choose again in what the first one opened.
+bool click(const Layout& layout, int x, int y, std::vector<InputEvent>& out) {
     Click c = hitTest(layout, x, y);
     switch (c.kind) {
         case Click::Row:
             out.push_back(
                 {c.value == layout.current ? InputEvent::ChooseRow : InputEvent::HighlightRow, 0,
                  c.value});
-            break;
+            return c.value == layout.current;
         case Click::LeftKey:
             out.push_back({InputEvent::Key, Qt::Key_F9, 0});
-            break;
+            return true;
         case Click::RightKey:
             out.push_back({InputEvent::Key, Qt::Key_F10, 0});
-            break;
+            return true;
         case Click::MenuEntry:
         case Click::Choice:
         case Click::Dialog:
             out.push_back({InputEvent::Answer, 0, c.value});
-            break;
+            return true;
         case Click::OutsideMenu:
+        case Click::OutsideDialog:
             out.push_back({InputEvent::Key, Qt::Key_Escape, 27});
-            break;
+            return true;
+        case Click::Control:
+            // What the key of its code does, by the same way as the key.
+            out.push_back({InputEvent::Key, c.value, 0});
+            return false;
+        case Click::Playing:
         case Click::Nothing:
             break;
     }
+    return false;
+}
+
+// The playing screen's answer to a tap (double: the second of a double tap).
+bool tapPlaying(const Layout& layout, Touch& touch, int x, int y, bool twice,
+                std::vector<InputEvent>& out) {
+    Click c = hitTest(layout, x, y);
+    if (c.kind == Click::Control) {
+        // Each tap of a button presses it: two quick seeks are two seeks.
+        out.push_back({InputEvent::Key, c.value, 0});
+        return false;
+    }
+    if (c.kind != Click::Playing) return false;
+    // The first tap showed or hid the controls; the second, in the left or the right third,
+    // seeks as Left or Right does and puts the controls back as they were.
+    touch.controlsShown = !touch.controlsShown;
+    if (twice) {
+        const SDL_Rect& a = layout.playingArea;
+        if (x < a.x + a.w / 3) out.push_back({InputEvent::Key, Qt::Key_Left, 0});
+        if (x >= a.x + a.w - a.w / 3) out.push_back({InputEvent::Key, Qt::Key_Right, 0});
+    }
+    return true;
+}
+
+// A drag of the list by dy pixels (the content up: positive), in whole rows.
+void scrollList(const Layout& layout, Touch& touch, int dy, std::vector<InputEvent>& out) {
+    if (!layout.listShown || layout.menuOpen || layout.dialogOpen) return;
+    touch.scrolled += dy;
+    int rows = touch.scrolled / std::max(1, layout.rowHeight);
+    touch.scrolled -= rows * layout.rowHeight;
+    if (rows) out.push_back({InputEvent::Scroll, 0, rows});
+}
+
+// What the recognizer made of a finger's move; true when the screen must be drawn again.
+bool gestures(const std::vector<Gesture>& made, const InputState& state,
+              std::vector<InputEvent>& out) {
+    Touch& touch = *state.touch;
+    const Layout& layout = *state.layout;
+    bool redraw = false;
+    for (const Gesture& g : made) {
+        if (g.kind == Gesture::Scroll) {
+            scrollList(layout, touch, g.dy, out);
+        } else if (layout.playing) {
+            redraw |= tapPlaying(layout, touch, g.x, g.y, g.kind == Gesture::DoubleTap, out);
+        } else if (click(layout, g.x, g.y, out)) {
+            touch.gestures.endGesture();
+        }
+    }
+    return redraw;
 }
 
 }  // namespace
+
+void coastFrame(uint32_t ms, const InputState& state, std::vector<InputEvent>& out) {
+    if (!state.touch) return;
+    std::vector<Gesture> made;
+    state.touch->gestures.frame(ms, made);
+    gestures(made, state, out);
+}
 
 bool translateEvent(const SDL_Event& e, const InputState& state, std::vector<InputEvent>& out) {
     switch (e.type) {
@@ -78,9 +144,28 @@ bool translateEvent(const SDL_Event& e, const InputState& state, std::vector<Inp
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT)
-                click(*state.layout, e.button.x, e.button.y, out);
-            break;
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            if (!state.touch) {
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    click(*state.layout, e.button.x, e.button.y, out);
+                break;
+            }
+            std::vector<Gesture> made;
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                state.touch->scrolled = 0;
+                state.touch->gestures.press(e.button.x, e.button.y, e.button.timestamp, made);
+            } else {
+                state.touch->gestures.release(e.button.x, e.button.y, e.button.timestamp, made);
+            }
+            return gestures(made, state, out);
+        }
+        case SDL_MOUSEMOTION: {
+            if (!state.touch || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+            std::vector<Gesture> made;
+            state.touch->gestures.move(e.motion.x, e.motion.y, e.motion.timestamp, made);
+            return gestures(made, state, out);
+        }
         case SDL_MOUSEWHEEL: {
             int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
             if (notches) out.push_back({InputEvent::Scroll, 0, -notches * kWheelRows});

@@ -1,5 +1,6 @@
 // What the window's input means in the framework's terms: keys by the key map (KeyMap.h),
-// clicks by what the last frame showed under them, the wheel, focus and the close button.
+// taps, double taps, drags and flicks by what the last frame showed under them, the wheel,
+// focus and the close button.
 #ifndef OMBRIVANE_PLATFORM_GRAPHICAL_GRAPHICALINPUT_H
 #define OMBRIVANE_PLATFORM_GRAPHICAL_GRAPHICALINPUT_H
 
@@ -8,20 +9,36 @@
 #include <vector>
 
 #include "Backend.h"
+#include "GestureRecognizer.h"
 #include "GraphicalDraw.h"
 
 namespace graphical {
+
+// What a finger has done so far: the gesture under way, the part of a row a drag has
+// moved the list by, and whether the playing screen's controls are shown.
+struct Touch {
+    explicit Touch(double scale = 1) : gestures(scale) {}
+    GestureRecognizer gestures;
+    int scrolled = 0;
+    bool controlsShown = false;
+};
 
 // What the meaning of input depends on.
 struct InputState {
     const Layout* layout;  // the last frame
     bool embedded;         // the window has a native id, so the player draws into it
     bool fullScreen;       // the window is full screen: a file plays
+    // Where a finger's gestures are followed; null: a press is a click, as with a mouse
+    // that has no other use for its button.
+    Touch* touch = nullptr;
 };
 
 // Appends the events one SDL event stands for; true when the screen must be drawn again
 // (it was resized or uncovered).
 bool translateEvent(const SDL_Event& e, const InputState& state, std::vector<InputEvent>& out);
+
+// A frame of a flicked list coasting at time ms: the scrolling it makes.
+void coastFrame(uint32_t ms, const InputState& state, std::vector<InputEvent>& out);
 
 }  // namespace graphical
 

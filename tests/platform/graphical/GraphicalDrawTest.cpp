@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "DisplayScale.h"
+#include "QEvent.h"
 #include "SceneBuilder.h"
 #include "ZGlobal.h"
 #include "ZKbMainWidget.h"
@@ -60,10 +63,11 @@ class PainterTest : public ::testing::Test {
     Uint32 pixel(int x, int y) const {
         return static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
     }
-    // A point near the right end of a row, where no text reaches.
+    // A point in the right part of a row, where no text reaches and left of the bar that
+    // says where the rows are.
     Uint32 rowColour(const graphical::Layout& l, int row) const {
         int y = l.listArea.y + (row - l.top) * l.rowHeight + l.rowHeight / 2;
-        return pixel(kWidth - 3, y);
+        return pixel(kWidth * 3 / 4, y);
     }
     static SDL_Point centre(const SDL_Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
 
@@ -164,8 +168,8 @@ TEST_F(PainterTest, DialogsAreCentredWithTheirChoices) {
             EXPECT_TRUE(l.choices.empty());
             EXPECT_EQ(graphical::hitTest(l, c.x, c.y).kind, graphical::Click::Dialog);
         }
-        // Rows behind a dialog take no clicks.
-        EXPECT_EQ(graphical::hitTest(l, 5, l.listArea.y + 5).kind, graphical::Click::Nothing);
+        // Rows behind a dialog take no clicks: a tap beside the dialog closes it as Escape.
+        EXPECT_EQ(graphical::hitTest(l, 5, l.listArea.y + 5).kind, graphical::Click::OutsideDialog);
     }
 }
 
@@ -175,9 +179,67 @@ TEST_F(PainterTest, FullScreenGivesTheBodyTheWholeWindow) {
     graphical::Layout l = paint();
     EXPECT_FALSE(l.listShown);
     EXPECT_EQ(l.leftKey.w, 0);
-    EXPECT_EQ(graphical::hitTest(l, kWidth / 2, kHeight - 5).kind, graphical::Click::Nothing);
+    // Without controls on show, a tap anywhere is a tap on the playing screen.
+    EXPECT_EQ(graphical::hitTest(l, kWidth / 2, kHeight - 5).kind, graphical::Click::Playing);
     // The playback keys are shown on black: the top corner is black.
     EXPECT_EQ(pixel(2, 2) & 0xFFFFFF, 0u);
+}
+
+TEST_F(PainterTest, ThePlayingScreensControlsPressTheirKeysAndThePictureKeepsItsArea) {
+    list->hide();
+    window->setFullScreenMode(true, false);
+    window->setStatusLines({QString("clip.avi"), QString("320x240"), QString("playing")});
+    std::vector<ZKeyHelpLine> buttons;
+    for (int code : {int(Qt::Key_F28), int(Qt::Key_Left), int(Qt::Key_Right), int(Qt::Key_F29),
+                     int(Qt::Key_Next), int(Qt::Key_Prior), int(Qt::Key_F1)})
+        buttons.push_back({code, QString("b")});
+    window->setPlayingControls(buttons, {Qt::Key_F26, QString("Pause")},
+                               {Qt::Key_F2, QString("Stop")});
+    for (bool picture : {true, false}) {
+        SCOPED_TRACE(picture ? "a picture" : "a sound");
+        window->setPictureShown(picture);
+        graphical::Layout hidden = painter->paint(buildScene(window, {}), kWidth, kHeight, false);
+        EXPECT_TRUE(hidden.controls.empty());
+        graphical::Layout shown = painter->paint(buildScene(window, {}), kWidth, kHeight, true);
+        ASSERT_EQ(shown.controls.size(), buttons.size() + 2);
+        // Every control is at least a fingertip tall, and presses its key.
+        std::vector<int> codes;
+        for (const auto& c : shown.controls) {
+            EXPECT_GE(c.first.h, graphical::touchTargetPixels(1));
+            SDL_Point at = centre(c.first);
+            graphical::Click click = graphical::hitTest(shown, at.x, at.y);
+            EXPECT_EQ(click.kind, graphical::Click::Control);
+            codes.push_back(click.value);
+        }
+        EXPECT_EQ(codes.back(), Qt::Key_F2);
+        EXPECT_EQ(codes[codes.size() - 2], Qt::Key_F26);
+        EXPECT_EQ(codes.front(), Qt::Key_F28);
+        // The soft keys are at the bottom, the right one stops.
+        EXPECT_EQ(graphical::hitTest(shown, kWidth - 5, kHeight - 5).value, Qt::Key_F2);
+        EXPECT_EQ(graphical::hitTest(shown, 5, kHeight - 5).value, Qt::Key_F26);
+        if (picture) {
+            // The picture's area ends above the status strip, which ends above the controls.
+            EXPECT_EQ(hidden.pictureArea.y, 0);
+            EXPECT_EQ(hidden.pictureArea.w, kWidth);
+            EXPECT_GT(hidden.pictureArea.h, kHeight / 2);
+            EXPECT_LT(shown.pictureArea.h, hidden.pictureArea.h);
+            int controlsTop = kHeight;
+            for (const auto& c : shown.controls) controlsTop = std::min(controlsTop, c.first.y);
+            EXPECT_LT(shown.pictureArea.y + shown.pictureArea.h, controlsTop);
+        } else {
+            EXPECT_EQ(shown.pictureArea.h, 0);
+            EXPECT_EQ(hidden.pictureArea.h, 0);
+        }
+    }
+}
+
+TEST_F(PainterTest, RowsAndBarsAreAFingertipTallAtEveryScale) {
+    for (double scale : {1.0, 2.0}) {
+        graphical::Painter scaled(renderer, *fonts, scale);
+        graphical::Layout l = scaled.paint(buildScene(window, {}), kWidth, kHeight);
+        EXPECT_GE(l.rowHeight, graphical::touchTargetPixels(scale)) << scale;
+        EXPECT_GE(l.leftKey.h, graphical::touchTargetPixels(scale)) << scale;
+    }
 }
 
 }  // namespace

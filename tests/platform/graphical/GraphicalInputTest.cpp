@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,185 @@ TEST(GraphicalInputTest, EachEventMeansWhatTheScreenShows) {
         EXPECT_EQ(describe(out), describe(c.events)) << c.what;
         EXPECT_EQ(redraw, c.redraw) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A finger's script: "p X Y MS" presses, "m X Y MS" moves, "r X Y MS" lifts.
+std::vector<SDL_Event> finger(const std::string& script) {
+    std::vector<SDL_Event> events;
+    std::istringstream in(script);
+    for (std::string op; in >> op;) {
+        int x = 0, y = 0;
+        Uint32 ms = 0;
+        in >> x >> y >> ms;
+        SDL_Event e = {};
+        if (op == "m") {
+            e.type = SDL_MOUSEMOTION;
+            e.motion.state = SDL_BUTTON_LMASK;
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.timestamp = ms;
+        } else {
+            e.type = op == "p" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.timestamp = ms;
+        }
+        events.push_back(e);
+    }
+    return events;
+}
+
+graphical::Layout playing() {
+    graphical::Layout l;
+    l.playing = true;
+    l.playingArea = {0, 0, 480, 640};
+    l.pictureArea = {0, 0, 480, 500};
+    return l;
+}
+
+// What each gesture must send: the table of the list's and the playing screen's gestures.
+TEST(GraphicalInputTest, GesturesAndWhatEachSends) {
+    struct Case {
+        const char* what;
+        graphical::Layout layout;
+        bool controlsShown;  // before the gesture
+        const char* script;
+        std::vector<InputEvent> events;
+        bool controlsAfter;
+    };
+    graphical::Layout withControls = playing();
+    withControls.controls = {{{0, 540, 120, 50}, Qt::Key_F28},
+                             {{360, 540, 120, 50}, Qt::Key_F29},
+                             {{0, 590, 240, 50}, Qt::Key_F26},
+                             {{240, 590, 240, 50}, Qt::Key_F2}};
+    const Case cases[] = {
+        {"a tap on a row makes it current",
+         browsing(),
+         false,
+         "p 100 55 0 r 100 55 60",
+         {{InputEvent::HighlightRow, 0, 0}},
+         false},
+        {"a tap on the current row chooses it",
+         browsing(),
+         false,
+         "p 100 145 0 r 100 145 60",
+         {{InputEvent::ChooseRow, 0, 3}},
+         false},
+        {"a double tap on the current row chooses it once",
+         browsing(),
+         false,
+         "p 100 145 0 r 100 145 60 p 100 145 150 r 100 145 200",
+         {{InputEvent::ChooseRow, 0, 3}},
+         false},
+        {"a drag up by three rows scrolls three rows down, choosing nothing",
+         browsing(),
+         false,
+         "p 100 300 0 m 100 260 40 m 100 210 80 r 100 210 600",
+         {{InputEvent::Scroll, 0, 1}, {InputEvent::Scroll, 0, 2}},
+         false},
+        {"a drag down scrolls back",
+         browsing(),
+         false,
+         "p 100 100 0 m 100 165 40 r 100 165 600",
+         {{InputEvent::Scroll, 0, -2}},
+         false},
+        {"a tap on the soft key presses it",
+         browsing(),
+         false,
+         "p 20 620 0 r 20 620 50",
+         {{InputEvent::Key, Qt::Key_F9, 0}},
+         false},
+        {"a tap on the picture shows the controls",
+         playing(),
+         false,
+         "p 240 200 0 r 240 200 60",
+         {},
+         true},
+        {"the next tap hides them", withControls, true, "p 240 200 0 r 240 200 60", {}, false},
+        {"a double tap on the left third seeks back",
+         playing(),
+         false,
+         "p 50 200 0 r 50 200 60 p 50 200 150 r 50 200 200",
+         {{InputEvent::Key, Qt::Key_Left, 0}},
+         false},
+        {"a double tap on the right third seeks forward",
+         playing(),
+         false,
+         "p 430 200 0 r 430 200 60 p 430 200 150 r 430 200 200",
+         {{InputEvent::Key, Qt::Key_Right, 0}},
+         false},
+        {"a double tap in the middle shows and hides",
+         playing(),
+         false,
+         "p 240 200 0 r 240 200 60 p 240 200 150 r 240 200 200",
+         {},
+         false},
+        {"a button presses its key",
+         withControls,
+         true,
+         "p 400 560 0 r 400 560 60",
+         {{InputEvent::Key, Qt::Key_F29, 0}},
+         true},
+        {"two quick taps on a button press it twice",
+         withControls,
+         true,
+         "p 20 560 0 r 20 560 60 p 20 560 150 r 20 560 200",
+         {{InputEvent::Key, Qt::Key_F28, 0}, {InputEvent::Key, Qt::Key_F28, 0}},
+         true},
+        {"the left soft key pauses",
+         withControls,
+         true,
+         "p 20 620 0 r 20 620 60",
+         {{InputEvent::Key, Qt::Key_F26, 0}},
+         true},
+        {"the right soft key stops",
+         withControls,
+         true,
+         "p 460 620 0 r 460 620 60",
+         {{InputEvent::Key, Qt::Key_F2, 0}},
+         true},
+    };
+    for (const Case& c : cases) {
+        graphical::Touch touch;
+        touch.controlsShown = c.controlsShown;
+        graphical::InputState state{&c.layout, true, c.layout.playing, &touch};
+        std::vector<InputEvent> out;
+        for (const SDL_Event& e : finger(c.script)) graphical::translateEvent(e, state, out);
+        EXPECT_EQ(describe(out), describe(c.events)) << c.what;
+        EXPECT_EQ(touch.controlsShown, c.controlsAfter) << c.what;
+    }
+}
+
+TEST(GraphicalInputTest, AFlickedListCoastsOnFramesAndStops) {
+    graphical::Layout layout = browsing();
+    graphical::Touch touch;
+    graphical::InputState state{&layout, true, false, &touch};
+    std::vector<InputEvent> out;
+    for (const SDL_Event& e :
+         finger("p 100 320 0 m 100 280 20 m 100 200 50 m 100 120 80 r 100 80 100"))
+        graphical::translateEvent(e, state, out);
+    int dragged = 0;
+    for (const InputEvent& e : out) dragged += e.value;
+    out.clear();
+    Uint32 now = 100;
+    int frames = 0;
+    for (int wait; (wait = touch.gestures.nextFrameIn(now)) >= 0 && frames < 1000; ++frames) {
+        now += static_cast<Uint32>(wait);
+        graphical::coastFrame(now, state, out);
+    }
+    int coasted = 0;
+    for (const InputEvent& e : out) {
+        EXPECT_EQ(e.kind, InputEvent::Scroll);
+        EXPECT_GT(e.value, 0) << "the coast turned back";
+        coasted += e.value;
+    }
+    EXPECT_GT(frames, 5);
+    EXPECT_GT(coasted, dragged) << "a flick at about 3 px/ms should coast past its drag";
 }
 
 }  // namespace
