@@ -31,6 +31,18 @@ xvfb_start() {
     xvfb_until wmctrl -m >/dev/null
 }
 
+# xvfb_start_bare WIDTHxHEIGHT: a server with no window manager (a kiosk session).
+xvfb_start_bare() {
+    XVFB_DIR=$(mktemp -d)
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$XVFB_DIR/display" \
+        >"$XVFB_DIR/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    xvfb_until test -s "$XVFB_DIR/display" || { cat "$XVFB_DIR/xvfb.log" >&2; return 1; }
+    DISPLAY=:$(cat "$XVFB_DIR/display")
+    export DISPLAY
+    unset WAYLAND_DISPLAY
+}
+
 xvfb_stop() {
     [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null && wait "$WM_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
@@ -66,4 +78,38 @@ xvfb_column() {
 xvfb_share() {
     convert "$1" -alpha off -fuzz 12% -transparent "$2" -alpha extract -negate \
         -format "%[fx:mean]" info:
+}
+
+# Gestures of a finger, as the pointer's button makes them, at a window's own pixels.
+# xvfb_tap WINDOW X Y; xvfb_double_tap WINDOW X Y
+xvfb_tap() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+xvfb_double_tap() {
+    xdotool mousemove --window "$1" "$2" "$3" click --repeat 2 --delay 90 1
+}
+# xvfb_drag WINDOW X Y DY: the finger moves by DY in ten steps, rests, and lifts (no flick).
+# xvfb_flick WINDOW X Y DY: the same, quick, and lifts while still moving.
+xvfb_drag() {
+    set -- "$1" "$2" "$3" "$4" 0.03 0.3
+    _xvfb_stroke "$@"
+}
+xvfb_flick() {
+    set -- "$1" "$2" "$3" "$4" 0.008 0
+    _xvfb_stroke "$@"
+}
+_xvfb_stroke() {
+    steps=""
+    i=1
+    while [ $i -le 10 ]; do
+        steps="$steps mousemove --window $1 $2 $(($3 + $4 * i / 10)) sleep $5"
+        i=$((i + 1))
+    done
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$1" "$2" "$3" mousedown 1 $steps sleep "$6" mouseup 1
+}
+
+# xvfb_bands FILE X COLOUR: the bands of column X that have COLOUR, one "TOP BOTTOM" a line.
+xvfb_bands() {
+    xvfb_column "$1" "$2" "$3" | awk 'NR == 1 || $1 != last + 1 { if (NR > 1) print top, last; top = $1 } { last = $1 } END { if (NR) print top, last }'
 }

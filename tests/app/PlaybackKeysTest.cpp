@@ -99,6 +99,29 @@ TEST(PlaybackKeysTest, ThePlayingHelpHasTheTablesKeysWithTheSettingsWording) {
     }
 }
 
+// The playing screen's buttons and soft keys press keys of the table, labelled from the
+// settings; the left soft key says resume while paused.
+TEST(PlaybackKeysTest, ThePlayingControlsPressTableKeysWithTheSettingsLabels) {
+    AppDir dir;
+    dir.writeSettings(readFile(kShippedIni));
+    HeadlessApp app(dir.program());
+    ZFileSelectDialog& window = app.window();
+    Help buttons;
+    for (const ZKeyHelpLine& b : window.playingButtons())
+        buttons.emplace_back(b.key, b.text.utf8());
+    const Help shipped = {
+        {Qt::Key_F28, "-5 min"}, {Qt::Key_Left, "-30 s"}, {Qt::Key_Right, "+30 s"},
+        {Qt::Key_F29, "+5 min"}, {Qt::Key_Next, "Vol -"}, {Qt::Key_Prior, "Vol +"},
+        {Qt::Key_F1, "OSD"},
+    };
+    EXPECT_EQ(buttons, shipped);
+    for (const auto& b : buttons) EXPECT_NE(findPlaybackKey(b.first), nullptr) << b.first;
+    EXPECT_EQ(findPlaybackKey(window.playingLeftKey().key)->kind, PlaybackKeyKind::Pause);
+    EXPECT_EQ(findPlaybackKey(window.playingRightKey().key)->kind, PlaybackKeyKind::Stop);
+    EXPECT_EQ(window.playingLeftKey().text.utf8(), "Pause");
+    EXPECT_EQ(window.playingRightKey().text.utf8(), "Stop");
+}
+
 // The README's key list is the terminal's key names with the table's shipped wording.
 TEST(PlaybackKeysTest, ReadmeCarriesTheKeyMap) {
     const std::string readme = readFile(OMBRIVANE_SOURCE_DIR "/README.md");

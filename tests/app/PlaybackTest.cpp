@@ -312,6 +312,20 @@ TEST_F(PlaybackTest, BackStopsAsTheStopKeyDoes) {
     EXPECT_FALSE(app->window().isFullScreenMode());
 }
 
+TEST_F(PlaybackTest, TheLeftSoftKeySaysWhatItDoesNow) {
+    startApp("", "[LANGUAGE]\nCONTROL_PAUSE = Pause\nCONTROL_RESUME = Resume\n");
+    play(mediaFile());
+    EXPECT_EQ(app->window().playingLeftKey().text.utf8(), "Pause");
+    app->key(Qt::Key_F26);
+    EXPECT_EQ(app->window().playingLeftKey().text.utf8(), "Resume");
+    // Pressing it is pressing the pause key.
+    app->key(app->window().playingLeftKey().key);
+    EXPECT_EQ(app->window().playingLeftKey().text.utf8(), "Pause");
+    app->key(app->window().playingRightKey().key);
+    EXPECT_EQ(log.stdinLines(), (Lines{"pause", "pause", "quit"}));
+    EXPECT_FALSE(app->window().isFullScreenMode());
+}
+
 TEST_F(PlaybackTest, KeysWhileIdleDoNothingBeforeTheFirstFileAndAfterAStop) {
     startApp();
     std::vector<int> codes = {Qt::Key_F2, Qt::Key_F26};

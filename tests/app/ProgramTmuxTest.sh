@@ -60,8 +60,11 @@ tmux_start 80x24 "$work/run/run.sh $work/Music" || fail "tmux did not start"
 tmux_attach || fail "no client attached"
 # Rows: "..", "Rock", "song.mp3", with ".." current.
 tmux_wait_for "Exit F10" && tmux_wait_for "song\.mp3" || fail "the browser did not show"
+# The folder on show, on the line under the title.
+tmux_capture | sed -n 2p | grep -qF "$music" || fail "no folder line: $(tmux_capture | sed -n 2p)"
 tmux_send Down Enter
 tmux_wait_for "inside\.mp3" || fail "Rock was not entered"
+tmux_capture | sed -n 2p | grep -qF "$music/Rock" || fail "the folder line did not follow"
 tmux_send Enter
 tmux_wait_for "song\.mp3" || fail "the back row did not lead back"
 tmux_send Down Down Enter

@@ -17,7 +17,7 @@ constexpr int kDoubleTapReach = 40;
 constexpr uint32_t kVelocityWindowMs = 100;
 // Slower than this (pixels a millisecond) a release is no flick, and a coast ends.
 constexpr double kFlickSpeed = 0.3;
-constexpr double kRestSpeed = 0.02;
+constexpr double kRestSpeed = 0.05;
 // The coast loses speed as e^(-t / kCoastMs).
 constexpr double kCoastMs = 325;
 
@@ -30,8 +30,9 @@ void GestureRecognizer::setScale(double s) {
 }
 
 void GestureRecognizer::press(int x, int y, uint32_t ms, std::vector<Gesture>&) {
-    // A finger on a moving list stops it, and that touch chooses nothing.
-    stopper = coasting;
+    // A finger on a list that moves fast stops it, and that touch chooses nothing; on one
+    // that has nearly come to rest it is an ordinary touch.
+    stopper = coasting && std::fabs(speed) >= kFlickSpeed * scale;
     coasting = false;
     carry = 0;
     down = true;

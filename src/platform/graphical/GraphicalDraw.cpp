@@ -289,12 +289,6 @@ void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool cont
 
 }  // namespace
 
-void Painter::blank() {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
-}
-
 Layout Painter::paint(const Scene& scene, int width, int height, bool controlsShown) {
     Layout layout;
     Frame f(renderer, cache);

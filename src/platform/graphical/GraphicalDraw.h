@@ -74,8 +74,6 @@ class Painter {
     // playing screen's controls only when controlsShown. Tells the scene's rows how many
     // fit, so that the list's page keys move by a screenful.
     Layout paint(const Scene& scene, int width, int height, bool controlsShown = false);
-    // A black frame, presented (the picture of the player goes there).
-    void blank();
     TextCache& text() { return cache; }
 
   private:

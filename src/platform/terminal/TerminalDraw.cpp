@@ -65,6 +65,15 @@ void drawHeader(const Scene& scene, int cols) {
     attrset(A_NORMAL);
 }
 
+// The folder on show under the title, losing its left end when it is too long.
+void drawFolder(const Scene& scene, int y, int cols) {
+    QString shown = folderShown(scene.folder, cols - 2,
+                                [](const QString& t) { return columns(displayText(t)); });
+    attrset(A_DIM);
+    put(y, 1, displayText(shown), cols - 2);
+    attrset(A_NORMAL);
+}
+
 void drawSoftKeys(const Scene& scene, int y, int cols) {
     attrset(A_REVERSE);
     fillRow(y, 0, cols, A_REVERSE);
@@ -211,10 +220,13 @@ void drawScene(const Scene& scene) {
     }
     bool header = !scene.fullScreen && rows >= 3;
     bool bar = header && scene.softKeys;
-    int y0 = header ? 1 : 0;
+    // A small screen keeps its rows for the list.
+    bool folder = header && !scene.folder.isEmpty() && rows >= 8;
+    int y0 = header ? (folder ? 2 : 1) : 0;
     int bodyRows = rows - y0 - (bar ? 1 : 0);
 
     if (header) drawHeader(scene, cols);
+    if (folder) drawFolder(scene, 1, cols);
     if (scene.listShown)
         drawList(scene.rows, y0, bodyRows, cols);
     else

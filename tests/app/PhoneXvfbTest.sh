@@ -1,0 +1,295 @@
+#!/bin/sh
+# The graphical edition as a touch-only phone user has it: a portrait screen at scale 2, a
+# finger (taps, double taps, drags, flicks) and the phone's keys, on a private X server with
+# a window manager, then on one without. What it sends goes to a fake player's log; what it
+# shows is read from screenshots by colour; the real player checks the picture's window.
+# Usage: PhoneXvfbTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
+set -u
+program=$1
+driver=$2
+shipped=$3
+. "$driver"
+
+work=$(mktemp -d)
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    xvfb_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+status=0
+fail() {
+    echo "FAIL [$screen]: $*" >&2
+    [ -f "$work/shot.ppm" ] && [ $status = 0 ] &&
+        convert "$work/shot.ppm" "${TMPDIR:-/tmp}/ombrivane-phone-failure.png"
+    status=1
+}
+
+# The window's colours: the title bar, the highlight, the position bar, the soft-key bar,
+# a button of the playing screen.
+title="#1C3C6E"
+highlight="#3070D0"
+indicator="#9696A0"
+bar="#2C2C30"
+button="#3A3A42"
+
+# The user's own folders, private to the test.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.state" \
+    XDG_DATA_HOME="$work/home/.data" XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME/Music/Album" "$work/run" "$work/app" "$work/log" "$work/Clip"
+# A folder of 600 files with long names in several scripts, and one to play.
+i=0
+while [ $i -lt 600 ]; do
+    : >"$HOME/Music/Album/$(printf '%03d' $i) Señorita — Über die Brücke ängstlich.mp3"
+    i=$((i + 1))
+done
+cp "$program" "$work/app/ombrivane"
+cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
+# A player that keeps every command it reads, and says when it ends.
+rm -f "$work/app/mplayer"  # it may be a link to the real player from the last round
+cat >"$work/app/mplayer" <<'PLAYER'
+#!/bin/sh
+log="${0%/*}/../log"
+[ "$1" = -identify ] && { echo ID_VIDEO_WIDTH=320; echo ID_VIDEO_HEIGHT=240; exit 0; }
+echo $$ >"$log/pid"
+while IFS= read -r line; do
+    echo "$line" >>"$log/commands"
+    [ "$line" = quit ] && break
+done
+PLAYER
+chmod +x "$work/app/mplayer"
+
+# The window's pixels; never for a window that has gone, which the tool would wait for.
+shot() {
+    [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null && xvfb_shot "$win" "$work/shot.ppm"
+}
+size() {
+    xvfb_size "$win"
+}
+width() {
+    size | cut -dx -f1
+}
+height() {
+    size | cut -dx -f2
+}
+# The top of the position bar, in the window's pixels.
+indicator_top() {
+    shot && xvfb_column "$work/shot.ppm" $(($(width) - 2)) "$indicator" | head -n 1
+}
+indicator_below() {
+    t=$(indicator_top)
+    [ -n "$t" ] && [ "$t" -gt "$1" ]
+}
+# The bar stays where it is for three looks in a row.
+indicator_still() {
+    a=$(indicator_top)
+    b=$(indicator_top)
+    c=$(indicator_top)
+    [ -n "$a" ] && [ "$a" = "$b" ] && [ "$b" = "$c" ]
+}
+highlight_top() {
+    shot && xvfb_column "$work/shot.ppm" $(($(width) / 2)) "$highlight" | head -n 1
+}
+highlight_near() {
+    t=$(highlight_top)
+    [ -n "$t" ] && [ "$t" -ge $(($1 - row)) ] && [ "$t" -le "$1" ]
+}
+commands_end_with() {
+    [ "$(tail -n 1 "$work/log/commands" 2>/dev/null)" = "$1" ]
+}
+controls_shown() {
+    shot && [ -n "$(xvfb_column "$work/shot.ppm" 4 "$button" | tail -n 1)" ]
+}
+controls_hidden() {
+    ! controls_shown
+}
+# The list under its title bar, a row highlighted.
+list_back() {
+    shot && [ -n "$(xvfb_column "$work/shot.ppm" 2 "$title" | head -n 1)" ] &&
+        [ -n "$(xvfb_column "$work/shot.ppm" $(($(width) / 2)) "$highlight")" ]
+}
+stored() {
+    grep -qx "LASTDIR = $1" "$work/app/ombrivane.ini"
+}
+ended() {
+    ! kill -0 "$1" 2>/dev/null
+}
+# A program that has gone ends the round: every later step would wait in vain.
+alive() {
+    kill -0 "$app_pid" 2>/dev/null && return 0
+    fail "the program ended: $(tail -n 3 "$work/log/err")"
+    return 1
+}
+start() {
+    rm -f "$work/log/commands" "$work/log/pid"
+    (cd "$work/app" && exec env OMBRIVANE_BACKEND=graphical "$@" ${OMBRIVANE_TEST_EMULATOR:-} \
+        "$work/app/ombrivane" </dev/null >"$work/log/out" 2>"$work/log/err") &
+    app_pid=$!
+    win=$(xvfb_window_of "$app_pid" ombrivane) || { fail "no window"; return 1; }
+    xdotool windowactivate --sync "$win" 2>/dev/null
+    xvfb_until list_back || fail "no list"
+}
+quit() {
+    xdotool key F10
+    xvfb_until ended "$app_pid" || fail "F10 did not end the program"
+    app_pid=
+}
+
+# Each screen size: the list by touch, playing by touch, the phone's keys.
+for screen in 720x1440 1440x2880; do
+    xvfb_start "$screen" || { echo "FAIL: no X server" >&2; exit 1; }
+    cp "$shipped" "$work/app/ombrivane.ini"
+    printf '[FILESELECT]\nLASTDIR = %s\n' "$HOME/Music/Album" >>"$work/app/ombrivane.ini"
+    # The desktop's scale: the settings file's at one size, the toolkits' at the other.
+    if [ "$screen" = 720x1440 ]; then
+        start GDK_SCALE=2 || break
+    else
+        sed -i 's/^; SCALE = 2$/SCALE = 2/' "$work/app/ombrivane.ini"
+        start || break
+    fi
+    # Maximised, as a phone's shell shows every window.
+    wmctrl -i -r "$win" -b add,maximized_vert,maximized_horz
+    maximised() {
+        [ "$(width)" = "$(xdotool getdisplaygeometry | cut -d' ' -f1)" ] && list_back
+    }
+    xvfb_until maximised || fail "not maximised: $(size)"
+    # A row at scale 2: 7 mm of a phone's panel.
+    row=75
+
+    # A drag moves the rows and their bar; a flick keeps them going, then they rest.
+    top0=$(indicator_top)
+    [ -n "$top0" ] || fail "no position bar in a folder of 600 files"
+    h=$(height)
+    xvfb_drag "$win" $(($(width) / 2)) $((h * 3 / 4)) $((-h / 2))
+    xvfb_until indicator_below "$top0" || fail "a drag did not scroll the list"
+    xvfb_until indicator_still || fail "the list did not rest after a drag"
+    top1=$(indicator_top)
+    xvfb_flick "$win" $(($(width) / 2)) $((h * 3 / 4)) $((-h / 2))
+    xvfb_until indicator_still || fail "the list did not come to rest after a flick"
+    top2=$(indicator_top)
+    [ $((top2 - top1)) -gt $((top1 - top0)) ] ||
+        fail "a flick went no further than a drag: $top0 $top1 $top2"
+    # The press that moved chose nothing: nothing plays.
+    [ -s "$work/log/pid" ] && fail "a drag chose a row"
+
+    # A tap makes a row current, a second one plays it; a tap brings the controls.
+    y=$((h / 2))
+    xvfb_tap "$win" $(($(width) / 2)) "$y"
+    xvfb_until highlight_near "$y" || fail "a tap did not move the cursor there"
+    xvfb_tap "$win" $(($(width) / 2)) "$y"
+    xvfb_until test -s "$work/log/pid" || fail "a second tap did not play the file"
+    xvfb_until controls_hidden || fail "the controls show before any tap"
+    xvfb_tap "$win" $(($(width) / 2)) $((h / 4))
+    xvfb_until controls_shown || fail "a tap did not show the controls"
+    # Each button sends its key's command: two rows of buttons, then the soft keys.
+    shot
+    set -- $(xvfb_bands "$work/shot.ppm" 4 "$button" | awk '{ print int(($1 + $2) / 2) }')
+    [ $# -eq 2 ] || fail "not two rows of buttons: $*"
+    row1=${1:-0} row2=${2:-0}
+    w=$(width)
+    for gesture in "$((w / 8)) $row1 seek -300" "$((w * 3 / 8)) $row1 seek -30" \
+        "$((w * 5 / 8)) $row1 seek +30" "$((w * 7 / 8)) $row1 seek +300" \
+        "$((w / 6)) $row2 volume 0" "$((w / 2)) $row2 volume 1" "$((w * 5 / 6)) $row2 osd" \
+        "$((w / 8)) $((h - 10)) pause" "$((w / 8)) $((h - 10)) pause"; do
+        set -- $gesture
+        cx=$1 cy=$2
+        shift 2
+        xvfb_tap "$win" "$cx" "$cy"
+        xvfb_until commands_end_with "$*" ||
+            fail "the control at $cx,$cy did not send $*: $(tail -n 1 "$work/log/commands")"
+    done
+    alive || break
+    # The next tap on the picture hides them; a double tap on a third seeks.
+    xvfb_tap "$win" $((w / 2)) $((h / 4))
+    xvfb_until controls_hidden || fail "a tap did not hide the controls"
+    xvfb_double_tap "$win" $((w / 6)) $((h / 4))
+    xvfb_until commands_end_with "seek -30" || fail "a double tap on the left third did not seek back"
+    xvfb_double_tap "$win" $((w * 5 / 6)) $((h / 4))
+    xvfb_until commands_end_with "seek +30" || fail "a double tap on the right third did not seek on"
+    controls_hidden || fail "a double tap left the controls shown"
+    # The headset's and the phone's keys.
+    for k in "XF86AudioPlay pause" "XF86AudioPause pause" "XF86AudioRaiseVolume volume 1" \
+        "XF86AudioLowerVolume volume 0"; do
+        set -- $k
+        key=$1
+        shift
+        xdotool key "$key"
+        xvfb_until commands_end_with "$*" || fail "$key did not send $*"
+    done
+    xdotool key XF86AudioStop
+    xvfb_until commands_end_with quit || fail "XF86AudioStop did not stop"
+    xvfb_until list_back || fail "the list did not come back after XF86AudioStop"
+    rm -f "$work/log/pid"
+    # The right soft key stops too, and Back. The window is maximised again first, and the
+    # current row is where the list shows it.
+    xvfb_until maximised || fail "not maximised again after playback: $(size)"
+    current=$(highlight_top)
+    xvfb_tap "$win" $(($(width) / 2)) $((${current:-0} + row / 2))
+    xvfb_until test -s "$work/log/pid" || fail "a tap on the current row did not play it"
+    xvfb_tap "$win" $((w / 2)) $((h / 4))
+    xvfb_until controls_shown || fail "no controls the second time"
+    xvfb_tap "$win" $((w - 10)) $((h - 10))
+    xvfb_until commands_end_with quit || fail "the right soft key did not stop"
+    xvfb_until list_back || fail "the list did not come back after the stop key"
+    [ "$(size)" = "$(xdotool getdisplaygeometry | tr ' ' x)" ] && fail "still full screen after the stop"
+    xprop -id "$win" _NET_WM_STATE | grep -q MAXIMIZED_VERT || fail "not maximised again after playback"
+
+    alive || break
+    # Back goes to the parent (two rows: no position bar); a double tap on the back row
+    # goes up one folder, not two.
+    xdotool key XF86Back
+    no_indicator() {
+        shot && [ -z "$(xvfb_column "$work/shot.ppm" $(($(width) - 2)) "$indicator")" ]
+    }
+    xvfb_until no_indicator || fail "Back did not lead out of the long folder"
+    shot
+    folder_foot=$(xvfb_column "$work/shot.ppm" 2 "#E2E8F2" | tail -n 1)
+    [ -n "$folder_foot" ] || fail "no folder line under the title"
+    xvfb_double_tap "$win" $(($(width) / 2)) $((${folder_foot:-0} + row / 2))
+    quit
+    stored "$(cd "$HOME" && pwd -P)" || fail "Back and a double tap on the back row did not go up two folders in all: $(grep LASTDIR "$work/app/ombrivane.ini")"
+
+    # Turned to landscape, the window lays itself out again: the soft keys at the new foot.
+    start GDK_SCALE=2 || break
+    wide=$(($(xdotool getdisplaygeometry | cut -d' ' -f1) - 20))
+    xdotool windowsize "$win" "$wide" $((wide * 9 / 16))
+    bar_at_foot() {
+        shot && [ "$(xvfb_column "$work/shot.ppm" 2 "$bar" | tail -n 1)" -ge $(($(height) - 2)) ]
+    }
+    xvfb_until bar_at_foot || fail "not laid out again at $(size)"
+    quit
+    xvfb_stop
+done
+
+# Full screen in a kiosk session, with no window manager to ask; the real player draws
+# into the window inside the program's, and a tap over its picture still shows the controls.
+screen=kiosk
+xvfb_start_bare 720x1440 || { echo "FAIL: no X server" >&2; exit 1; }
+ln -sf "$(command -v mplayer)" "$work/app/mplayer"
+ffmpeg -loglevel error -y -f lavfi -i color=red:s=320x240:r=2 -t 30 -pix_fmt yuv420p "$work/Clip/red.y4m" ||
+    fail "no clip"
+cp "$shipped" "$work/app/ombrivane.ini"
+printf '[FILESELECT]\nLASTDIR = %s\n[DISPLAY]\nSCALE = 2\n' "$work/Clip" >>"$work/app/ombrivane.ini"
+start || exit 1
+xdotool mousemove --window "$win" 10 10
+before=$(size)
+xdotool key Down Return
+full() {
+    [ "$(size)" = 720x1440 ]
+}
+xvfb_until full || fail "not full screen without a window manager: $(size)"
+red_shows() {
+    shot && xvfb_share "$work/shot.ppm" "#FF0000" | awk '{ exit !($1 >= 0.02) }'
+}
+xvfb_until red_shows || fail "the real player's picture does not show"
+xvfb_tap "$win" 360 300
+xvfb_until controls_shown || fail "a tap over the real player's picture did not show the controls"
+red_shows || fail "the picture went when the controls came"
+xvfb_tap "$win" 710 1430
+xvfb_until list_back || fail "the stop key under the real player's picture did not stop"
+[ "$(size)" = "$before" ] || fail "the window did not get its place back: $(size), was $before"
+quit
+
+[ $status = 0 ] && echo "a touch-only user browsed, played and got back at both scales"
+exit $status
