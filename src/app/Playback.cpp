@@ -2,8 +2,8 @@
 // slave commands while it plays, and the stop key that gives everything back.
 #include "ZFileSelectDialog.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -45,9 +45,12 @@ RUN
 chmod +x "$work/run/run.sh"
 
 # The pane without blanks at the ends of lines and without the empty lines below the last
-# one, which the README leaves out; whether that is the README's picture.
+# one, which the README leaves out, and with the folder line naming the README's folder
+# instead of this test's; whether that is the README's picture.
+shown_folder=$(cd "$music" && pwd -P)
 shows_picture() {
-    tmux_capture | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$work/got"
+    tmux_capture | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' |
+        sed "2s|^ $shown_folder\$| /home/you/Music|" >"$work/got"
     cmp -s "$work/want" "$work/got"
 }
 
