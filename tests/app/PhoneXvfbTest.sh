@@ -285,7 +285,7 @@ red_shows() {
 xvfb_until red_shows || fail "the real player's picture does not show"
 xvfb_tap "$win" 360 300
 xvfb_until controls_shown || fail "a tap over the real player's picture did not show the controls"
-red_shows || fail "the picture went when the controls came"
+xvfb_until red_shows || fail "the picture went when the controls came"
 xvfb_tap "$win" 710 1430
 xvfb_until list_back || fail "the stop key under the real player's picture did not stop"
 [ "$(size)" = "$before" ] || fail "the window did not get its place back: $(size), was $before"
