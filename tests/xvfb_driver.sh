@@ -18,20 +18,13 @@ xvfb_until() {
 
 # xvfb_start WIDTHxHEIGHT: a server on the first free display number, with a window manager.
 xvfb_start() {
-    XVFB_DIR=$(mktemp -d)
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$XVFB_DIR/display" \
-        >"$XVFB_DIR/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    xvfb_until test -s "$XVFB_DIR/display" || { cat "$XVFB_DIR/xvfb.log" >&2; return 1; }
-    DISPLAY=:$(cat "$XVFB_DIR/display")
-    export DISPLAY
-    unset WAYLAND_DISPLAY
+    xvfb_start_bare "$1" || return 1
     openbox --sm-disable >"$XVFB_DIR/wm.log" 2>&1 &
     WM_PID=$!
     xvfb_until wmctrl -m >/dev/null
 }
 
-# xvfb_start_bare WIDTHxHEIGHT: a server with no window manager (a kiosk session).
+# xvfb_start_bare WIDTHxHEIGHT: the same with no window manager (a kiosk session).
 xvfb_start_bare() {
     XVFB_DIR=$(mktemp -d)
     Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$XVFB_DIR/display" \

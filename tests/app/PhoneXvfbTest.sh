@@ -286,6 +286,14 @@ xvfb_until red_shows || fail "the real player's picture does not show"
 xvfb_tap "$win" 360 300
 xvfb_until controls_shown || fail "a tap over the real player's picture did not show the controls"
 xvfb_until red_shows || fail "the picture went when the controls came"
+# A player that crashes leaves no black screen: its picture goes, the file and its end show.
+player=$(pgrep -P "$app_pid" | head -n 1)
+[ -n "$player" ] && kill -KILL "$player"
+picture_gone() {
+    shot && xvfb_share "$work/shot.ppm" "#FF0000" | awk '{ exit !($1 < 0.002) }' &&
+        xvfb_share "$work/shot.ppm" "#FFFFFF" | awk '{ exit !($1 > 0.001) }'
+}
+xvfb_until picture_gone || fail "a crashed player's picture stays, or no text shows instead"
 xvfb_tap "$win" 710 1430
 xvfb_until list_back || fail "the stop key under the real player's picture did not stop"
 [ "$(size)" = "$before" ] || fail "the window did not get its place back: $(size), was $before"

@@ -147,6 +147,26 @@ TEST(GestureRecognizerTest, AFingerOnACoastingListStopsItAndChoosesNothing) {
     EXPECT_EQ(out[0].kind, Gesture::Tap);
 }
 
+TEST(GestureRecognizerTest, ATapOnAListThatHasNearlyComeToRestIsAnOrdinaryTap) {
+    GestureRecognizer g;
+    std::vector<Gesture> out;
+    g.press(100, 100, 0, out);
+    g.move(100, 300, 50, out);
+    g.release(100, 400, 100, out);
+    // Frames until the coast has slowed below a flick's speed, though it still moves.
+    uint32_t now = 100;
+    for (int i = 0; i < 60 && g.nextFrameIn(now) >= 0; ++i) {
+        now += GestureRecognizer::kFrameMs;
+        g.frame(now, out);
+    }
+    ASSERT_GE(g.nextFrameIn(now), 0) << "the coast ended before the test could touch it";
+    out.clear();
+    g.press(100, 300, now, out);
+    g.release(100, 300, now + 40, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kind, Gesture::Tap);
+}
+
 TEST(GestureRecognizerTest, AFingerThatRestsBeforeLiftingDoesNotFlick) {
     GestureRecognizer g;
     std::vector<Gesture> out;
