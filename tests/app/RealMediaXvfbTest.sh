@@ -1,9 +1,9 @@
 #!/bin/sh
 # The graphical edition with the real player on the real media the build made, on a private
-# X server: each picture fills the full-screen window as far as its shape allows, centred,
-# and its circle stays round; a sound and a file that is not media still leave by the stop
-# key. (That the screen says when the file has ended, the tests on the headless backend
-# show: the window's own playing screen is drawn over by the player here.)
+# X server: each picture fills its area of the full-screen window (above the strip that
+# names the file) as far as its shape allows, centred, and its circle stays round; a sound
+# and a file that is not media still leave by the stop key. (That the screen says when the
+# file has ended, the tests on the headless backend show.)
 # Usage: RealMediaXvfbTest.sh PROGRAM DRIVER SHIPPED_SETTINGS MEDIA_DIR
 # A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
 set -u
@@ -95,18 +95,22 @@ for clip in "4x3.avi 160 120" "16x9.mp4 320 180" "portrait.mkv 120 160" "16x9.we
     name=$1 w=$2 h=$3
     play "$media/$name" || continue
     xvfb_until picture_shows || fail "$name: no picture"
+    # The picture's area: the screen above the status strip, which the shot loses.
+    strip=$(xvfb_column "$work/shot.png" 0 "#18181C" | head -n 1)
+    area_h=${strip:-$screen_h}
+    convert "$work/shot.png" -crop "${screen_w}x$area_h+0+0" +repage "$work/shot.png"
     set -- $(picture_box)
     pw=$1 ph=$2 px=$(($3 - 1)) py=$(($4 - 1))
     # The side the picture meets first is the screen's, the other keeps the shape.
-    if [ $((w * screen_h)) -ge $((h * screen_w)) ]; then
+    if [ $((w * area_h)) -ge $((h * screen_w)) ]; then
         want_w=$screen_w want_h=$((screen_w * h / w))
     else
-        want_w=$((screen_h * w / h)) want_h=$screen_h
+        want_w=$((area_h * w / h)) want_h=$area_h
     fi
     awk -v a="$pw" -v b="$want_w" -v c="$ph" -v d="$want_h" \
         'BEGIN { exit !(a - b <= 4 && b - a <= 4 && c - d <= 4 && d - c <= 4) }' ||
         fail "$name: the picture is ${pw}x$ph, not ${want_w}x$want_h"
-    awk -v x="$px" -v y="$py" -v l="$(((screen_w - pw) / 2))" -v t="$(((screen_h - ph) / 2))" \
+    awk -v x="$px" -v y="$py" -v l="$(((screen_w - pw) / 2))" -v t="$(((area_h - ph) / 2))" \
         'BEGIN { exit !(x - l <= 3 && l - x <= 3 && y - t <= 3 && t - y <= 3) }' ||
         fail "$name: the picture stands at $px,$py, not centred"
     set -- $(circle_box)

@@ -220,13 +220,14 @@ class GraphicalBackend : public Backend {
         pictureArea = area;
     }
 
-    // Full screen is the desktop's size on the window's display, whatever the window's now.
+    // Full screen is the desktop's size on the window's display, whatever the window's now;
+    // the picture has it above the status strip (the file, its picture, its state).
     QRect fullScreenArea() const override {
-        if (!window) return QRect();
+        if (!window || !painter) return QRect();
         SDL_Rect bounds;
         int display = SDL_GetWindowDisplayIndex(window);
         if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return QRect();
-        return QRect(0, 0, bounds.w, bounds.h);
+        return QRect(0, 0, bounds.w, std::max(0, bounds.h - painter->statusStripHeight(3)));
     }
 
     // Full screen while a file plays, and the window as it was afterwards (maximised too).

@@ -215,6 +215,11 @@ void drawBox(Frame& f, const SDL_Rect& box) {
 
 namespace {
 
+// The strip of status lines under a picture, in lines of line pixels.
+int stripHeight(int lines, int line) {
+    return lines * line + line / 2;
+}
+
 // The playing screen, in lines of line pixels at scale.
 void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool controlsShown, int line,
                   double scale, Layout& layout) {
@@ -261,7 +266,7 @@ void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool cont
         if (l.keys.isEmpty()) status.push_back(&l);
     if (scene.picture) {
         // The picture above, what is going on in a strip under it.
-        int strip = static_cast<int>(status.size()) * line + pad;
+        int strip = stripHeight(static_cast<int>(status.size()), line);
         int pictureBottom = std::max(0, controlsTop - strip);
         layout.pictureArea = {0, 0, width, pictureBottom};
         f.fill({0, pictureBottom, width, controlsTop - pictureBottom}, kStatusStrip);
@@ -288,6 +293,10 @@ void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool cont
 }
 
 }  // namespace
+
+int Painter::statusStripHeight(int lines) const {
+    return stripHeight(lines, std::max(1, fonts.lineHeight()));
+}
 
 Layout Painter::paint(const Scene& scene, int width, int height, bool controlsShown) {
     Layout layout;

@@ -74,6 +74,8 @@ class Painter {
     // playing screen's controls only when controlsShown. Tells the scene's rows how many
     // fit, so that the list's page keys move by a screenful.
     Layout paint(const Scene& scene, int width, int height, bool controlsShown = false);
+    // The height of the strip under a picture that holds so many status lines.
+    int statusStripHeight(int lines) const;
     TextCache& text() { return cache; }
 
   private:
