@@ -9,6 +9,7 @@ program=$1
 driver=$2
 shipped=$3
 . "$driver"
+. "$(dirname "$driver")/hermetic_env.sh"
 
 work=$(mktemp -d)
 app_pid=
@@ -35,9 +36,8 @@ bar="#2C2C30"
 button="#3A3A42"
 
 # The user's own folders, private to the test.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.state" \
-    XDG_DATA_HOME="$work/home/.data" XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME/Music/Album" "$work/run" "$work/app" "$work/log" "$work/Clip"
+hermetic_env "$work"
+mkdir -p "$HOME/Music/Album" "$work/app" "$work/log" "$work/Clip"
 # A folder of 600 files with long names in several scripts, and one to play.
 i=0
 while [ $i -lt 600 ]; do
