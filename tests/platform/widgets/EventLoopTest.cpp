@@ -325,16 +325,25 @@ class QueuedBackend : public Backend {
     int fds[2] = {-1, -1};
 };
 
+// An application object on a backend of the test's, for the cases that run the loop on one.
+struct AppOn {
+    explicit AppOn(std::unique_ptr<Backend> backend) {
+        platform::setNextBackend(std::move(backend));
+        app = std::make_unique<ZApplication>(argc, argv, ZApplication::GuiClient);
+    }
+    int argc = 1;
+    char arg0[7] = "./prog";
+    char* argv[2] = {arg0, nullptr};
+    std::unique_ptr<ZApplication> app;
+};
+
 TEST(EventLoopQueuedInputTest, QueuedInputIsHandledWithoutWaitingOnTheDescriptor) {
     auto backend = std::make_unique<QueuedBackend>();
     QueuedBackend* queued = backend.get();
     ASSERT_GE(queued->fds[0], 0);
     queued->queue = {{InputEvent::Key, Qt::Key_Down}, {InputEvent::Key, Qt::Key_F10}};
-    int argc = 1;
-    char arg0[] = "./prog";
-    char* argv[] = {arg0, nullptr};
-    platform::setNextBackend(std::move(backend));
-    ZApplication app(argc, argv, ZApplication::GuiClient);
+    AppOn on(std::move(backend));
+    ZApplication& app = *on.app;
     Window window;
     app.showMainWidget(&window);
     // Were the loop to sleep on the descriptor, this would never return.
@@ -377,11 +386,8 @@ TEST(EventLoopQueuedInputTest, FramesWakeTheLoopOnlyWhileSomethingMoves) {
     auto backend = std::make_unique<MovingBackend>();
     MovingBackend* moving = backend.get();
     ASSERT_GE(moving->fds[0], 0);
-    int argc = 1;
-    char arg0[] = "./prog";
-    char* argv[] = {arg0, nullptr};
-    platform::setNextBackend(std::move(backend));
-    ZApplication app(argc, argv, ZApplication::GuiClient);
+    AppOn on(std::move(backend));
+    ZApplication& app = *on.app;
     Window window;
     for (int i = 0; i < 20; ++i)
         window.list->insertItem(new ZListBoxItem(window.list, "%I%M"), -1, true);
