@@ -8,10 +8,12 @@
 #if defined(OMBRIVANE_SANITIZE)
 // The libraries under the graphical backend keep a few blocks for the life of the process:
 // fontconfig's parsed configuration and the D-Bus connection SDL opens. They are theirs, not
-// ours, and would hide our own leaks among them. Here, because the leak checker asks the
-// executable: the backend's module is loaded too late to be asked.
+// ours, and would hide our own leaks among them. SDL's event pump also drops the list of
+// children it asks Xlib for (XQueryTree), which holds the window the player's picture goes
+// into. Here, because the leak checker asks the executable: the backend's module is loaded
+// too late to be asked.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:XQueryTree\n";
 }
 extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";

@@ -68,6 +68,8 @@ class GraphicalBackend : public Backend {
             return false;
         }
         videoUp = true;
+        // The window system's own events, for the times of the pointer's (readInput).
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
             error = std::string("no display: no X11 or Wayland display (video driver ") +
@@ -181,6 +183,23 @@ class GraphicalBackend : public Backend {
             if (!layout.listShown) touch.gestures = graphical::GestureRecognizer(scale);
         }
         while (SDL_PollEvent(&e)) {
+            // The pointer's events carry the time the library read them at; a busy program
+            // reads a flick's moves in one batch, so the server's times count instead.
+            if (e.type == SDL_SYSWMEVENT) {
+                Uint32 ms = 0;
+                if (graphical::pointerEventTime(e.syswm.msg, &ms)) {
+                    // In the library's clock, by the least lag seen: the server's and the
+                    // library's milliseconds differ by a constant, plus the delay in reading.
+                    Sint64 lag = static_cast<Sint64>(SDL_GetTicks()) - ms;
+                    if (!serverClock || lag < serverLag) serverLag = lag;
+                    serverClock = true;
+                    pointerTime = static_cast<Uint32>(ms + serverLag);
+                }
+                continue;
+            }
+            if (serverClock && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP))
+                e.button.timestamp = pointerTime;
+            if (serverClock && e.type == SDL_MOUSEMOTION) e.motion.timestamp = pointerTime;
             // The player takes the pointer's moves over its picture, so the library's idea
             // of where the pointer is goes stale there: a press is placed by the server's.
             if (pictureShown && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)) {
@@ -279,6 +298,10 @@ class GraphicalBackend : public Backend {
     std::unique_ptr<graphical::Painter> painter;
     graphical::Layout layout;
     graphical::Touch touch;
+    // The X server's times of the pointer's events, in the library's clock.
+    bool serverClock = false;
+    Sint64 serverLag = 0;
+    Uint32 pointerTime = 0;
     graphical::ScaleSources scaleSources;
     double scale = 1;
     bool videoUp = false;

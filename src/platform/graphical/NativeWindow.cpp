@@ -177,4 +177,26 @@ void destroyPictureWindow(SDL_Window* window, unsigned long picture) {
 #endif
 }
 
+bool pointerEventTime(const SDL_SysWMmsg* message, Uint32* ms) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!message || message->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& e = message->msg.x11.event;
+    switch (e.type) {
+        case ButtonPress:
+        case ButtonRelease:
+            *ms = static_cast<Uint32>(e.xbutton.time);
+            return true;
+        case MotionNotify:
+            *ms = static_cast<Uint32>(e.xmotion.time);
+            return true;
+        default:
+            return false;
+    }
+#else
+    (void)message;
+    (void)ms;
+    return false;
+#endif
+}
+
 }  // namespace graphical

@@ -31,6 +31,11 @@ unsigned long createPictureWindow(SDL_Window* window);
 void placePictureWindow(SDL_Window* window, unsigned long picture, const SDL_Rect& area);
 void destroyPictureWindow(SDL_Window* window, unsigned long picture);
 
+// The X server's time, in milliseconds, of the pointer event a window-system message carries
+// (a press, a release, a move), so that moves read late in one batch keep the times they were
+// made at; false for any other message, and on Wayland.
+bool pointerEventTime(const SDL_SysWMmsg* message, Uint32* ms);
+
 }  // namespace graphical
 
 #endif
