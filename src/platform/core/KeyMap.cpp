@@ -48,7 +48,8 @@ const std::vector<KeyBinding> kBindings = {
     {"q", PhysicalKey::Char, U'q', Qt::Key_F2, kNothing},
     {"Stop", PhysicalKey::MediaStop, 0, Qt::Key_F2, kNothing, true},
     // Back has a code of its own: in the list it leads to the parent, not nowhere as F2 does.
-    {"Back", PhysicalKey::Back, 0, Qt::Key_Back, "the parent folder (the back row)", true},
+    {"Back", PhysicalKey::Back, 0, Qt::Key_Back,
+     "the parent folder (the back row); close the menu or dialog", true},
 };
 
 bool sameText(const char* a, const char* b) {

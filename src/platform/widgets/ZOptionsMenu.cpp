@@ -78,6 +78,7 @@ void ZOptionsMenu::keyPressEvent(QKeyEvent* e) {
             if (current >= 0 && current < n) activateId(items[current].id);
             return;
         case Qt::Key_Escape:
+        case Qt::Key_Back:
         case Qt::Key_F9:
         case Qt::Key_F10:
             close();

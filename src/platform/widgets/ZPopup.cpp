@@ -99,6 +99,7 @@ void ZSingleSelectDlg::keyPressEvent(QKeyEvent* e) {
             answer(current < n ? current : -1);
             break;
         case Qt::Key_Escape:
+        case Qt::Key_Back:
         case Qt::Key_F10:
             checked = -1;
             done(0);
@@ -123,6 +124,7 @@ void ZMessageDlg::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Escape:
+        case Qt::Key_Back:
         case Qt::Key_F9:
         case Qt::Key_F10:
             done(1);

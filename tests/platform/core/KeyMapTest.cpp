@@ -86,7 +86,8 @@ TEST(KeyMap, TextJoinsAliasesAndNamesCodes) {
              // The keys only a window gets join the README's rows.
              "| PgUp, +, *, Volume Up | `Key_Prior` | page up | volume up |\n",
              "| F2, q, Stop | `Key_F2` |  | stop |\n",
-             "| Back | `Key_Back` | the parent folder (the back row) |  |\n",
+             "| Back | `Key_Back` | the parent folder (the back row); close the menu or dialog |  "
+             "|\n",
              "| Shift-Left, < | `Key_F28` |  | seek back 300 s |\n",
              "| F9 | `Key_F9` | left soft key (options menu) |  |\n",
              "| Left | `Key_Left` |  |  |\n",

@@ -147,6 +147,8 @@ TEST_F(EventLoopTest, MenuEntryRunsAModalDialog) {
           {InputEvent::Key, Qt::Key_Return}},
          "asked 1"},
         {{{InputEvent::Key, Qt::Key_Return}, {InputEvent::Key, Qt::Key_Escape}}, "asked -1"},
+        // A phone's Back closes the dialog as Escape does.
+        {{{InputEvent::Key, Qt::Key_Return}, {InputEvent::Key, Qt::Key_Back}}, "asked -1"},
     };
     for (const Case& c : cases) {
         window->log.clear();
