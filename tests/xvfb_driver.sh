@@ -45,6 +45,20 @@ xvfb_stop() {
     XVFB_DIR=
 }
 
+# xvfb_activate WINDOW: makes the window the active one and waits until the window manager
+# says it is. A manager that has only just come up may refuse the first request (it has no
+# active window yet), and keys sent meanwhile go nowhere. Without a window manager (a kiosk
+# session) there is nothing to ask: the program's window takes the input by itself.
+xvfb_activate() {
+    [ -n "$WM_PID" ] || return 0
+    xvfb_until xvfb_active_is "$1"
+}
+xvfb_active_is() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+    xdotool windowactivate "$1" 2>/dev/null
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
 # The first top-level window of a process with the given WM_CLASS, waited for.
 xvfb_window_of() {
     xvfb_until xdotool search --pid "$1" --class "$2" >/dev/null || return 1

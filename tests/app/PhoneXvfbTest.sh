@@ -127,7 +127,7 @@ start() {
         "$work/app/ombrivane" </dev/null >"$work/log/out" 2>"$work/log/err") &
     app_pid=$!
     win=$(xvfb_window_of "$app_pid" ombrivane) || { fail "no window"; return 1; }
-    xdotool windowactivate --sync "$win" 2>/dev/null
+    xvfb_activate "$win"
     xvfb_until list_back || fail "no list"
 }
 quit() {

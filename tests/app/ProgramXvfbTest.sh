@@ -112,7 +112,7 @@ titled() {
 }
 xvfb_until titled || fail "title: $(xdotool getwindowname "$win")"
 [ "$(xvfb_size "$win")" = 480x640 ] || fail "size: $(xvfb_size "$win")"
-xdotool windowactivate --sync "$win"
+xvfb_activate "$win"
 
 # 2. Rows "..", "Rock", "song.mp3"; Down moves the highlight one row.
 xvfb_until has_highlight || fail "no highlighted row"
@@ -180,9 +180,9 @@ xvfb_until size_is "$screen" || fail "not full screen: $(xvfb_size "$win")"
 xmessage -geometry 200x100+10+10 other >/dev/null 2>&1 &
 other_pid=$!
 other=$(xvfb_window_of "$other_pid" xmessage) || fail "no other window"
-xdotool windowactivate --sync "$other"
+xvfb_activate "$other"
 xvfb_until pause_count_is 1 || fail "losing the focus did not pause"
-xdotool windowactivate --sync "$win"
+xvfb_activate "$win"
 xvfb_until pause_count_is 2 || fail "regaining the focus did not resume"
 grep -q "WindowDeactivate$" "$work/run/out" || fail "no trace line"
 
@@ -217,7 +217,7 @@ sed -i "s|^LASTDIR = .*|LASTDIR = $work/Clip|" "$work/app/ombrivane.ini"
 OMBRIVANE_BACKEND=graphical ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null >"$work/run/out" 2>"$work/run/err" &
 app_pid=$!
 win=$(xvfb_window_of "$app_pid" ombrivane) || fail "no window for the clip"
-xdotool windowactivate --sync "$win"
+xvfb_activate "$win"
 xvfb_until has_highlight || fail "no list for the clip"
 xdotool key Down Return
 red_fills() {

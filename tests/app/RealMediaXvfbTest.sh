@@ -73,7 +73,7 @@ play() {
         >"$work/out" 2>"$work/err" &
     app_pid=$!
     win=$(xvfb_window_of "$app_pid" ombrivane) || { fail "$1: no window"; return 1; }
-    xdotool windowactivate --sync "$win"
+    xvfb_activate "$win"
     xvfb_until has_rows || { fail "$1: no list"; return 1; }
     xdotool key Down Return
 }

@@ -86,7 +86,7 @@ PLAYER
         ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null >"$redirect_out" 2>"$redirect_err" &
     app_pid=$!
     win=$(xvfb_window_of "$app_pid" ombrivane) || fail "no window"
-    xdotool windowactivate --sync "$win"
+    xvfb_activate "$win" || fail "the window did not become active"
     # Music shows "..", "Rock", "song.mp3": play the song.
     xdotool key Down Down Return
     xvfb_until player_says written || fail "the player did not write its output"
