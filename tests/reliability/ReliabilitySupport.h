@@ -5,6 +5,7 @@
 #ifndef OMBRIVANE_TESTS_RELIABILITY_RELIABILITYSUPPORT_H
 #define OMBRIVANE_TESTS_RELIABILITY_RELIABILITYSUPPORT_H
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -61,11 +62,13 @@ struct Holdings {
     std::map<int, std::string> fds;
     size_t children = 0;
     long rssKb = 0;
+    long heapKb = 0;  // what the allocator has handed out and not been given back
 };
 
 inline Holdings holdings() {
+    const struct mallinfo2 heap = mallinfo2();
     return {testsupport::openDescriptors(), testsupport::childrenOf(getpid()).size(),
-            testsupport::residentKb()};
+            testsupport::residentKb(), static_cast<long>((heap.uordblks + heap.hblkhd) / 1024)};
 }
 
 // Processes other than this one whose environment holds RELIABILITY_TAG=tag: everything the

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ReliabilitySupport.h"
+#include "support/Emulator.h"
 
 namespace {
 
@@ -32,15 +33,16 @@ constexpr int kFiles = 9000;
 constexpr long kRssSlackKb = 1024;
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer keeps freed memory in quarantine, so resident memory says nothing here.
-constexpr bool kRssMeaningful = false;
+// The sanitizer keeps freed memory in quarantine and has an allocator of its own, so
+// neither resident memory nor the allocator's figures say anything here.
+constexpr bool kMemoryMeaningful = false;
 #else
-constexpr bool kRssMeaningful = true;
+constexpr bool kMemoryMeaningful = true;
 #endif
 
 void printFigures(const char* when, const Holdings& h) {
-    std::printf("\nsoak %-16s descriptors %zu, child processes %zu, VmRSS %ld kB\n", when,
-                h.fds.size(), h.children, h.rssKb);
+    std::printf("\nsoak %-16s descriptors %zu, child processes %zu, VmRSS %ld kB, heap %ld kB\n",
+                when, h.fds.size(), h.children, h.rssKb, h.heapKb);
     std::fflush(stdout);
 }
 
@@ -117,9 +119,15 @@ TEST(SoakTest, ThousandPlaysAndThousandListingsHoldNothingMore) {
     EXPECT_EQ(end.children, 0u);
     EXPECT_TRUE(testsupport::noChildLeft());
     EXPECT_EQ(reliability::taggedProcesses(log.path()), std::vector<pid_t>{});
-    if (kRssMeaningful) {
-        EXPECT_LE(afterPlays.rssKb - start.rssKb, kRssSlackKb);
-        EXPECT_LE(end.rssKb - start.rssKb, kRssSlackKb);
+    if (kMemoryMeaningful) {
+        EXPECT_LE(afterPlays.heapKb - start.heapKb, kRssSlackKb);
+        EXPECT_LE(end.heapKb - start.heapKb, kRssSlackKb);
+        // Under the emulator the resident memory is the emulator's, its translated code and
+        // its own bookkeeping of the program's mappings included: the heap tells there.
+        if (testsupport::emulatorWords().empty()) {
+            EXPECT_LE(afterPlays.rssKb - start.rssKb, kRssSlackKb);
+            EXPECT_LE(end.rssKb - start.rssKb, kRssSlackKb);
+        }
     }
     // Every cycle is a case; a growth or a leftover counts as one loss for the run.
     tally.cases = kPlays + kListings;

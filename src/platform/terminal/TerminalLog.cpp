@@ -55,11 +55,13 @@ int lockRollover(int dirFd, const std::string& name) {
 
 // /dev/tty is a device of its own that stands for the controlling terminal, so the
 // device numbers of fd and ttyFd differ even when both are that terminal: ask whether fd
-// is a controlling terminal, and ours, instead.
+// is our controlling terminal instead. Only that terminal tells its foreground group (any
+// other says ENOTTY); its session would do as well, but qemu-user answers that question
+// for 32-bit ARM without filling the answer in, so the emulated tests saw garbage.
 bool sameTerminal(int fd, int ttyFd) {
     if (!isatty(fd)) return false;
-    pid_t session = tcgetsid(fd);
-    return session != -1 && session == tcgetsid(ttyFd);
+    pid_t group = tcgetpgrp(fd);
+    return group != -1 && group == tcgetpgrp(ttyFd);
 }
 
 }  // namespace
