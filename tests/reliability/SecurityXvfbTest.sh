@@ -41,6 +41,10 @@ xvfb_start 1024x768 || { echo "FAIL: no X server" >&2; exit 1; }
 player_says() {
     grep -qx "$1" "$work/run/player" 2>/dev/null
 }
+# The current row's highlight is drawn: the window lists the folder.
+listed() {
+    xvfb_shot "$1" "$work/shot.png" && [ -n "$(xvfb_column "$work/shot.png" 470 "#3070D0" | head -n 1)" ]
+}
 ended() {
     ! kill -0 "$1" 2>/dev/null
 }
@@ -86,6 +90,9 @@ PLAYER
         ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null >"$redirect_out" 2>"$redirect_err" &
     app_pid=$!
     win=$(xvfb_window_of "$app_pid" ombrivane) || fail "no window"
+    # Keys go out once the list is on show: a slow (emulated) program that is still coming
+    # up when they arrive is not yet the window that has the keyboard.
+    xvfb_until listed "$win" || fail "the list did not show"
     xvfb_activate "$win" || fail "the window did not become active"
     # Music shows "..", "Rock", "song.mp3": play the song.
     xdotool key Down Down Return
