@@ -1,0 +1,88 @@
+// The window's playing screen: the picture area with a strip of status lines under it, or
+// the terminal's lines centred without a picture, and the controls a tap shows.
+#include <algorithm>
+#include <vector>
+
+#include "DisplayScale.h"
+#include "DrawParts.h"
+
+namespace graphical {
+namespace draw {
+
+int stripHeight(int lines, int line) {
+    return lines * line + line / 2;
+}
+
+void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool controlsShown, int line,
+                  double scale, Layout& layout) {
+    const int pad = line / 2;
+    const int touch = touchTargetPixels(scale);
+    const int barHeight = std::max(line + line * 2 / 3, touch);
+    const int buttonHeight = std::max(line + line * 3 / 4, touch);
+    f.fill({0, 0, width, height}, {0, 0, 0});
+    layout.playing = true;
+    layout.playingArea = {0, 0, width, height};
+
+    // The controls, from the bottom: the soft keys, then the buttons, four to a row.
+    constexpr int kPerRow = 4;
+    const int buttons = static_cast<int>(scene.controls.size());
+    const int buttonRows = (buttons + kPerRow - 1) / kPerRow;
+    int controlsTop = height;
+    if (controlsShown) {
+        controlsTop = std::max(0, height - barHeight - buttonRows * buttonHeight);
+        int y = height - barHeight;
+        f.fill({0, y, width, barHeight}, kSoftKeyBar);
+        int half = width / 2;
+        f.text(scene.leftControl.label, pad, y, barHeight, half - 2 * pad, kOnDark);
+        int rw = std::min(f.width(scene.rightControl.label), half - 2 * pad);
+        f.text(scene.rightControl.label, width - pad - rw, y, barHeight, half - 2 * pad, kOnDark);
+        for (int i = 0; i < buttons; ++i) {
+            int row = i / kPerRow, column = i % kPerRow;
+            int inRow = std::min(kPerRow, buttons - row * kPerRow);
+            int x0 = width * column / inRow, x1 = width * (column + 1) / inRow;
+            SDL_Rect cell = {x0, controlsTop + row * buttonHeight, x1 - x0, buttonHeight};
+            SDL_Rect face = {cell.x + 1, cell.y + 1, cell.w - 2, cell.h - 2};
+            f.fill(face, kControl);
+            const QString& label = scene.controls[static_cast<size_t>(i)].label;
+            int lw = std::min(f.width(label), face.w - 2);
+            f.text(label, face.x + (face.w - lw) / 2, face.y, face.h, face.w - 2, kOnDark);
+            layout.controls.emplace_back(cell, scene.controls[static_cast<size_t>(i)].code);
+        }
+        layout.controls.emplace_back(SDL_Rect{0, y, half, barHeight}, scene.leftControl.code);
+        layout.controls.emplace_back(SDL_Rect{half, y, width - half, barHeight},
+                                     scene.rightControl.code);
+    }
+
+    std::vector<const ScenePlayingLine*> status;
+    for (const ScenePlayingLine& l : scene.playing)
+        if (l.keys.isEmpty()) status.push_back(&l);
+    if (scene.picture) {
+        // The picture above, what is going on in a strip under it.
+        int strip = stripHeight(static_cast<int>(status.size()), line);
+        int pictureBottom = std::max(0, controlsTop - strip);
+        layout.pictureArea = {0, 0, width, pictureBottom};
+        f.fill({0, pictureBottom, width, controlsTop - pictureBottom}, kStatusStrip);
+        int y = pictureBottom + pad / 2;
+        for (const ScenePlayingLine* l : status) {
+            f.text(l->text, pad, y, line, width - 2 * pad, kOnDark);
+            y += line;
+        }
+        return;
+    }
+    // No picture (a sound, or a player that has ended): what the terminal shows, the file
+    // and its state and what the keys do, centred above the controls.
+    const std::vector<ScenePlayingLine>& lines = scene.playing;
+    int y = std::max(0, (controlsTop - static_cast<int>(lines.size()) * line) / 2);
+    for (size_t i = 0; i < lines.size() && y + line <= controlsTop; ++i) {
+        if (lines[i].keys.isEmpty()) {
+            f.text(lines[i].text, pad, y, line, width - 2 * pad, kOnDark);
+        } else {
+            f.text(lines[i].keys, pad, y, line, width / 2 - pad, kOnDark);
+            f.text(lines[i].text, width / 2, y, line, width / 2 - pad, kPlayingText);
+        }
+        y += line;
+    }
+}
+
+}  // namespace draw
+}  // namespace graphical
