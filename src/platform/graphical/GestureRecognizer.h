@@ -1,7 +1,7 @@
 // Turns a finger's presses, moves and releases into taps, double taps and scrolling, and a
 // flick into scrolling that slows down by itself. It keeps no timer: it is told the time of
-// every event, and while a flick coasts the caller asks it for frames (nextFrameIn says when);
-// at rest it asks for nothing.
+// every event, and while a flick coasts the caller's timer asks it for frames (nextFrameIn
+// says when); at rest it asks for nothing.
 #ifndef OMBRIVANE_PLATFORM_GRAPHICAL_GESTURERECOGNIZER_H
 #define OMBRIVANE_PLATFORM_GRAPHICAL_GESTURERECOGNIZER_H
 
@@ -38,6 +38,7 @@ class GestureRecognizer {
 
     // Milliseconds until the next frame is due while a flick coasts (0: now); -1 at rest.
     int nextFrameIn(uint32_t ms) const;
+    bool coasts() const { return coasting; }
     // The last tap chose something (a row, a back row): a second tap that would make it a
     // double tap is dropped, so that it does not choose in what the first one opened.
     void endGesture();

@@ -17,6 +17,7 @@
 #include "GraphicalText.h"
 #include "NativeWindow.h"
 #include "QEvent.h"
+#include "QTimer.h"
 
 namespace {
 
@@ -164,20 +165,21 @@ class GraphicalBackend : public Backend {
 
     bool inputQueued() override {
         if (!window) return false;
-        if (touch.gestures.nextFrameIn(SDL_GetTicks()) == 0) return true;
+        if (frameDue()) return true;
         SDL_PumpEvents();
         return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
     }
 
-    // A flicked list coasts on the frames it asks for; at rest there are none.
-    int nextFrameMs() override { return window ? touch.gestures.nextFrameIn(SDL_GetTicks()) : -1; }
+    // A flicked list coasts on frames its timer wakes the loop for: the timer has run out
+    // and the list still coasts. At rest there are none.
+    bool frameDue() { return !frameTimer.isActive() && touch.gestures.coasts(); }
 
     bool readInput(std::vector<InputEvent>& out) override {
         if (!window) return false;
         SDL_Event e;
         graphical::InputState state{&layout, nativeId != 0, fullScreen, &touch};
         Uint32 now = SDL_GetTicks();
-        if (touch.gestures.nextFrameIn(now) == 0) {
+        if (frameDue()) {
             graphical::coastFrame(now, state, out);
             // A list that is gone has nothing left to coast.
             if (!layout.listShown) touch.gestures = graphical::GestureRecognizer(scale);
@@ -211,6 +213,9 @@ class GraphicalBackend : public Backend {
             }
             if (graphical::translateEvent(e, state, out)) platform::requestRedraw();
         }
+        // A flick that has just begun, or goes on, asks for its next frame.
+        int next = touch.gestures.nextFrameIn(SDL_GetTicks());
+        if (next >= 0 && !frameTimer.isActive()) frameTimer.start(next, true);
         return true;
     }
 
@@ -298,6 +303,8 @@ class GraphicalBackend : public Backend {
     std::unique_ptr<graphical::Painter> painter;
     graphical::Layout layout;
     graphical::Touch touch;
+    // Runs while a frame of a coasting flick is waited for; its end wakes the loop.
+    QTimer frameTimer;
     // The X server's times of the pointer's events, in the library's clock.
     bool serverClock = false;
     Sint64 serverLag = 0;

@@ -52,12 +52,9 @@ class Backend : public platform::EffectLog {
     // The screen size changed (the event loop saw SIGWINCH).
     virtual void resize() {}
     // True when input already taken off the descriptor waits inside the backend (a display
-    // library queues events as it draws); the loop then reads it instead of sleeping.
+    // library queues events as it draws, or a frame of something moving by itself is due,
+    // which a QTimer of the backend's says); the loop then reads it instead of sleeping.
     virtual bool inputQueued() { return false; }
-    // Milliseconds until the backend must be read again because something on screen moves
-    // by itself (a flicked list coasting), 0 when that is due now; -1 while nothing moves,
-    // so that the loop sleeps until input comes. inputQueued is true once a frame is due.
-    virtual int nextFrameMs() { return -1; }
     // The native window id of the program's window (an X11 window), 0 where there is none.
     virtual unsigned long nativeWindowId() const { return 0; }
     // The program's window as it is when it fills the screen, in pixels; empty where the

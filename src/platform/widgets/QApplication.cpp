@@ -9,6 +9,7 @@
 #include "Deadline.h"
 #include "LM.h"
 #include "QEvent.h"
+#include "QTimer.h"
 #include "QWidget.h"
 #include "SceneBuilder.h"
 #include "Signals.h"
@@ -160,8 +161,8 @@ bool QApplication::turnOrGiveUp(bool mayBlock, bool scriptEndsProgram) {
     }
 }
 
-// One turn: draw if needed, then one step of work: a termination step, one waiting input,
-// or one look at the descriptors. Returns whether there was anything to do.
+// One turn: draw if needed, then one step of work: a termination step, the timers that are
+// due, one waiting input, or one look at the descriptors. Returns whether there was anything to do.
 bool QApplication::turn(bool mayBlock, bool scriptEndsProgram) {
     drawIfDirty();
     if (terminating && !modalStack.empty()) {
@@ -182,6 +183,7 @@ bool QApplication::turn(bool mayBlock, bool scriptEndsProgram) {
         endingByRequest = false;
         return true;
     }
+    if (QTimer::fireDue()) return true;
     if (!pending.empty()) {
         InputEvent e = pending.front();
         pending.erase(pending.begin());
@@ -191,9 +193,9 @@ bool QApplication::turn(bool mayBlock, bool scriptEndsProgram) {
     if (screen->inputFd() >= 0) {
         // Events the display library has already read stay invisible to poll(): they are
         // taken before the loop would sleep on a descriptor with nothing left on it.
-        // Something moving on screen wakes the loop for its next frame; at rest it sleeps.
+        // The nearest timer ends the sleep; with none active the loop sleeps until input.
         bool queued = screen->inputQueued();
-        bool served = serveDescriptors(mayBlock && !queued ? screen->nextFrameMs() : 0);
+        bool served = serveDescriptors(mayBlock && !queued ? QTimer::msUntilNext() : 0);
         if (!queued || inputEnded) return served;
         if (!screen->readInput(pending)) {
             inputEnded = true;
@@ -284,7 +286,9 @@ void QApplication::handle(const InputEvent& e) {
             for (;;) {
                 const int left = until.msLeft();
                 if (left == 0 || quitting || terminating) break;
-                serveDescriptors(left);
+                const int timer = QTimer::msUntilNext();
+                serveDescriptors(timer < 0 ? left : std::min(left, timer));
+                QTimer::fireDue();
             }
             break;
         }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "HeadlessBackend.h"
 #include "LM.h"
 #include "QEvent.h"
+#include "QTimer.h"
 #include "ZApplication.h"
 #include "ZGlobal.h"
 #include "ZKbMainWidget.h"
@@ -355,33 +355,29 @@ TEST(EventLoopQueuedInputTest, QueuedInputIsHandledWithoutWaitingOnTheDescriptor
 }
 
 // A backend with something that moves by itself for a few frames, 2 ms apart, and no input
-// on its descriptor: the frames end with the quit key.
+// on its descriptor: its timer wakes the loop for each frame, as the window's flick does, and
+// the frames end with the quit key.
 class MovingBackend : public QueuedBackend {
   public:
-    int nextFrameMs() override {
-        if (frames == 0) return -1;
-        ++asked;
-        auto left = due - std::chrono::steady_clock::now();
-        return std::max(
-            0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
-    }
+    MovingBackend() { frameTimer.start(2, true); }
     bool inputQueued() override {
         ++wakes;
-        return frames > 0 && std::chrono::steady_clock::now() >= due;
+        return frames > 0 && !frameTimer.isActive();
     }
     bool readInput(std::vector<InputEvent>& out) override {
-        if (frames > 0 && std::chrono::steady_clock::now() >= due) {
+        if (frames > 0 && !frameTimer.isActive()) {
             --frames;
-            due = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
             out.push_back({InputEvent::Scroll, 0, 1});
-            if (frames == 0) out.push_back({InputEvent::Key, Qt::Key_F10});
+            if (frames == 0)
+                out.push_back({InputEvent::Key, Qt::Key_F10});
+            else
+                frameTimer.start(2, true);
         }
         return true;
     }
+    QTimer frameTimer;
     int frames = 5;
-    int asked = 0;
     int wakes = 0;
-    std::chrono::steady_clock::time_point due = std::chrono::steady_clock::now();
 };
 
 TEST(EventLoopQueuedInputTest, FramesWakeTheLoopOnlyWhileSomethingMoves) {
@@ -399,7 +395,6 @@ TEST(EventLoopQueuedInputTest, FramesWakeTheLoopOnlyWhileSomethingMoves) {
     EXPECT_EQ(app.exec(), 0);
     EXPECT_EQ(window.log, std::vector<std::string>{"quit"});
     EXPECT_EQ(window.list->topItem(), 5);
-    EXPECT_GT(moving->asked, 0);
     // Woken for its frames, not spinning between them.
     EXPECT_LT(moving->wakes, 100);
 }
