@@ -11,37 +11,6 @@ namespace draw {
 
 namespace {
 
-// Text wrapped into lines of at most width pixels, at blanks where possible; line feeds
-// end lines.
-std::vector<QString> wrap(TextCache& cache, const QString& text, int width) {
-    auto toQ = [](const std::u32string& s) {
-        std::string u8 = utf8Of(s);
-        return QString::fromUtf8(u8.c_str(), static_cast<int>(u8.size()));
-    };
-    std::vector<QString> lines;
-    for (int start = 0;;) {
-        int end = text.find(QChar('\n'), start);
-        std::u32string p = shownText(text.mid(start, end < 0 ? -1 : end - start));
-        std::u32string line;
-        for (size_t i = 0; i <= p.size();) {
-            size_t stop = std::min(p.find(U' ', i), p.size());
-            std::u32string word = p.substr(i, stop - i);
-            std::u32string candidate = line.empty() ? word : line + U' ' + word;
-            if (!line.empty() && cache.width(toQ(candidate)) > width) {
-                lines.push_back(toQ(line));
-                line = word;
-            } else {
-                line = candidate;
-            }
-            i = stop + 1;
-        }
-        lines.push_back(toQ(line));
-        if (end < 0) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
 void paintMenu(Frame& f, const SceneModal& menu, int width, int bodyBottom, const Metrics& m,
                Layout& layout) {
     const int pad = m.pad;
@@ -78,7 +47,7 @@ void paintDialog(Frame& f, const SceneModal& dialog, int width, int height, cons
     int w = std::min(width - 2 * pad, std::max(width * 3 / 4, line * 12));
     std::vector<QString> lines;
     for (const QString& text : dialog.text)
-        for (QString& l : wrap(f.textCache(), text, w - 2 * pad)) lines.push_back(std::move(l));
+        for (QString& l : f.textCache().wrap(text, w - 2 * pad)) lines.push_back(std::move(l));
     int choices = static_cast<int>(dialog.choices.size());
     int h = titleHeight + static_cast<int>(lines.size()) * line + choices * rowHeight + 2 * pad;
     h = std::min(h, height - 2 * pad);

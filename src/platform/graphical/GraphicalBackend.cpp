@@ -1,7 +1,6 @@
 #include "GraphicalBackend.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,11 +76,6 @@ class GraphicalBackend : public Backend {
                     (driver ? driver : "none") + ")";
             return false;
         }
-        if (TTF_Init() != 0) {
-            error = "no font: " + oneLine(TTF_GetError());
-            return false;
-        }
-        ttfUp = true;
         window =
             SDL_CreateWindow("Ombrivane", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
@@ -154,8 +148,6 @@ class GraphicalBackend : public Backend {
         if (window) SDL_DestroyWindow(window);
         window = nullptr;
         fonts.reset();
-        if (ttfUp) TTF_Quit();
-        ttfUp = false;
         if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoUp = false;
         fd = -1;
@@ -312,7 +304,6 @@ class GraphicalBackend : public Backend {
     graphical::ScaleSources scaleSources;
     double scale = 1;
     bool videoUp = false;
-    bool ttfUp = false;
     bool fullScreen = false;
     // What full screen changed: the window was maximised; it was made full screen without a
     // window manager, from that place and size.

@@ -1,6 +1,6 @@
 #include "GraphicalText.h"
 
-#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 
@@ -11,10 +11,10 @@ namespace graphical {
 
 namespace {
 
-constexpr char32_t kBox = 0x25A1;  // WHITE SQUARE: what a character without a glyph shows
-constexpr char32_t kEllipsis = 0x2026;
 // Lines kept as textures; a screenful is a few dozen, so this holds many screens.
 constexpr size_t kCachedLines = 2048;
+// Widths kept for labels and wrapping; dropped whole when full, as they are cheap to redo.
+constexpr size_t kCachedWidths = 4096;
 
 bool drawable(char32_t cp) {
     if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;
@@ -25,27 +25,12 @@ bool drawable(char32_t cp) {
     return cp <= 0x10FFFF;
 }
 
-// Combining marks lean on the character before them and keep its font when it has them.
-bool combining(char32_t cp) {
-    return (cp >= 0x300 && cp <= 0x36F) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
-           (cp >= 0x1DC0 && cp <= 0x1DFF) || (cp >= 0x20D0 && cp <= 0x20FF) ||
-           (cp >= 0xFE20 && cp <= 0xFE2F) || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F);
+int pixels(int pangoUnits) {
+    return PANGO_PIXELS_CEIL(pangoUnits);
 }
 
-// Letters of the scripts written from right to left; a run of them is shaped that way.
-bool rightToLeft(char32_t cp) {
-    return (cp >= 0x590 && cp <= 0x8FF) || (cp >= 0xFB1D && cp <= 0xFDFF) ||
-           (cp >= 0xFE70 && cp <= 0xFEFF);
-}
-
-// Gives the font the direction of the run before it is measured or drawn.
-void prepare(TTF_Font* font, bool rtl) {
-    TTF_SetFontDirection(font, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
-    TTF_SetFontScriptName(font, rtl ? "Arab" : "Zzzz");
-}
-
-bool provides(TTF_Font* font, char32_t cp) {
-    return font && TTF_GlyphIsProvided32(font, cp) != 0;
+QString fromUtf8(const std::string& s, size_t from, size_t count) {
+    return QString::fromUtf8(s.c_str() + from, static_cast<int>(count));
 }
 
 }  // namespace
@@ -74,99 +59,53 @@ std::string utf8Of(const std::u32string& text) {
 }
 
 FontSet::~FontSet() {
-    for (TTF_Font* f : fonts) TTF_CloseFont(f);
-}
-
-TTF_Font* FontSet::openFile(const std::string& file, int faceIndex) {
-    std::string key = file + "#" + std::to_string(faceIndex);
-    auto it = byFile.find(key);
-    if (it != byFile.end()) return it->second;
-    TTF_Font* font = TTF_OpenFontIndex(file.c_str(), size, faceIndex);
-    byFile[key] = font;
-    if (font) fonts.push_back(font);
-    return font;
+    if (description) pango_font_description_free(description);
+    if (pango) g_object_unref(pango);
+    if (map) g_object_unref(map);
 }
 
 bool FontSet::open(int pixelSize, std::string& error) {
-    size = pixelSize;
-    if (!FcInit()) {
-        error = "no font: fontconfig cannot be set up";
+    map = pango_cairo_font_map_new();
+    if (!map) {
+        error = "no font: the font map cannot be set up";
         return false;
     }
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    FcChar8* file = nullptr;
-    int faceIndex = 0;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &faceIndex);
-        openFile(reinterpret_cast<const char*>(file), faceIndex);
-    }
-    if (match) FcPatternDestroy(match);
-    if (!main()) {
+    pango = pango_font_map_create_context(map);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    pango_cairo_context_set_font_options(pango, options);
+    cairo_font_options_destroy(options);
+    description = pango_font_description_from_string("DejaVu Sans");
+    pango_font_description_set_absolute_size(description, std::max(1, pixelSize) * PANGO_SCALE);
+    PangoFont* main = pango_context_load_font(pango, description);
+    if (!main) {
         error = "no font: fontconfig finds no font to draw text with (install fonts-dejavu-core)";
+        return false;
+    }
+    // The main font's own line, so that a row of Latin names is as tall as before and a
+    // taller fallback font does not move the baseline from row to row.
+    PangoFontMetrics* metrics = pango_font_get_metrics(main, nullptr);
+    baseline = pixels(pango_font_metrics_get_ascent(metrics));
+    height = baseline + pixels(pango_font_metrics_get_descent(metrics));
+    pango_font_metrics_unref(metrics);
+    g_object_unref(main);
+    if (height <= 0) {
+        error = "no font: the main font has no height";
         return false;
     }
     return true;
 }
 
-int FontSet::lineHeight() const {
-    return main() ? TTF_FontHeight(main()) : 0;
+TextCache::TextCache(SDL_Renderer* r, FontSet& f) : renderer(r), fonts(f) {
+    layout = pango_layout_new(fonts.context());
+    pango_layout_set_font_description(layout, fonts.font());
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
 }
-
-int FontSet::ascent() const {
-    return main() ? TTF_FontAscent(main()) : 0;
-}
-
-TTF_Font* FontSet::fontFor(char32_t cp) {
-    if (provides(main(), cp)) return main();
-    auto it = chosen.find(cp);
-    if (it != chosen.end()) return it->second;
-    TTF_Font* font = fallbackFor(cp);
-    chosen[cp] = font;
-    return font;
-}
-
-// Asks fontconfig for a font whose character set holds cp; the best match is taken only
-// when it really has the glyph.
-TTF_Font* FontSet::fallbackFor(char32_t cp) {
-    for (TTF_Font* f : fonts)
-        if (provides(f, cp)) return f;
-    FcPattern* pattern = FcPatternCreate();
-    FcCharSet* set = FcCharSetCreate();
-    FcCharSetAddChar(set, cp);
-    FcPatternAddCharSet(pattern, FC_CHARSET, set);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-    TTF_Font* found = nullptr;
-    for (int i = 0; sorted && i < sorted->nfont && !found && i < 8; ++i) {
-        FcCharSet* has = nullptr;
-        if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
-            !FcCharSetHasChar(has, cp))
-            continue;
-        FcChar8* file = nullptr;
-        int faceIndex = 0;
-        if (FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-        FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &faceIndex);
-        TTF_Font* font = openFile(reinterpret_cast<const char*>(file), faceIndex);
-        if (provides(font, cp)) found = font;
-    }
-    if (sorted) FcFontSetDestroy(sorted);
-    FcCharSetDestroy(set);
-    FcPatternDestroy(pattern);
-    return found;
-}
-
-TextCache::TextCache(SDL_Renderer* r, FontSet& f) : renderer(r), fonts(f) {}
 
 TextCache::~TextCache() {
     clear();
+    g_object_unref(layout);
 }
 
 void TextCache::clear() {
@@ -174,87 +113,96 @@ void TextCache::clear() {
         if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
     order.clear();
     index.clear();
+    widths.clear();
 }
 
-// The first count characters of text in runs of one font each.
-std::vector<TextCache::Run> TextCache::runs(const std::u32string& text, size_t count) {
-    std::vector<Run> out;
-    TTF_Font* previous = nullptr;
-    for (size_t i = 0; i < count && i < text.size(); ++i) {
-        char32_t cp = text[i];
-        TTF_Font* font = nullptr;
-        if (combining(cp) && provides(previous, cp))
-            font = previous;
-        else
-            font = fonts.fontFor(cp);
-        if (!font) {
-            font = fonts.main();
-            cp = provides(font, kBox) ? kBox : U'?';
-        }
-        // Marks and blanks stay in the run they stand in.
-        bool rtl = out.empty() ? rightToLeft(cp) : out.back().rightToLeft;
-        if (!combining(cp) && cp != U' ') rtl = rightToLeft(cp);
-        if (out.empty() || out.back().font != font || out.back().rightToLeft != rtl)
-            out.push_back({font, rtl, std::string()});
-        unicode::appendUtf8(cp, &out.back().utf8);
-        previous = font;
-    }
-    return out;
+void TextCache::layOut(const std::string& shownUtf8, int maxWidth) {
+    // Plain text, never markup: a name is only ever characters.
+    pango_layout_set_text(layout, shownUtf8.c_str(), static_cast<int>(shownUtf8.size()));
+    pango_layout_set_width(layout, maxWidth > 0 ? maxWidth * PANGO_SCALE : -1);
+    pango_layout_set_ellipsize(layout, maxWidth > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
 }
 
-int TextCache::measure(const std::vector<Run>& parts) {
-    int total = 0;
-    for (const Run& run : parts) {
-        int w = 0, h = 0;
-        prepare(run.font, run.rightToLeft);
-        if (TTF_SizeUTF8(run.font, run.utf8.c_str(), &w, &h) == 0) total += w;
-    }
-    return total;
-}
-
-// The runs side by side on one transparent surface, on the main font's baseline.
-TextCache::Line TextCache::render(const std::vector<Run>& parts, SDL_Color colour) {
+// The laid-out line on a transparent surface: its logical width, the main font's line
+// with a quarter of it above and below, the baseline where the main font puts it.
+TextCache::Line TextCache::render(SDL_Color colour) {
     Line line;
-    std::vector<SDL_Surface*> pieces;
-    int width = 0;
-    int height = fonts.lineHeight();
-    int ascent = fonts.ascent();
-    for (const Run& run : parts) {
-        prepare(run.font, run.rightToLeft);
-        SDL_Surface* s = TTF_RenderUTF8_Blended(run.font, run.utf8.c_str(), colour);
-        pieces.push_back(s);
-        if (s) width += s->w;
-    }
-    if (width > 0 && height > 0) {
-        SDL_Surface* whole =
-            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (whole) {
-            SDL_FillRect(whole, nullptr,
-                         SDL_MapRGBA(whole->format, colour.r, colour.g, colour.b, 0));
-            int x = 0;
-            for (size_t i = 0; i < pieces.size(); ++i) {
-                SDL_Surface* s = pieces[i];
-                if (!s) continue;
-                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-                SDL_Rect at = {x, ascent - TTF_FontAscent(parts[i].font), s->w, s->h};
-                SDL_BlitSurface(s, nullptr, whole, &at);
-                x += s->w;
-            }
-            line.texture = SDL_CreateTextureFromSurface(renderer, whole);
-            if (line.texture) SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
-            line.width = width;
-            line.height = height;
-            SDL_FreeSurface(whole);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    const int margin = fonts.lineHeight() / 4;
+    const int width = logical.width;
+    const int height = fonts.lineHeight() + 2 * margin;
+    if (width <= 0 || height <= 0) return line;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return line;
+    SDL_FillRect(surface, nullptr, 0);
+    cairo_surface_t* target =
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface->pixels),
+                                            CAIRO_FORMAT_ARGB32, width, height, surface->pitch);
+    cairo_t* cr = cairo_create(target);
+    cairo_set_source_rgb(cr, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
+    int baseline = pixels(pango_layout_get_baseline(layout));
+    cairo_move_to(cr, -logical.x, margin + fonts.ascent() - baseline);
+    pango_cairo_show_layout(cr, layout);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+    // Cairo leaves colour multiplied by alpha; SDL blends colour as it is.
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(surface->pixels) +
+                                              y * surface->pitch);
+        for (int x = 0; x < width; ++x) {
+            Uint32 p = row[x];
+            Uint32 a = p >> 24;
+            if (a == 0 || a == 255) continue;
+            Uint32 r = std::min<Uint32>(255, ((p >> 16) & 0xFF) * 255 / a);
+            Uint32 g = std::min<Uint32>(255, ((p >> 8) & 0xFF) * 255 / a);
+            Uint32 b = std::min<Uint32>(255, (p & 0xFF) * 255 / a);
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }
-    for (SDL_Surface* s : pieces)
-        if (s) SDL_FreeSurface(s);
+    line.texture = SDL_CreateTextureFromSurface(renderer, surface);
+    if (line.texture) SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
+    line.width = width;
+    line.height = height;
+    SDL_FreeSurface(surface);
     return line;
 }
 
 int TextCache::width(const QString& text) {
-    std::u32string shown = shownText(text);
-    return measure(runs(shown, shown.size()));
+    std::string shown = utf8Of(shownText(text));
+    auto found = widths.find(shown);
+    if (found != widths.end()) return found->second;
+    layOut(shown, 0);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    if (widths.size() >= kCachedWidths) widths.clear();
+    widths.emplace(shown, logical.width);
+    return logical.width;
+}
+
+std::vector<QString> TextCache::wrap(const QString& text, int width) {
+    std::vector<QString> lines;
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_width(layout, std::max(1, width) * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    for (int start = 0;;) {
+        int end = text.find(QChar('\n'), start);
+        std::string shown = utf8Of(shownText(text.mid(start, end < 0 ? -1 : end - start)));
+        pango_layout_set_text(layout, shown.c_str(), static_cast<int>(shown.size()));
+        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+            auto* piece = static_cast<PangoLayoutLine*>(l->data);
+            size_t from = static_cast<size_t>(piece->start_index);
+            size_t count = static_cast<size_t>(piece->length);
+            // The blank a line was broken at belongs to neither line on screen.
+            while (count > 0 && shown[from + count - 1] == ' ') --count;
+            lines.push_back(fromUtf8(shown, from, count));
+        }
+        if (end < 0) break;
+        start = end + 1;
+    }
+    return lines;
 }
 
 const TextCache::Line& TextCache::line(const QString& text, int maxWidth, SDL_Color colour) {
@@ -268,26 +216,8 @@ const TextCache::Line& TextCache::line(const QString& text, int maxWidth, SDL_Co
         order.splice(order.begin(), order, found->second);
         return found->second->second;
     }
-    std::u32string shown = shownText(text);
-    std::vector<Run> parts = runs(shown, shown.size());
-    if (maxWidth > 0 && measure(parts) > maxWidth) {
-        // The longest start that leaves room for the ellipsis, found by halving.
-        std::u32string dots(1, kEllipsis);
-        int dotsWidth = measure(runs(dots, 1));
-        size_t low = 0, high = shown.size();
-        while (low < high) {
-            size_t mid = (low + high + 1) / 2;
-            if (measure(runs(shown, mid)) + dotsWidth <= maxWidth)
-                low = mid;
-            else
-                high = mid - 1;
-        }
-        // A mark is not left without its base, nor a base without its marks.
-        while (low > 0 && low < shown.size() && combining(shown[low])) --low;
-        std::u32string cut = shown.substr(0, low) + dots;
-        parts = runs(cut, cut.size());
-    }
-    Line line = render(parts, colour);
+    layOut(utf8Of(shownText(text)), maxWidth);
+    Line line = render(colour);
     order.emplace_front(key, line);
     index[key] = order.begin();
     while (order.size() > kCachedLines) {
@@ -302,10 +232,13 @@ const TextCache::Line& TextCache::line(const QString& text, int maxWidth, SDL_Co
 
 #if defined(OMBRIVANE_SANITIZE)
 // The libraries under this backend keep a few blocks for the life of the process:
-// fontconfig's parsed configuration and the D-Bus connection SDL opens. They are theirs,
-// not ours, and would hide our own leaks among them.
+// fontconfig's parsed configuration, the type system and caches of GLib and Pango, the
+// D-Bus connection SDL opens. They are theirs, not ours, and would hide our own leaks
+// among them.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\n"
+           "leak:libpangocairo-1.0.so\nleak:libcairo.so\nleak:libharfbuzz.so\n";
 }
 extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";

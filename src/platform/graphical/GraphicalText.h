@@ -1,20 +1,27 @@
-// Text on the graphical screen: every name draws, whatever its script. The main font is
-// DejaVu Sans; a character it lacks comes from a font that fontconfig finds for it, and a
-// character no font has shows as a box. Drawn lines are kept as textures, so a redraw of
-// the same rows costs only copies.
+// Text on the graphical screen: every name draws, whatever its script. Pango lays text
+// out: HarfBuzz shapes each script, fontconfig finds a font for what the main font (DejaVu
+// Sans) lacks and keeps a character's marks in the font of its base, the bidirectional
+// algorithm orders right-to-left runs, colour emoji come at the text's size, and a long
+// line is cut with an ellipsis between two clusters where its reading direction ends. A
+// character that no installed font has shows as a box. Drawn lines are kept as textures,
+// so a redraw of the same rows costs only copies.
 #ifndef OMBRIVANE_PLATFORM_GRAPHICAL_GRAPHICALTEXT_H
 #define OMBRIVANE_PLATFORM_GRAPHICAL_GRAPHICALTEXT_H
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <list>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "QString.h"
+
+// Pango's own types, kept out of the headers of everyone who draws.
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoFontMap PangoFontMap;
+typedef struct _PangoLayout PangoLayout;
 
 namespace graphical {
 
@@ -25,7 +32,8 @@ namespace graphical {
 std::u32string shownText(const QString& text);
 std::string utf8Of(const std::u32string& text);
 
-// The fonts, opened at one pixel size. Owns every font it opens.
+// The fonts at one pixel size: the main font and, through fontconfig, every installed
+// font for what it lacks. Owns its font map and context.
 class FontSet {
   public:
     FontSet() = default;
@@ -33,23 +41,21 @@ class FontSet {
     FontSet& operator=(const FontSet&) = delete;
     ~FontSet();
 
-    // Opens the main font; false, with what is missing in error, when no font opens.
+    // Sets the fonts up; false, with what is missing in error, when no font opens.
     bool open(int pixelSize, std::string& error);
-    TTF_Font* main() const { return fonts.empty() ? nullptr : fonts.front(); }
-    // The font that draws cp: the main font when it has the glyph, else a fallback, else
-    // null (the caller draws a box).
-    TTF_Font* fontFor(char32_t cp);
-    int lineHeight() const;
-    int ascent() const;
+    // The main font's line: its height and the baseline's distance from its top.
+    int lineHeight() const { return height; }
+    int ascent() const { return baseline; }
+    // For TextCache: the context lines are laid out in and the main font.
+    PangoContext* context() const { return pango; }
+    const PangoFontDescription* font() const { return description; }
 
   private:
-    TTF_Font* fallbackFor(char32_t cp);
-    TTF_Font* openFile(const std::string& file, int index);
-
-    int size = 0;
-    std::vector<TTF_Font*> fonts;  // the main font first
-    std::map<std::string, TTF_Font*> byFile;
-    std::unordered_map<char32_t, TTF_Font*> chosen;
+    PangoFontMap* map = nullptr;
+    PangoContext* pango = nullptr;
+    PangoFontDescription* description = nullptr;
+    int height = 0;
+    int baseline = 0;
 };
 
 // Lines of text rendered once, in their colour with alpha, and kept as textures: copying
@@ -59,6 +65,9 @@ class TextCache {
     struct Line {
         SDL_Texture* texture = nullptr;  // null for an empty line
         int width = 0;
+        // The texture's height: the main font's line with room above and below it for
+        // marks and symbols that reach past it, the baseline where the main font's is when
+        // the texture is centred on that line.
         int height = 0;
     };
 
@@ -67,28 +76,29 @@ class TextCache {
     TextCache& operator=(const TextCache&) = delete;
     ~TextCache();
 
-    // text in colour, cut to maxWidth pixels, with an ellipsis at the end when it was cut.
+    // text in colour, cut to maxWidth pixels, with an ellipsis where its reading direction
+    // ends when it was cut.
     const Line& line(const QString& text, int maxWidth, SDL_Color colour = {255, 255, 255, 255});
     // The width text takes uncut.
     int width(const QString& text);
+    // Text broken into lines of at most width pixels, between words where possible and
+    // never inside a cluster; line feeds end lines.
+    std::vector<QString> wrap(const QString& text, int width);
     // Drops every texture (the renderer is going away or the fonts changed).
     void clear();
 
   private:
-    struct Run {
-        TTF_Font* font;
-        bool rightToLeft;  // shaped from right to left (Arabic, Hebrew)
-        std::string utf8;
-    };
-    std::vector<Run> runs(const std::u32string& text, size_t count);
-    int measure(const std::vector<Run>& parts);
-    Line render(const std::vector<Run>& parts, SDL_Color colour);
+    // Lays out text (as shownText makes it) on one line, cut to maxWidth when above 0.
+    void layOut(const std::string& shownUtf8, int maxWidth);
+    Line render(SDL_Color colour);
 
     SDL_Renderer* renderer;
     FontSet& fonts;
+    PangoLayout* layout = nullptr;  // one, laid out anew for each line
     // Least recently used last out: entries are moved to the front when used.
     std::list<std::pair<std::string, Line>> order;
     std::unordered_map<std::string, std::list<std::pair<std::string, Line>>::iterator> index;
+    std::unordered_map<std::string, int> widths;
 };
 
 }  // namespace graphical

@@ -27,7 +27,6 @@ constexpr int kHeight = 640;
 class PainterTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(TTF_Init(), 0);
         std::string error;
         fonts = std::make_unique<graphical::FontSet>();
         ASSERT_TRUE(fonts->open(18, error)) << error;
@@ -51,7 +50,6 @@ class PainterTest : public ::testing::Test {
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
         fonts.reset();
-        TTF_Quit();
     }
 
     graphical::Layout paint(const std::vector<ZPopup*>* popups = nullptr) {

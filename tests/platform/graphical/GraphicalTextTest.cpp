@@ -1,9 +1,13 @@
 #include "GraphicalText.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,7 +38,6 @@ TEST(GraphicalTextTest, WhatCannotBeShownBecomesTheReplacementCharacter) {
 class TextCacheTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(TTF_Init(), 0);
         std::string error;
         fonts = std::make_unique<graphical::FontSet>();
         ASSERT_TRUE(fonts->open(18, error)) << error;
@@ -48,7 +51,6 @@ class TextCacheTest : public ::testing::Test {
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
         fonts.reset();
-        TTF_Quit();
     }
 
     std::unique_ptr<graphical::FontSet> fonts;
@@ -69,16 +71,228 @@ TEST_F(TextCacheTest, LongNamesAreCutToTheWidthWithAnEllipsis) {
     EXPECT_EQ(cache->line(utf8("a.mp3"), 300).width, cache->width(utf8("a.mp3")));
 }
 
+// What a line drew, read back from the surface: where its ink is, and whether any of it is
+// coloured (a colour emoji) rather than the grey of the text's antialiasing.
+struct Ink {
+    int left = -1, right = -1, top = -1, bottom = -1;  // inclusive; -1 without ink
+    bool coloured = false;
+    bool any() const { return left >= 0; }
+    int height() const { return any() ? bottom - top + 1 : 0; }
+};
+
+bool fontHas(char32_t cp) {
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* set = FcCharSetCreate();
+    FcCharSetAddChar(set, cp);
+    FcPatternAddCharSet(pattern, FC_CHARSET, set);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    bool has = fonts && fonts->nfont > 0;
+    if (fonts) FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcCharSetDestroy(set);
+    FcPatternDestroy(pattern);
+    return has;
+}
+
+Ink inkOf(SDL_Renderer* renderer, SDL_Surface* surface, const graphical::TextCache::Line& line) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_Rect to = {0, 0, line.width, line.height};
+    if (line.texture) SDL_RenderCopy(renderer, line.texture, nullptr, &to);
+    Ink ink;
+    for (int y = 0; y < std::min(surface->h, line.height); ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < std::min(surface->w, line.width); ++x) {
+            Uint8 r, g, b;
+            SDL_GetRGB(row[x], surface->format, &r, &g, &b);
+            int high = std::max({r, g, b}), low = std::min({r, g, b});
+            if (high < 64) continue;
+            if (high - low > 60) ink.coloured = true;
+            if (!ink.any() || x < ink.left) ink.left = x;
+            ink.right = std::max(ink.right, x);
+            if (ink.top < 0) ink.top = y;
+            ink.bottom = y;
+        }
+    }
+    return ink;
+}
+
 TEST_F(TextCacheTest, EveryCharacterDrawsAndAMissingGlyphIsABox) {
-    // A private-use character no font has takes the box's place and width.
-    int box = cache->width(utf8("\xe2\x96\xa1"));
-    ASSERT_GT(box, 0);
-    EXPECT_EQ(cache->width(utf8("\xf3\xb0\x80\x80")), box);
+    // A private-use character no font has still takes room and shows ink.
+    const graphical::TextCache::Line& box = cache->line(utf8("\xf3\xb0\x80\x80"), 400);
+    EXPECT_GT(box.width, 0);
+    EXPECT_TRUE(inkOf(renderer, surface, box).any());
     for (const char* text :
          {"日本語", "مرحبا", "e\xcc\x81t\xc3\xa9", "\xf0\x9f\x8e\xb5 x", "\xff"}) {
         const graphical::TextCache::Line& line = cache->line(utf8(text), 400);
         EXPECT_NE(line.texture, nullptr) << text;
         EXPECT_GT(line.width, 0) << text;
+    }
+}
+
+// Shaping measured: joined and conjunct forms are narrower than the letters drawn apart, a
+// joined emoji sequence is one picture, and every picture keeps to the line's height.
+TEST_F(TextCacheTest, ScriptsAreShapedAndEmojiKeepToTheLine) {
+    struct Case {
+        const char* what;
+        char32_t needs;  // a character some installed font must have, else the case is skipped
+        std::string whole;
+        std::vector<std::string> apart;
+        bool coloured;
+    };
+    const Case cases[] = {
+        {"Arabic letters join",
+         0x0628,
+         "\u0628\u0628\u0628\u0628",
+         {"\u0628", "\u0628", "\u0628", "\u0628"},
+         false},
+        {"a Devanagari conjunct", 0x0915, "\u0915\u094D\u0932", {"\u0915", "\u0932"}, false},
+        {"a joined emoji is one",
+         0x1F308,
+         "\U0001F3F3\uFE0F\u200D\U0001F308",
+         {"\U0001F3F3", "\U0001F308"},
+         true},
+        {"a skin tone joins its hand",
+         0x1F44D,
+         "\U0001F44D\U0001F3FD",
+         {"\U0001F44D", "\U0001F3FD"},
+         true},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        if (!fontHas(c.needs)) continue;
+        ++run;
+        int apart = 0;
+        for (const std::string& piece : c.apart) apart += cache->width(utf8(piece));
+        EXPECT_LT(cache->width(utf8(c.whole)), apart) << c.what;
+        const graphical::TextCache::Line& line = cache->line(utf8(c.whole), 400);
+        Ink ink = inkOf(renderer, surface, line);
+        ASSERT_TRUE(ink.any()) << c.what;
+        EXPECT_EQ(ink.coloured, c.coloured) << c.what;
+        EXPECT_LE(ink.height(), fonts->lineHeight() * 5 / 4) << c.what;
+        EXPECT_GE(ink.top, 0) << c.what;
+        EXPECT_LT(ink.bottom, line.height - 1) << c.what;  // not clipped by the texture
+    }
+    if (run == 0) GTEST_SKIP() << "no installed font has Arabic, Devanagari or emoji";
+}
+
+// The ellipsis of a cut line shows where its reading ends: on the right of a left-to-right
+// name, on the left of a right-to-left one. Told by ink: the columns of the dots have ink
+// only within the dots' own band.
+TEST_F(TextCacheTest, TheEllipsisFallsWhereTheReadingEnds) {
+    Ink dots = inkOf(renderer, surface, cache->line(utf8("\u2026"), 400));
+    ASSERT_TRUE(dots.any());
+    const int dotsWidth = dots.right - dots.left + 1;
+    auto onlyDots = [&](const graphical::TextCache::Line& line, int from, int to) {
+        Ink part;
+        inkOf(renderer, surface, line);
+        for (int y = 0; y < line.height; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+            for (int x = from; x < to; ++x) {
+                Uint8 r, g, b;
+                SDL_GetRGB(row[x], surface->format, &r, &g, &b);
+                if (std::max({r, g, b}) >= 64 && (y < dots.top - 1 || y > dots.bottom + 1))
+                    return false;
+            }
+        }
+        return true;
+    };
+    struct Case {
+        const char* what;
+        std::string name;
+        bool endsLeft;
+    };
+    const Case cases[] = {
+        {"Latin", "Holiday video from the mountains, the whole day.mp4", false},
+        {"Hebrew",
+         "\u05E9\u05D9\u05E8 \u05D0\u05E8\u05D5\u05DA \u05DE\u05D0\u05D5\u05D3 "
+         "\u05E9\u05DC \u05D4\u05E7\u05D9\u05E5 \u05D4\u05D6\u05D4.mp3",
+         true},
+        {"Arabic",
+         "\u0623\u063A\u0646\u064A\u0629 \u0637\u0648\u064A\u0644\u0629 "
+         "\u062C\u062F\u0627 \u0645\u0646 \u0627\u0644\u0635\u064A\u0641.mp3",
+         true},
+        {"Latin, then Hebrew",
+         "Song \u05E9\u05D9\u05E8 \u05D0\u05E8\u05D5\u05DA "
+         "\u05DE\u05D0\u05D5\u05D3 \u05E9\u05DC.mp3",
+         false},
+    };
+    for (const Case& c : cases) {
+        const int width = cache->width(utf8(c.name)) * 2 / 3;
+        const graphical::TextCache::Line& line = cache->line(utf8(c.name), width);
+        ASSERT_LE(line.width, width) << c.what;
+        ASSERT_GT(line.width, 2 * dotsWidth) << c.what;
+        Ink ink = inkOf(renderer, surface, line);
+        ASSERT_TRUE(ink.any()) << c.what;
+        bool left = onlyDots(line, ink.left, ink.left + dotsWidth);
+        bool right = onlyDots(line, ink.right + 1 - dotsWidth, ink.right + 1);
+        EXPECT_EQ(left, c.endsLeft) << c.what;
+        EXPECT_EQ(right, !c.endsLeft) << c.what;
+    }
+}
+
+// A cut keeps whole clusters: a cut line draws what a whole number of them with an
+// ellipsis after them draws.
+TEST_F(TextCacheTest, TheEllipsisNeverCutsACluster) {
+    auto pixelsOf = [&](const graphical::TextCache::Line& line) {
+        inkOf(renderer, surface, line);
+        std::vector<Uint32> out;
+        for (int y = 0; y < line.height; ++y)
+            for (int x = 0; x < surface->w; ++x)
+                out.push_back(x < line.width ? static_cast<const Uint32*>(
+                                                   surface->pixels)[y * surface->pitch / 4 + x] &
+                                                   0xFFFFFF
+                                             : 0);
+        return out;
+    };
+    struct Case {
+        char32_t needs;
+        std::string cluster;
+    };
+    const Case cases[] = {
+        {0x0301, "e\u0301\u0323"},
+        {0x0915, "\u0915\u094D\u0932"},
+        {0x0915, "\u0915\u093F"},
+        {0x1F44D, "\U0001F44D\U0001F3FD"},
+    };
+    for (const Case& c : cases) {
+        if (!fontHas(c.needs)) continue;
+        std::vector<std::vector<Uint32>> cuts;  // k whole clusters and the ellipsis
+        std::string name;
+        for (int k = 0; k < 12; ++k) {
+            cuts.push_back(pixelsOf(cache->line(utf8(name + "\u2026"), 0)));
+            name += c.cluster;
+        }
+        for (int k = 12; k < 30; ++k) name += c.cluster;
+        const int one = cache->width(utf8(c.cluster));
+        // Pixels of one cluster: a cluster cut in two would change about as many.
+        size_t clusterInk = 0;
+        for (Uint32 p : pixelsOf(cache->line(utf8(c.cluster), 0))) clusterInk += p != 0;
+        auto differing = [](const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+            size_t n = 0;
+            for (size_t i = 0; i < a.size(); ++i) {
+                for (int shift : {0, 8, 16}) {
+                    int d = static_cast<int>((a[i] >> shift) & 0xFF) -
+                            static_cast<int>((b[i] >> shift) & 0xFF);
+                    if (d > 64 || d < -64) {
+                        ++n;
+                        break;
+                    }
+                }
+            }
+            return n;
+        };
+        for (int width = cache->width(utf8("\u2026")) + one; width < 10 * one;
+             width += one / 3 + 1) {
+            std::vector<Uint32> cut = pixelsOf(cache->line(utf8(name), width));
+            size_t best = cut.size();
+            for (const std::vector<Uint32>& whole : cuts)
+                best = std::min(best, differing(cut, whole));
+            EXPECT_LE(best, clusterInk / 4) << c.cluster << " cut to " << width;
+        }
     }
 }
 
