@@ -212,22 +212,6 @@ TEST(BrowserTest, NavigatesIntoFoldersAndBack) {
     EXPECT_EQ(storedDirAfterQuit(prog, app), realPath(tree.path("Elsewhere")));
 }
 
-// Waits until the clock tick has moved past the directory's last change, as it has for any
-// folder a user comes back to (a change within the tick of a read always counts as one).
-void waitPastLastChange(const std::string& path) {
-    struct stat st;
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    for (;;) {
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (st.st_ctim.tv_sec < now.tv_sec ||
-            (st.st_ctim.tv_sec == now.tv_sec && st.st_ctim.tv_nsec < now.tv_nsec))
-            return;
-        timespec pause{0, 1000000};
-        ::nanosleep(&pause, nullptr);
-    }
-}
-
 // Back from a subfolder the cursor is on the folder left. An unchanged parent comes back as
 // it was shown, without being read again; a changed one is listed afresh.
 TEST(BrowserTest, BackInTheParentTheCursorIsOnTheFolderLeft) {
@@ -272,7 +256,7 @@ TEST(BrowserTest, BackInTheParentTheCursorIsOnTheFolderLeft) {
         for (const char* f : {"Music/Jazz", "Music/Rock", "Music/Zed", "Music/Rock/Live"})
             tree.folder(f);
         tree.file("Music/a.mp3");
-        waitPastLastChange(dir);
+        ASSERT_TRUE(testsupport::waitPastLastChange(dir));
         AppDir app;
         HeadlessApp prog(app.program());
         prog.list(dir);
@@ -299,8 +283,8 @@ TEST(BrowserTest, TwoLevelsBackTheCursorIsOnEachFolderLeft) {
     for (int i = 0; i < 300; ++i) tree.folder("Music/f" + std::to_string(1000 + i));
     tree.folder("Music/f1299/inner");
     tree.folder("Music/f1299/inner/deepest");
-    waitPastLastChange(dir);
-    waitPastLastChange(dir + "/f1299");
+    ASSERT_TRUE(testsupport::waitPastLastChange(dir));
+    ASSERT_TRUE(testsupport::waitPastLastChange(dir + "/f1299"));
     AppDir app;
     HeadlessApp prog(app.program());
     prog.list(dir);

@@ -91,6 +91,9 @@ TEST(EndToEndTest, BrowsePlayQuitAndStartAgainInTheRememberedFolder) {
     tree.file("Music/Live.mp3");
     tree.file("Music/cover.jpg");
     tree.folder("Music/.cache");
+    // Coming back from Rock shows Music's rows as kept, as it would for any folder made
+    // longer ago than the clock's tick.
+    ASSERT_TRUE(testsupport::waitPastLastChange(music));
     AppDir app(readFile(OMBRIVANE_SOURCE_DIR "/data/ombrivane.ini") +
                "FILTER = *.mp3\nLASTDIR = " + music + "\n");
     ASSERT_TRUE(copyFile(built, app.path() + "ombrivane", 0755));

@@ -258,7 +258,7 @@ writable by the group|chmod g+w ombrivane-graphical.so|can be written by other u
 writable by anyone|chmod o+w ombrivane-graphical.so|can be written by other users
 another user's|chown 65534 ombrivane-graphical.so|belongs to another user
 a link to one writable by anyone|mv ombrivane-graphical.so real.so && chmod o+w real.so && ln -s real.so ombrivane-graphical.so|can be written by other users
-cut short inside its code|truncate -s 600000 ombrivane-graphical.so|is cut short
+cut short inside its code|truncate -s $(($(stat -c %s ombrivane-graphical.so) * 2 / 3)) ombrivane-graphical.so|is cut short
 cut short inside its headers|truncate -s 40 ombrivane-graphical.so|is too short to be a module
 not a module|echo 'not code' >ombrivane-graphical.so|is too short to be a module
 a FIFO|rm ombrivane-graphical.so && mkfifo ombrivane-graphical.so|is not a regular file

@@ -4,6 +4,7 @@
 #define OMBRIVANE_TESTS_SUPPORT_FILES_H
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,24 @@
 #include <vector>
 
 namespace testsupport {
+
+// Waits until the coarse clock's tick has moved past the last change of the directory at
+// path, as it has for any folder a user comes back to: a directory changed within the tick
+// of its reading is read again when shown again (QDir::unchangedSince), so a test that
+// made it a moment ago and wants it kept has to wait. False when path cannot be read.
+inline bool waitPastLastChange(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (st.st_ctim.tv_sec < now.tv_sec ||
+            (st.st_ctim.tv_sec == now.tv_sec && st.st_ctim.tv_nsec < now.tv_nsec))
+            return true;
+        timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
 
 // The mode that lets an unprivileged user read and search a TempDir.
 constexpr mode_t kReadableByAll = 0755;

@@ -519,17 +519,6 @@ bool before(const timespec& a, const timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-// Waits until the clock tick has moved past the directory's last change, as it has for any
-// folder a user comes back to.
-void waitPastLastChange(const std::string& path) {
-    struct stat st;
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    while (!before(st.st_ctim, coarseNow())) {
-        timespec pause{0, 1000000};
-        ::nanosleep(&pause, nullptr);
-    }
-}
-
 }  // namespace
 
 // A stamp tells an unchanged directory from a changed one by one stat: every change of its
@@ -568,13 +557,14 @@ TEST(QDirStampTest, ChangesOfTheDirectoryShow) {
         makeDir(d);
         makeDir(d + "/Rock");
         writeFile(d + "/a.mp3");
-        waitPastLastChange(d);
+        ASSERT_TRUE(testsupport::waitPastLastChange(d));
         QDir dir(text(d));
         const QDir::Stamp seen = dir.stamp();
         ASSERT_TRUE(seen.valid);
         EXPECT_TRUE(QDir::unchangedSince(text(d), seen));
         c.change(d);
-        waitPastLastChange(root.path());  // a change the tick would hide is not the question
+        ASSERT_TRUE(testsupport::waitPastLastChange(
+            root.path()));  // a change the tick would hide is not the question
         EXPECT_EQ(QDir::unchangedSince(text(d), seen), c.unchanged);
     }
     // A stamp that is not valid matches nothing, not even itself.
