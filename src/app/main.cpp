@@ -1,5 +1,6 @@
 #include <clocale>
 
+#include "HelpText.h"
 #include "Signals.h"
 #include "StandardStreams.h"
 #include "ZApplication.h"
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     // file opened (the terminal, the log), and the screen drawn into it.
     platform::reopenClosedStandardStreams();
     std::setlocale(LC_ALL, "");
+    // --help and --version answer and end before any screen is set up.
+    int answered = help::answerInfoOption(argc, argv);
+    if (answered >= 0) return answered;
     // A write to a player that has ended must fail, not end the program.
     ignoreBrokenPipe();
     ZApplication* app = new ZApplication(argc, argv, ZApplication::GuiClient);
