@@ -16,7 +16,6 @@
 #include "QApplication.h"
 #include "QEvent.h"
 #include "QFileInfo.h"
-#include "QRect.h"
 #include "Settings.h"
 #include "ShellQuote.h"
 #include "StandardStreams.h"
@@ -28,14 +27,19 @@ namespace {
 const char kProbePlayerTemplate[] = "%1/mplayer";
 const char kPlayerOptions[] =
     "mplayer -af channels=2,resample=44100:0:0 -autosync 0 -mc 0 -slave -quiet -idle "
-    "-framedrop -font /usr/language/fonts/AMCSL.TTF ";
+    "-framedrop ";
+// The phone's own font for the on-screen display and subtitles. Where it is missing (any
+// desktop) the player is given none and takes what fontconfig finds for its default.
+const char kPhoneFont[] = "/usr/language/fonts/AMCSL.TTF";
+const char kFontOption[] = "-font %1 ";
+// Subtitle files are read as UTF-8, as files written today are: "Ä" stays "Ä".
+const char kSubtitleCodepageOption[] = "-subcp utf-8 ";
 // The picture is scaled to %1 by %2, the largest of its own shape that fits the screen.
 const char kScaleOption[] = "-vf scale=%1:%2 ";
-// The screen the player scales down for where the window's own size is not known (on the
-// terminal the player opens a window of its own): the phone's.
+// The screen the player scales down for where its picture goes into a window of its own
+// (the terminal's editions): the phone's.
 constexpr int kSmallScreenWidth = 320;
 constexpr int kSmallScreenHeight = 240;
-const char kWindowOption[] = "-wid %1 ";
 
 constexpr int kDisplay = 0;
 constexpr int kDisplayTimeoutOff = 0;
@@ -71,24 +75,30 @@ void ZFileSelectDialog::playFile(QString path) {
     if (info.interrupted()) return;
 
     QString options(kPlayerOptions);
+    if (QFileInfo(QString(kPhoneFont)).exists()) options += QString(kFontOption).arg(kPhoneFont);
+    options += QString(kSubtitleCodepageOption);
     // The player says where its file ends only at this level; -idle keeps it alive there.
     options += QString(kPlayerEndOption);
-    // In a window of known size the picture fills it as far as its shape allows, smaller
-    // pictures too; elsewhere only one too large for the decoder is scaled down, into the
-    // small screen's box. Either way it keeps its shape.
-    QRect screen = fullScreenArea();
-    bool scale = !screen.isEmpty() || frameNeedsScaling(info.width(), info.height());
-    int boxWidth = screen.isEmpty() ? kSmallScreenWidth : screen.width();
-    int boxHeight = screen.isEmpty() ? kSmallScreenHeight : screen.height();
+    // Where the window shows frames, the player hands them over whole, on-screen display and
+    // subtitles drawn in, and the screen fits them; the player opens no window of its own,
+    // which would take the focus (and so pause playback) and the taps.
+    const bool frames = showsFrames();
+    if (frames) {
+        QString why;
+        if (!openPicture(&why)) {
+            tellUser(settings::kCannotPlayKey, path, why);
+            return;
+        }
+        options += pictureOutputOption();
+    }
+    // In a window of its own only a picture too large for the decoder is scaled down, into
+    // the small screen's box, in its own shape.
     int scaledWidth = 0, scaledHeight = 0;
-    if (scale &&
-        fitPicture(info.width(), info.height(), boxWidth, boxHeight, &scaledWidth, &scaledHeight))
+    if (!frames && frameNeedsScaling(info.width(), info.height()) &&
+        fitPicture(info.width(), info.height(), kSmallScreenWidth, kSmallScreenHeight, &scaledWidth,
+                   &scaledHeight))
         options +=
             QString(kScaleOption).arg(QString::number(scaledWidth), QString::number(scaledHeight));
-    // The picture goes into this window where it has a native one: a window of the
-    // player's own would take the focus as it opens, and losing the focus pauses playback.
-    if (unsigned long id = winId())
-        options += QString(kWindowOption).arg(QString::number(static_cast<long>(id)));
 
     // The directory comes from argv[0], so it is quoted like the file: the shell joins
     // '/a b/'mplayer into one word. Without a directory the options begin the line and
@@ -102,7 +112,9 @@ void ZFileSelectDialog::playFile(QString path) {
     // The stream comes first: without one there is nothing to show full screen, and the
     // display and the processor are left as they are while the list stays.
     if (!playerStream.open(command.local8Bit().c_str())) {
-        tellUser(settings::kCannotPlayKey, path, systemReason(errno));
+        int error = errno;
+        closePicture();
+        tellUser(settings::kCannotPlayKey, path, systemReason(error));
         return;
     }
     // The player's output is never used, but left unread it would fill the socket and
@@ -120,9 +132,9 @@ void ZFileSelectDialog::playFile(QString path) {
                 if (duplexPipeCommandEnded(playerStream.get())) qApp->unwatchDescriptor(ended);
             });
     }
-    // Without a window to draw into, the player opens one of its own: nothing to leave
-    // room for here.
-    hasPicture = info.width() > 0 && info.height() > 0 && winId() != 0;
+    // Without frames of its own to show, the player opens a window of its own: nothing to
+    // leave room for here.
+    hasPicture = info.width() > 0 && info.height() > 0 && frames;
     playingName = path.mid(path.findRev(QChar('/')) + 1);
     picture = info.width() > 0 && info.height() > 0
                   ? QString::number(info.width()) + QString("x") + QString::number(info.height())
@@ -234,6 +246,7 @@ void ZFileSelectDialog::stopPlayback() {
     // Waits for the player's shell, and ends it if it does not end by itself; the window
     // holds no stream afterwards.
     playerStream.close();
+    closePicture();
     listBox->show();
     setFullScreenMode(false, false);
     setMorphMode(kBrowsingMorphMode);
@@ -285,6 +298,8 @@ void ZFileSelectDialog::showPlaybackStatus() {
     if (fileEnd.state() == PlayerEnd::Finished && !playerEnded) {
         // Played to its end: what the player said on the way is no news.
         state = config->readEntry(kLanguageGroup, kEndedKey, QString());
+    } else if (!pictureFailure.isEmpty()) {
+        state = config->readEntry(kLanguageGroup, kEndedWithKey, QString()).arg(pictureFailure);
     } else if (playerEnded || fileEnd.ended()) {
         QString said = QString::fromUtf8(duplexPipeLastErrorLine(playerStream.get()).c_str());
         state = said.isEmpty()
@@ -297,7 +312,7 @@ void ZFileSelectDialog::showPlaybackStatus() {
     // The left soft key says what it does now: pause, or resume.
     showPlayingControls(playingButtons());
     // An ended player draws no picture any more; what it said shows instead.
-    setPictureShown(hasPicture && !playerEnded);
+    setPictureShown(hasPicture && !playerEnded && pictureFailure.isEmpty());
 }
 
 void ZFileSelectDialog::readPlaybackHelp() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DuplexStream.h"
+#include "FramePipe.h"
 #include "PlayerEnd.h"
 #include "QString.h"
 #include "ZKbMainWidget.h"
@@ -102,6 +103,16 @@ class ZFileSelectDialog : public ZKbMainWidget {
     // The playing screen's buttons and its soft keys, labelled for the state it is in.
     void showPlayingControls(const std::vector<ZKeyHelpLine>& buttons);
 
+    // Where the window shows frames (PlaybackPicture.cpp): makes the pipe the player writes
+    // its frames into and watches it; false with why when it cannot be made.
+    bool openPicture(QString* why);
+    // The player's option that sends its frames into that pipe; empty without one.
+    QString pictureOutputOption() const;
+    // Takes the frames waiting in the pipe; frames that break off end the player.
+    void readFrames();
+    // Stops watching the pipe and removes it; the frame on show goes too unless kept.
+    void closePicture(bool clearFrame = true);
+
     ZListBox* listBox;
     ZSoftKey* softKey;
     ZOptionsMenu* optionsMenu;
@@ -125,6 +136,9 @@ class ZFileSelectDialog : public ZKbMainWidget {
     bool playerEnded;
     // What the player's output said of its file: playing, played to its end, or failed.
     PlayerEnd fileEnd;
+    // The pipe of the player's frames while they come, and why they broke off, if they did.
+    std::unique_ptr<FramePipe> framePipe;
+    QString pictureFailure;
     bool hiSpeedMode;
     // The player's standard input and output while it runs; empty when no player does.
     DuplexStream playerStream;

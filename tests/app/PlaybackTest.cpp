@@ -6,10 +6,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,12 +44,13 @@ using Lines = std::vector<std::string>;
 using TimerCalls = std::vector<std::pair<int, int>>;
 
 // The options of the playback command line as the player receives them, without the scale.
+// The phone's font is not on this machine, so the player is given none: it takes its own.
 const Lines kOptions = {"-af",       "channels=2,resample=44100:0:0",
                         "-autosync", "0",
                         "-mc",       "0",
                         "-slave",    "-quiet",
                         "-idle",     "-framedrop",
-                        "-font",     "/usr/language/fonts/AMCSL.TTF",
+                        "-subcp",    "utf-8",
                         "-msglevel", "global=6"};
 
 // What the window does at the stop key, as the recording shows it (no operating point).
@@ -151,47 +154,66 @@ class PlaybackTest : public ProcessHygieneTest {
 
 // --- The command line ---------------------------------------------------------------
 
-// Where the window's size is not known (a terminal: the player's own window), only a frame
-// above the threshold is scaled, into the small screen's 320 by 240 in its own shape; in a
-// window of known size every picture fills it as far as its shape allows.
-TEST_F(PlaybackTest, CommandLineScalesThePictureInItsOwnShape) {
+// In a window of its own (the terminal's editions) only a frame above the threshold is
+// scaled, into the small screen's 320 by 240 in its own shape. Where the window shows frames
+// the player scales nothing and writes every frame into a FIFO of the program's, in a folder
+// of the user's alone, which is gone once the player is.
+TEST_F(PlaybackTest, CommandLineScalesThePictureInItsOwnShapeOrSendsItsFrames) {
     struct Case {
-        QRect screen;
+        bool frames;        // the window shows the player's frames
         const char* size;   // what the probe reports; "" reports nothing (sound only)
         const char* scale;  // the scale asked for, "" for none
     };
-    const QRect unknown;
-    const QRect desktop(0, 0, 1024, 768);
     const Case cases[] = {
-        {unknown, "720x576", "300:240"},
-        {unknown, "640x480", ""},
-        {unknown, "", ""},
-        {unknown, "8x48808", ""},         // exactly 585728
-        {unknown, "8x48816", "2:240"},    // 585792; no side below 2
-        {unknown, "720x540", "320:240"},  // counts as 720x544 for the threshold
-        {unknown, "1280x720", "320:180"},
-        {unknown, "800x480", ""},
-        {unknown, "30000x30000", ""},         // the product wraps negative
-        {unknown, "65536x65536", ""},         // ... and to 0
-        {unknown, "40000x40000", "240:240"},  // ... and to a large positive
-        {desktop, "160x120", "1024:768"},     // smaller pictures are scaled up
-        {desktop, "320x180", "1024:576"},
-        {desktop, "120x160", "576:768"},
-        {desktop, "1920x1080", "1024:576"},
-        {desktop, "1500x1001", "1024:682"},  // 683.4 high: sides even, inside the screen
-        {desktop, "", ""},
-        {desktop, "-16x240", ""},
-        {QRect(0, 0, 720, 1440), "1280x720", "720:404"},  // a tall phone
+        {false, "720x576", "300:240"},
+        {false, "640x480", ""},
+        {false, "", ""},
+        {false, "8x48808", ""},         // exactly 585728
+        {false, "8x48816", "2:240"},    // 585792; no side below 2
+        {false, "720x540", "320:240"},  // counts as 720x544 for the threshold
+        {false, "1280x720", "320:180"},
+        {false, "800x480", ""},
+        {false, "30000x30000", ""},         // the product wraps negative
+        {false, "65536x65536", ""},         // ... and to 0
+        {false, "40000x40000", "240:240"},  // ... and to a large positive
+        {true, "720x576", ""},
+        {true, "1920x1080", ""},
+        {true, "", ""},
     };
     startApp();
     std::string path = mediaFile();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.size) + " on " + std::to_string(c.screen.width()) + "x" +
-                     std::to_string(c.screen.height()));
-        app->backend().setFullScreenArea(c.screen);
+        SCOPED_TRACE(std::string(c.size) + (c.frames ? " in frames" : " in its own window"));
+        app->backend().setShowsFrames(c.frames);
         ScopedEnv size("FAKE_PLAYER_SIZE", c.size);
         play(path);
+        Lines argv = log.playArgv();
+        std::string fifo;
+        if (c.frames) {
+            ASSERT_GE(argv.size(), 3u);
+            const std::string prefix = "yuv4mpeg:file=%";
+            auto vo = std::find(argv.begin(), argv.end(), "-vo");
+            ASSERT_NE(vo, argv.end());
+            ASSERT_EQ(vo[1].rfind(prefix, 0), 0u) << vo[1];
+            size_t mark = vo[1].find('%', prefix.size());
+            ASSERT_NE(mark, std::string::npos);
+            fifo = vo[1].substr(mark + 1);
+            EXPECT_EQ(std::to_string(fifo.size()),
+                      vo[1].substr(prefix.size(), mark - prefix.size()));
+            struct stat st, folder;
+            ASSERT_EQ(lstat(fifo.c_str(), &st), 0) << fifo;
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            EXPECT_EQ(st.st_uid, geteuid());
+            ASSERT_EQ(stat(fifo.substr(0, fifo.rfind('/')).c_str(), &folder), 0);
+            EXPECT_EQ(folder.st_mode & 0777, 0700u);
+            argv.erase(vo, vo + 2);
+        }
         app->key(Qt::Key_F2);
+        if (c.frames) {
+            struct stat st;
+            EXPECT_NE(lstat(fifo.substr(0, fifo.rfind('/')).c_str(), &st), 0)
+                << "the FIFO's folder outlived the player";
+        }
 
         Lines want = {appDir->path() + "mplayer"};
         want.insert(want.end(), kOptions.begin(), kOptions.end());
@@ -200,7 +222,7 @@ TEST_F(PlaybackTest, CommandLineScalesThePictureInItsOwnShape) {
             want.push_back(std::string("scale=") + c.scale);
         }
         want.push_back(path);
-        EXPECT_EQ(log.playArgv(), want);
+        EXPECT_EQ(argv, want);
         EXPECT_EQ(log.probeArgv(),
                   (Lines{appDir->path() + "/mplayer", "-identify", path, "-nosound", "-vc", "null",
                          "-vo", "null", "-frames", "0"}));

@@ -167,15 +167,17 @@ dialog_gone() {
 }
 xvfb_until dialog_gone || fail "the dialog did not close"
 
-# 5. Playing: the player is told to draw into the window, the window takes the screen, and
+# 5. Playing: the player hands its frames to the program, the window takes the screen, and
 #    moving the focus to another window pauses it; coming back resumes.
 xdotool key Down Down Return  # "song.mp3"
 xvfb_until test -s "$work/run/pid" || fail "the player did not start"
-# Its picture goes into a window inside the program's own, so that the program can draw
-# around it.
-wid=$(awk 'previous == "-wid" { print } { previous = $0 }' "$work/run/argv")
-[ -n "$wid" ] && xwininfo -id "$wid" -tree | grep -q "Parent window id: $(printf '0x%x' "$win")" ||
-    fail "the player was not given a window inside the program's: $(tr '\n' ' ' <"$work/run/argv")"
+# It writes its frames into a pipe the program shows them from, and opens no window of its own.
+vo=$(awk 'previous == "-vo" { print } { previous = $0 }' "$work/run/argv")
+case $vo in
+yuv4mpeg:file=%*) ;;
+*) fail "the player was not told to hand over its frames: $(tr '\n' ' ' <"$work/run/argv")" ;;
+esac
+grep -qx -- -wid "$work/run/argv" && fail "the player was given a window to draw into"
 xvfb_until size_is "$screen" || fail "not full screen: $(xvfb_size "$win")"
 xmessage -geometry 200x100+10+10 other >/dev/null 2>&1 &
 other_pid=$!

@@ -86,9 +86,10 @@ void paintList(Frame& f, const Scene& scene, int width, int y0, int bodyBottom, 
 // The soft-key bar along the bottom.
 void paintSoftKeys(Frame& f, const Scene& scene, int width, int height, const Metrics& m,
                    Layout& layout);
-// The playing screen over the whole output, its controls only when controlsShown.
+// The playing screen over the whole output, the player's frame through picture, its
+// controls only when controlsShown.
 void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool controlsShown, int line,
-                  double scale, Layout& layout);
+                  double scale, FramePicture& picture, Layout& layout);
 // The strip of status lines under a picture, in lines of line pixels.
 int stripHeight(int lines, int line);
 // The options menu above the soft-key bar, then the dialogs, innermost last.

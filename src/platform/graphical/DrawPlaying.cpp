@@ -1,5 +1,6 @@
-// The window's playing screen: the picture area with a strip of status lines under it, or
-// the terminal's lines centred without a picture, and the controls a tap shows.
+// The window's playing screen: the player's frame in the picture area with a strip of status
+// lines under it, or the terminal's lines centred without a picture, and the controls a tap
+// shows, over the picture.
 #include <algorithm>
 #include <vector>
 
@@ -14,7 +15,7 @@ int stripHeight(int lines, int line) {
 }
 
 void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool controlsShown, int line,
-                  double scale, Layout& layout) {
+                  double scale, FramePicture& picture, Layout& layout) {
     const int pad = line / 2;
     const int touch = touchTargetPixels(scale);
     const int barHeight = std::max(line + line * 2 / 3, touch);
@@ -23,13 +24,33 @@ void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool cont
     layout.playing = true;
     layout.playingArea = {0, 0, width, height};
 
-    // The controls, from the bottom: the soft keys, then the buttons, four to a row.
+    std::vector<const ScenePlayingLine*> status;
+    for (const ScenePlayingLine& l : scene.playing)
+        if (l.keys.isEmpty()) status.push_back(&l);
+
+    // The controls, from the bottom: the soft keys, then the buttons, four to a row. They
+    // lie over the picture, which keeps its place and size whether they show or not.
     constexpr int kPerRow = 4;
     const int buttons = static_cast<int>(scene.controls.size());
     const int buttonRows = (buttons + kPerRow - 1) / kPerRow;
-    int controlsTop = height;
+    const int controlsTop =
+        controlsShown ? std::max(0, height - barHeight - buttonRows * buttonHeight) : height;
+    if (scene.picture) {
+        // The picture above, what is going on in a strip under it; with the controls the
+        // strip lies over the picture, above them.
+        const int strip = stripHeight(static_cast<int>(status.size()), line);
+        const int pictureBottom = std::max(0, height - strip);
+        layout.pictureArea = {0, 0, width, pictureBottom};
+        if (scene.frame) picture.draw(*scene.frame, scene.pictureTurns, layout.pictureArea);
+        const int stripTop = std::max(0, std::min(pictureBottom, controlsTop - strip));
+        f.fill({0, stripTop, width, strip}, kStatusStrip);
+        int y = stripTop + pad / 2;
+        for (const ScenePlayingLine* l : status) {
+            f.text(l->text, pad, y, line, width - 2 * pad, kOnDark);
+            y += line;
+        }
+    }
     if (controlsShown) {
-        controlsTop = std::max(0, height - barHeight - buttonRows * buttonHeight);
         int y = height - barHeight;
         f.fill({0, y, width, barHeight}, kSoftKeyBar);
         int half = width / 2;
@@ -53,22 +74,7 @@ void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool cont
                                      scene.rightControl.code);
     }
 
-    std::vector<const ScenePlayingLine*> status;
-    for (const ScenePlayingLine& l : scene.playing)
-        if (l.keys.isEmpty()) status.push_back(&l);
-    if (scene.picture) {
-        // The picture above, what is going on in a strip under it.
-        int strip = stripHeight(static_cast<int>(status.size()), line);
-        int pictureBottom = std::max(0, controlsTop - strip);
-        layout.pictureArea = {0, 0, width, pictureBottom};
-        f.fill({0, pictureBottom, width, controlsTop - pictureBottom}, kStatusStrip);
-        int y = pictureBottom + pad / 2;
-        for (const ScenePlayingLine* l : status) {
-            f.text(l->text, pad, y, line, width - 2 * pad, kOnDark);
-            y += line;
-        }
-        return;
-    }
+    if (scene.picture) return;
     // No picture (a sound, or a player that has ended): what the terminal shows, the file
     // and its state and what the keys do, centred above the controls.
     const std::vector<ScenePlayingLine>& lines = scene.playing;

@@ -56,8 +56,7 @@ class GraphicalBackend : public Backend {
             error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
             return false;
         }
-        // X11 first where both are there: XWayland gives the window an id the player
-        // can draw into. SDL_VIDEODRIVER in the environment still decides.
+        // X11 first where both are there. SDL_VIDEODRIVER in the environment still decides.
         bool x11 = platform::environmentSet("DISPLAY");
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland", SDL_HINT_DEFAULT);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -95,7 +94,6 @@ class GraphicalBackend : public Backend {
             error = "no display: the display connection has no descriptor to wait on";
             return false;
         }
-        picture = graphical::createPictureWindow(window);
         scaleSources.xftDpi = graphical::resourceValue(native.resources, "Xft.dpi");
         scaleSources.gdkScale = variable("GDK_SCALE");
         scaleSources.qtScale = variable("QT_SCALE_FACTOR");
@@ -140,8 +138,6 @@ class GraphicalBackend : public Backend {
     }
 
     void stop() override {
-        if (picture) graphical::destroyPictureWindow(window, picture);
-        picture = 0;
         painter.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
         renderer = nullptr;
@@ -169,7 +165,8 @@ class GraphicalBackend : public Backend {
     bool readInput(std::vector<InputEvent>& out) override {
         if (!window) return false;
         SDL_Event e;
-        graphical::InputState state{&layout, nativeId != 0, fullScreen, &touch};
+        // The player's picture is in this window: the focus changes are the user's.
+        graphical::InputState state{&layout, true, fullScreen, &touch};
         Uint32 now = SDL_GetTicks();
         if (frameDue()) {
             graphical::coastFrame(now, state, out);
@@ -194,15 +191,6 @@ class GraphicalBackend : public Backend {
             if (serverClock && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP))
                 e.button.timestamp = pointerTime;
             if (serverClock && e.type == SDL_MOUSEMOTION) e.motion.timestamp = pointerTime;
-            // The player takes the pointer's moves over its picture, so the library's idea
-            // of where the pointer is goes stale there: a press is placed by the server's.
-            if (pictureShown && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)) {
-                int gx = 0, gy = 0, wx = 0, wy = 0;
-                SDL_GetGlobalMouseState(&gx, &gy);
-                SDL_GetWindowPosition(window, &wx, &wy);
-                e.button.x = gx - wx;
-                e.button.y = gy - wy;
-            }
             if (graphical::translateEvent(e, state, out)) platform::requestRedraw();
         }
         // A flick that has just begun, or goes on, asks for its next frame.
@@ -217,34 +205,15 @@ class GraphicalBackend : public Backend {
         if (full != fullScreen) setFullScreen(full);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
+        // The whole frame is drawn afresh, the picture from its texture, so nothing of the
+        // controls or an earlier shape stays behind.
         layout = painter->paint(scene, w, h, touch.controlsShown);
-        // The player draws its picture into the window inside this one, over the area the
-        // frame left for it; a menu or dialog on top hides it.
-        bool picture = full && scene.modals.empty() && nativeId;
-        showPicture(picture ? layout.pictureArea : SDL_Rect{0, 0, 0, 0});
     }
 
-    unsigned long nativeWindowId() const override { return picture ? picture : nativeId; }
+    unsigned long nativeWindowId() const override { return nativeId; }
 
-    // The player's picture window at area (window pixels); hidden for an empty one.
-    void showPicture(const SDL_Rect& area) {
-        bool shown = area.w > 0 && area.h > 0;
-        if (!picture || (!shown && !pictureShown)) return;
-        if (shown && pictureShown && SDL_RectEquals(&area, &pictureArea)) return;
-        graphical::placePictureWindow(window, picture, area);
-        pictureShown = shown;
-        pictureArea = area;
-    }
-
-    // Full screen is the desktop's size on the window's display, whatever the window's now;
-    // the picture has it above the status strip (the file, its picture, its state).
-    QRect fullScreenArea() const override {
-        if (!window || !painter) return QRect();
-        SDL_Rect bounds;
-        int display = SDL_GetWindowDisplayIndex(window);
-        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return QRect();
-        return QRect(0, 0, bounds.w, std::max(0, bounds.h - painter->statusStripHeight(3)));
-    }
+    // The player's frames come to this window, on X11 and Wayland alike.
+    bool showsFrames() const override { return true; }
 
     // Full screen while a file plays, and the window as it was afterwards (maximised too).
     void setFullScreen(bool full) {
@@ -312,10 +281,6 @@ class GraphicalBackend : public Backend {
     SDL_Rect before = {0, 0, 0, 0};
     int fd = -1;
     unsigned long nativeId = 0;
-    // The window the player draws its picture into, inside this one (X11 only).
-    unsigned long picture = 0;
-    bool pictureShown = false;
-    SDL_Rect pictureArea = {0, 0, 0, 0};
 };
 
 }  // namespace

@@ -69,15 +69,13 @@ Click hitTest(const Layout& layout, int x, int y) {
 }
 
 Painter::Painter(SDL_Renderer* r, FontSet& f, double s)
-    : renderer(r), fonts(f), scale(s), cache(r, f) {}
-
-int Painter::statusStripHeight(int lines) const {
-    return draw::stripHeight(lines, std::max(1, fonts.lineHeight()));
-}
+    : renderer(r), fonts(f), scale(s), cache(r, f), picture(r) {}
 
 Layout Painter::paint(const Scene& scene, int width, int height, bool controlsShown) {
     Layout layout;
     draw::Frame f(renderer, cache);
+    // The texture goes with the last file's frames.
+    if (!scene.frame) picture.release();
     f.fill({0, 0, width, height}, draw::kBackground);
     if (!scene.window) {
         SDL_RenderPresent(renderer);
@@ -90,7 +88,7 @@ Layout Painter::paint(const Scene& scene, int width, int height, bool controlsSh
     if (scene.listShown)
         draw::paintList(f, scene, width, y0, bodyBottom, m, layout);
     else if (scene.fullScreen)
-        draw::paintPlaying(f, scene, width, height, controlsShown, m.line, scale, layout);
+        draw::paintPlaying(f, scene, width, height, controlsShown, m.line, scale, picture, layout);
     if (scene.softKeys) draw::paintSoftKeys(f, scene, width, height, m, layout);
     draw::paintPopups(f, scene, width, height, bodyBottom, m, layout);
     SDL_RenderPresent(renderer);

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "FramePicture.h"
 #include "GraphicalText.h"
 #include "Scene.h"
 
@@ -36,9 +37,9 @@ struct Layout {
     bool dialogTakesTap = false;  // it has no choices: a tap on it answers it
     SDL_Rect dialogBox = {0, 0, 0, 0};
     std::vector<SDL_Rect> choices;
-    // While a file plays: the screen (a tap there shows or hides the controls), where the
-    // player's picture goes (empty without one), and the controls on show with the key code
-    // each presses (the buttons, then the soft keys).
+    // While a file plays: the screen (a tap there shows or hides the controls), the area the
+    // player's picture is fitted into (empty without one; the controls lie over it), and the
+    // controls on show with the key code each presses (the buttons, then the soft keys).
     bool playing = false;
     SDL_Rect playingArea = {0, 0, 0, 0};
     SDL_Rect pictureArea = {0, 0, 0, 0};
@@ -74,8 +75,6 @@ class Painter {
     // playing screen's controls only when controlsShown. Tells the scene's rows how many
     // fit, so that the list's page keys move by a screenful.
     Layout paint(const Scene& scene, int width, int height, bool controlsShown = false);
-    // The height of the strip under a picture that holds so many status lines.
-    int statusStripHeight(int lines) const;
     TextCache& text() { return cache; }
 
   private:
@@ -83,6 +82,7 @@ class Painter {
     FontSet& fonts;
     double scale;
     TextCache cache;
+    FramePicture picture;
 };
 
 }  // namespace graphical

@@ -26,7 +26,7 @@ struct Touch {
 // What the meaning of input depends on.
 struct InputState {
     const Layout* layout;  // the last frame
-    bool embedded;         // the window has a native id, so the player draws into it
+    bool embedded;         // the player's picture is in this window, not in one of its own
     bool fullScreen;       // the window is full screen: a file plays
     // Where a finger's gestures are followed; null: a press is a click, as with a mouse
     // that has no other use for its button.

@@ -30,13 +30,6 @@ struct Xlib {
     int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
                              unsigned long*, unsigned long*, unsigned char**) = nullptr;
     int (*free)(void*) = nullptr;
-    Window (*createSimpleWindow)(Display*, Window, int, int, unsigned, unsigned, unsigned,
-                                 unsigned long, unsigned long) = nullptr;
-    int (*moveResizeWindow)(Display*, Window, int, int, unsigned, unsigned) = nullptr;
-    int (*mapWindow)(Display*, Window) = nullptr;
-    int (*unmapWindow)(Display*, Window) = nullptr;
-    int (*destroyWindow)(Display*, Window) = nullptr;
-    int (*flush)(Display*) = nullptr;
     bool loaded = false;
 };
 
@@ -54,15 +47,7 @@ const Xlib& xlib() {
         find(library, "XInternAtom", x.internAtom);
         find(library, "XGetWindowProperty", x.getWindowProperty);
         find(library, "XFree", x.free);
-        find(library, "XCreateSimpleWindow", x.createSimpleWindow);
-        find(library, "XMoveResizeWindow", x.moveResizeWindow);
-        find(library, "XMapWindow", x.mapWindow);
-        find(library, "XUnmapWindow", x.unmapWindow);
-        find(library, "XDestroyWindow", x.destroyWindow);
-        find(library, "XFlush", x.flush);
-        x.loaded = x.resourceManagerString && x.internAtom && x.getWindowProperty && x.free &&
-                   x.createSimpleWindow && x.moveResizeWindow && x.mapWindow && x.unmapWindow &&
-                   x.destroyWindow && x.flush;
+        x.loaded = x.resourceManagerString && x.internAtom && x.getWindowProperty && x.free;
         return x;
     }();
     return calls;
@@ -124,56 +109,6 @@ bool windowManagerRuns(SDL_Window* window) {
 #else
     (void)window;
     return true;
-#endif
-}
-
-unsigned long createPictureWindow(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    Display* display = nullptr;
-    Window parent = 0;
-    if (!x11Of(window, display, parent)) return 0;
-    // Black, and selecting no input of its own: clicks on the picture go on to the window
-    // around it, as long as the player does not take them either.
-    Window picture = xlib().createSimpleWindow(display, parent, 0, 0, 1, 1, 0, 0,
-                                               BlackPixel(display, DefaultScreen(display)));
-    xlib().flush(display);
-    return static_cast<unsigned long>(picture);
-#else
-    (void)window;
-    return 0;
-#endif
-}
-
-void placePictureWindow(SDL_Window* window, unsigned long picture, const SDL_Rect& area) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    Display* display = nullptr;
-    Window parent = 0;
-    if (!picture || !x11Of(window, display, parent)) return;
-    if (area.w <= 0 || area.h <= 0) {
-        xlib().unmapWindow(display, picture);
-    } else {
-        xlib().moveResizeWindow(display, picture, area.x, area.y, static_cast<unsigned>(area.w),
-                                static_cast<unsigned>(area.h));
-        xlib().mapWindow(display, picture);
-    }
-    xlib().flush(display);
-#else
-    (void)window;
-    (void)picture;
-    (void)area;
-#endif
-}
-
-void destroyPictureWindow(SDL_Window* window, unsigned long picture) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    Display* display = nullptr;
-    Window parent = 0;
-    if (!picture || !x11Of(window, display, parent)) return;
-    xlib().destroyWindow(display, picture);
-    xlib().flush(display);
-#else
-    (void)window;
-    (void)picture;
 #endif
 }
 

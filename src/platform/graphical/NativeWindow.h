@@ -1,5 +1,5 @@
 // What the window system knows of the SDL window: the connection's descriptor, which the
-// event loop sleeps on, and the native window id a player can draw into. Kept apart,
+// event loop sleeps on, and the native window id. Kept apart,
 // because the window system's headers define names (KeyPress, None) the toolkit's use.
 #ifndef OMBRIVANE_PLATFORM_GRAPHICAL_NATIVEWINDOW_H
 #define OMBRIVANE_PLATFORM_GRAPHICAL_NATIVEWINDOW_H
@@ -22,14 +22,6 @@ NativeWindow nativeWindowOf(SDL_Window* window);
 // False when window is on an X server that no window manager runs on (a kiosk session):
 // nobody there makes a window full screen or maximises it when asked. True elsewhere.
 bool windowManagerRuns(SDL_Window* window);
-
-// A window of the X server inside window for the player's picture, made hidden, so that the
-// player draws there and the program around it (its controls stay in sight and within
-// reach); 0 where there can be none (Wayland). The caller destroys it.
-unsigned long createPictureWindow(SDL_Window* window);
-// Shows picture at area (window's own pixels); hides it for an empty area.
-void placePictureWindow(SDL_Window* window, unsigned long picture, const SDL_Rect& area);
-void destroyPictureWindow(SDL_Window* window, unsigned long picture);
 
 // The X server's time, in milliseconds, of the pointer event a window-system message carries
 // (a press, a release, a move), so that moves read late in one batch keep the times they were

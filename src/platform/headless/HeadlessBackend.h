@@ -54,9 +54,10 @@ class HeadlessBackend : public Backend {
     // Scene drawn last, for tests that look at what would be on screen.
     int draws() const { return drawCount; }
 
-    // The full-screen area it reports: empty, as a terminal's, unless a test sets one.
-    void setFullScreenArea(const QRect& area) { screenArea = area; }
-    QRect fullScreenArea() const override { return screenArea; }
+    // Whether it claims to show the player's frames (as the window does); no, as a
+    // terminal, unless a test says so. The frames themselves are not looked at.
+    void setShowsFrames(bool shows) { frames = shows; }
+    bool showsFrames() const override { return frames; }
 
     int inputFd() const override { return -1; }
     bool readInput(std::vector<InputEvent>& out) override;
@@ -72,7 +73,7 @@ class HeadlessBackend : public Backend {
     bool record = true;
     int drawCount = 0;
     FILE* sink = nullptr;
-    QRect screenArea;
+    bool frames = false;
 };
 
 #endif

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "EffectLog.h"
-#include "QRect.h"
 #include "Scene.h"
 
 class QWidget;
@@ -57,9 +56,9 @@ class Backend : public platform::EffectLog {
     virtual bool inputQueued() { return false; }
     // The native window id of the program's window (an X11 window), 0 where there is none.
     virtual unsigned long nativeWindowId() const { return 0; }
-    // The program's window as it is when it fills the screen, in pixels; empty where the
-    // backend has no pixels or does not know them (a terminal, a script).
-    virtual QRect fullScreenArea() const { return QRect(); }
+    // True when the backend shows the player's frames itself (Scene::frame), so that the
+    // player writes them to the program rather than open a window of its own.
+    virtual bool showsFrames() const { return false; }
     // The scale the settings file asks for, as its text (empty: none), over the desktop's.
     virtual void setScaleSetting(const std::string& setting) { (void)setting; }
     // True when the program was started from a desktop's launcher rather than a terminal,

@@ -50,9 +50,9 @@ unsigned long QWidget::winId() const {
     return b ? b->nativeWindowId() : 0;
 }
 
-QRect QWidget::fullScreenArea() const {
+bool QWidget::showsFrames() const {
     Backend* b = platform::backend();
-    return b ? b->fullScreenArea() : QRect();
+    return b && b->showsFrames();
 }
 
 void QWidget::update() {

@@ -4,7 +4,6 @@
 
 #include "QEvent.h"
 #include "QObject.h"
-#include "QRect.h"
 
 typedef unsigned int WFlags;
 
@@ -28,9 +27,9 @@ class QWidget : public QObject {
 
     // The native window the widget is shown in (an X11 window id); 0 where it has none.
     unsigned long winId() const;
-    // The window's full-screen area in pixels; empty where the screen has none or it is not
-    // known.
-    QRect fullScreenArea() const;
+    // Whether the screen shows the player's frames in this window (ZKbMainWidget's
+    // setPictureFrame), so that the player need not open a window of its own.
+    bool showsFrames() const;
 
     // Asks the backend to redraw at the next turn of the event loop.
     void update();

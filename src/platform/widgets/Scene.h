@@ -10,10 +10,12 @@
 #define OMBRIVANE_PLATFORM_SCENE_H
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "QPixmap.h"
 #include "QString.h"
+#include "VideoFrame.h"
 
 class ZListBox;
 
@@ -83,6 +85,10 @@ struct Scene {
     // area for it), and what a touch can do: buttons and the two soft keys of the playing
     // screen (left: pause or resume, right: stop), each pressing the key of its code.
     bool picture = false;
+    // The player's newest frame where the backend shows frames itself (null: none yet), and
+    // the quarter turns clockwise that make it upright. Shared with the window.
+    std::shared_ptr<const VideoFrame> frame;
+    int pictureTurns = 0;
     std::vector<SceneControl> controls;
     SceneControl leftControl;
     SceneControl rightControl;

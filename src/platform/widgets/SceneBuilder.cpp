@@ -126,6 +126,8 @@ Scene SceneBuilder::build(QWidget* main, const std::vector<QWidget*>& modals) {
     } else if (scene.fullScreen) {
         scene.playing = playingLines(*window);
         scene.picture = window->pictureShown();
+        scene.frame = window->pictureFrame();
+        scene.pictureTurns = window->pictureTurns();
         for (const ZKeyHelpLine& b : window->playingButtons())
             scene.controls.push_back({b.key, b.text});
         scene.leftControl = {window->playingLeftKey().key, window->playingLeftKey().text};

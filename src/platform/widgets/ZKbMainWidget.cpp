@@ -1,5 +1,7 @@
 #include "ZKbMainWidget.h"
 
+#include <utility>
+
 #include "EffectLog.h"
 #include "QEvent.h"
 #include "ZSoftKey.h"
@@ -60,6 +62,19 @@ void ZKbMainWidget::setPlayingControls(const std::vector<ZKeyHelpLine>& b, const
 void ZKbMainWidget::setPictureShown(bool shown) {
     if (shown == picture) return;
     picture = shown;
+    update();
+}
+
+void ZKbMainWidget::setPictureFrame(std::shared_ptr<const VideoFrame> f) {
+    if (f == frame) return;
+    frame = std::move(f);
+    update();
+}
+
+void ZKbMainWidget::setPictureTurns(int quarterTurns) {
+    quarterTurns = ((quarterTurns % 4) + 4) % 4;
+    if (quarterTurns == turns) return;
+    turns = quarterTurns;
     update();
 }
 

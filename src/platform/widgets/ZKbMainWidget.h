@@ -3,10 +3,12 @@
 #ifndef OMBRIVANE_PLATFORM_ZKBMAINWIDGET_H
 #define OMBRIVANE_PLATFORM_ZKBMAINWIDGET_H
 
+#include <memory>
 #include <vector>
 
 #include "QString.h"
 #include "QWidget.h"
+#include "VideoFrame.h"
 
 class ZSoftKey;
 
@@ -55,6 +57,13 @@ class ZKbMainWidget : public QWidget {
     // hidden, so that a backend leaves room for it. Drawing state only.
     void setPictureShown(bool shown);
     bool pictureShown() const { return picture; }
+    // The player's newest frame, for a backend that shows frames (null: none yet), and the
+    // quarter turns clockwise (0 to 3) that make it upright. Drawing state only; the window
+    // shares the frame with whoever gave it.
+    void setPictureFrame(std::shared_ptr<const VideoFrame> frame);
+    const std::shared_ptr<const VideoFrame>& pictureFrame() const { return frame; }
+    void setPictureTurns(int quarterTurns);
+    int pictureTurns() const { return turns; }
     // The folder on show, for a line under the title; null text for none. Drawing state only.
     void setFolderLine(const QString& folder);
     const QString& folderLine() const { return folder; }
@@ -78,6 +87,8 @@ class ZKbMainWidget : public QWidget {
     ZKeyHelpLine leftControl = {0, QString()};
     ZKeyHelpLine rightControl = {0, QString()};
     bool picture = false;
+    std::shared_ptr<const VideoFrame> frame;
+    int turns = 0;
     QString folder;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "DisplayScale.h"
 #include "QEvent.h"
 #include "SceneBuilder.h"
+#include "VideoFrame.h"
 #include "ZGlobal.h"
 #include "ZKbMainWidget.h"
 #include "ZListBox.h"
@@ -216,18 +218,97 @@ TEST_F(PainterTest, ThePlayingScreensControlsPressTheirKeysAndThePictureKeepsIts
         EXPECT_EQ(graphical::hitTest(shown, kWidth - 5, kHeight - 5).value, Qt::Key_F2);
         EXPECT_EQ(graphical::hitTest(shown, 5, kHeight - 5).value, Qt::Key_F26);
         if (picture) {
-            // The picture's area ends above the status strip, which ends above the controls.
+            // The picture's area ends above the status strip and stays where it is when the
+            // controls show: they lie over it.
             EXPECT_EQ(hidden.pictureArea.y, 0);
             EXPECT_EQ(hidden.pictureArea.w, kWidth);
             EXPECT_GT(hidden.pictureArea.h, kHeight / 2);
-            EXPECT_LT(shown.pictureArea.h, hidden.pictureArea.h);
+            EXPECT_TRUE(SDL_RectEquals(&shown.pictureArea, &hidden.pictureArea));
             int controlsTop = kHeight;
             for (const auto& c : shown.controls) controlsTop = std::min(controlsTop, c.first.y);
-            EXPECT_LT(shown.pictureArea.y + shown.pictureArea.h, controlsTop);
+            EXPECT_LT(controlsTop, shown.pictureArea.y + shown.pictureArea.h);
         } else {
             EXPECT_EQ(shown.pictureArea.h, 0);
             EXPECT_EQ(hidden.pictureArea.h, 0);
         }
+    }
+}
+
+// A frame of width by height, its samples aspect wide, in one colour with a band of another
+// along its top, so that the way up shows on screen.
+std::shared_ptr<VideoFrame> bandedFrame(int width, int height, int aspectN, int aspectD) {
+    auto f = std::make_shared<VideoFrame>();
+    f->width = width;
+    f->height = height;
+    f->aspectNumerator = aspectN;
+    f->aspectDenominator = aspectD;
+    f->sequence = 1;
+    f->pixels.assign(VideoFrame::bytesFor(width, height), 128);
+    // Grey below, white in the top eighth (the chroma planes stay neutral).
+    std::fill(f->pixels.begin(), f->pixels.begin() + width * height, 128);
+    std::fill(f->pixels.begin(), f->pixels.begin() + width * (height / 8), 235);
+    return f;
+}
+
+// The player's frame fills its area in the shape it is shown at: its samples' shape applied,
+// turned upright; the controls coming and going leave nothing of themselves behind.
+TEST_F(PainterTest, TheFrameFitsItsAreaByItsDisplayAspectAndTurn) {
+    list->hide();
+    window->setFullScreenMode(true, false);
+    window->setStatusLines({QString("clip"), QString("playing")});
+    window->setPlayingControls({{Qt::Key_Left, QString("b")}}, {Qt::Key_F26, QString("Pause")},
+                               {Qt::Key_F2, QString("Stop")});
+    window->setPictureShown(true);
+    struct Case {
+        int width, height, aspectN, aspectD, turns;
+        double shape;   // the picture's width over its height on screen
+        char bandSide;  // where its top band shows: t, r, b or l
+    };
+    const Case cases[] = {
+        {640, 480, 1, 1, 0, 4.0 / 3, 't'},
+        {320, 180, 1, 1, 0, 16.0 / 9, 't'},    // smaller than the area: scaled up
+        {720, 576, 64, 45, 0, 16.0 / 9, 't'},  // anamorphic PAL
+        {720, 576, 16, 15, 0, 4.0 / 3, 't'},
+        {1920, 1080, 1, 1, 1, 9.0 / 16, 'r'},  // a phone's portrait clip
+        {1920, 1080, 1, 1, 2, 16.0 / 9, 'b'},
+        {1920, 1080, 1, 1, 3, 9.0 / 16, 'l'},
+        {400, 1200, 1, 1, 0, 1.0 / 3, 't'},
+    };
+    auto isPicture = [this](int x, int y) { return (pixel(x, y) & 0xff) > 60; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " turned " +
+                     std::to_string(c.turns));
+        window->setPictureFrame(bandedFrame(c.width, c.height, c.aspectN, c.aspectD));
+        window->setPictureTurns(c.turns);
+        // First with the controls over it, then without them.
+        painter->paint(buildScene(window, {}), kWidth, kHeight, true);
+        graphical::Layout l = painter->paint(buildScene(window, {}), kWidth, kHeight, false);
+        const SDL_Rect& a = l.pictureArea;
+        // The picture's bounds, by colour, along the lines through the area's centre.
+        int cx = a.x + a.w / 2, cy = a.y + a.h / 2;
+        int left = cx, right = cx, top = cy, bottom = cy;
+        while (left > a.x && isPicture(left - 1, cy)) --left;
+        while (right < a.x + a.w - 1 && isPicture(right + 1, cy)) ++right;
+        while (top > a.y && isPicture(cx, top - 1)) --top;
+        while (bottom < a.y + a.h - 1 && isPicture(cx, bottom + 1)) ++bottom;
+        int w = right - left + 1, h = bottom - top + 1;
+        // A turned picture may lose a pixel to rounding at an edge.
+        EXPECT_TRUE(w >= a.w - 2 || h >= a.h - 2) << w << "x" << h << " in " << a.w << "x" << a.h;
+        EXPECT_NEAR(static_cast<double>(w) / h, c.shape, 0.02) << w << "x" << h;
+        EXPECT_LE(std::abs((left + right) / 2 - cx), 1);
+        EXPECT_LE(std::abs((top + bottom) / 2 - cy), 1);
+        // The band: the brightest of the four edges.
+        auto bright = [this](int x, int y) { return static_cast<int>(pixel(x, y) & 0xff) > 200; };
+        std::string sides;
+        if (bright(cx, top + 2)) sides += 't';
+        if (bright(right - 2, cy)) sides += 'r';
+        if (bright(cx, bottom - 2)) sides += 'b';
+        if (bright(left + 2, cy)) sides += 'l';
+        EXPECT_EQ(sides, std::string(1, c.bandSide));
+        // The controls shown a moment ago left nothing behind: the picture reaches its
+        // bottom edge beneath where they were.
+        EXPECT_TRUE(l.controls.empty());
+        EXPECT_TRUE(isPicture(cx, bottom - 1));
     }
 }
 
