@@ -63,15 +63,26 @@ has_rows() { shot && [ "$(xvfb_share "$work/shot.png" "#3070D0" | awk '{print ($
 size_is() { [ "$(xvfb_size "$win")" = "$1" ]; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
-# play FILE: starts the program on a folder holding FILE alone and chooses it.
+# play FILE [terminal]: starts the program on a folder holding FILE alone and chooses it;
+# with "terminal", from a terminal (the pseudo-terminal of script, which keeps what reaches
+# it in $work/terminal), as a user starts it from a shell.
 play() {
     rm -f "$work/media/"*
     cp "$1" "$work/media/"
     cp "$shipped" "$work/app/ombrivane.ini"
     printf '[FILESELECT]\nLASTDIR = %s\n' "$work/media" >>"$work/app/ombrivane.ini"
-    OMBRIVANE_BACKEND=graphical ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null \
-        >"$work/out" 2>"$work/err" &
-    app_pid=$!
+    if [ "${2:-}" = terminal ]; then
+        OMBRIVANE_BACKEND=graphical script -qec \
+            "exec ${OMBRIVANE_TEST_EMULATOR:-} '$work/app/ombrivane'" "$work/terminal" \
+            </dev/null >/dev/null 2>&1 &
+        starter=$!
+        xvfb_until pgrep -P "$starter" >/dev/null || { fail "$1: script started nothing"; return 1; }
+        app_pid=$(pgrep -P "$starter")
+    else
+        OMBRIVANE_BACKEND=graphical ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null \
+            >"$work/out" 2>"$work/err" &
+        app_pid=$!
+    fi
     win=$(xvfb_window_of "$app_pid" ombrivane) || { fail "$1: no window"; return 1; }
     xvfb_activate "$win"
     xvfb_until has_rows || { fail "$1: no list"; return 1; }
@@ -120,11 +131,21 @@ for clip in "4x3.avi 160 120" "16x9.mp4 320 180" "portrait.mkv 120 160" "16x9.we
 done
 
 # Sound alone: no picture of the player's, and the player waits at the end of the file.
+# Started from a terminal: what the player says goes to the log, as on the terminal
+# edition, and none of it to the terminal.
 name=tone.wav
-play "$media/$name"
+log="$XDG_STATE_HOME/ombrivane/ombrivane.log"
+rm -f "$log"
+play "$media/$name" terminal
 xvfb_until pgrep -f "mplayer.*$name" >/dev/null || fail "$name: no player"
 [ -n "$(pgrep -P "$app_pid")" ] || fail "$name: no player running"
 stop
+wait "$starter"
+[ -s "$log" ] || fail "$name: the player's words did not reach the log"
+tr -d '\r' <"$work/terminal" | grep -v '^Script \(started\|done\) on ' >"$work/terminal.text"
+if grep -q -x -F -f "$log" "$work/terminal.text"; then
+    fail "$name: the player's words reached the terminal: $(grep -x -F -f "$log" "$work/terminal.text" | head -n 5)"
+fi
 
 # A file that is not media: the player cannot play it, the stop key still leads back.
 printf 'not a picture\n' >"$work/notes.avi"

@@ -16,6 +16,7 @@
 #include "ProgramPlace.h"
 #include "StandardStreams.h"
 #include "TerminalBackend.h"
+#include "TerminalLog.h"
 #include "VisibleText.h"
 
 namespace platform {
@@ -113,6 +114,22 @@ std::unique_ptr<Backend> makeGraphicalBackend(std::string& error) {
 #endif
 }
 
+// The window started from a terminal (OMBRIVANE_BACKEND=graphical in a shell): what the
+// player, the libraries and the program write on standard error goes to the log, as it does
+// on the terminal edition, instead of over the user's shell. Standard output stays where it
+// is, for the trace lines. The log stays open until the process ends; a window that does
+// not open gives standard error back first, so that the reason reaches the user.
+std::unique_ptr<Backend> makeLoggedGraphicalBackend(std::string& error) {
+    static terminal::OutputRedirect windowLog;
+    const bool fromTerminal = ::isatty(STDERR_FILENO);
+    if (fromTerminal)
+        windowLog.begin(terminal::logFilePath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
+                        -1);
+    auto graphical = makeGraphicalBackend(error);
+    if (!graphical && fromTerminal) windowLog.end();
+    return graphical;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> chooseBackend() {
@@ -124,7 +141,7 @@ std::unique_ptr<Backend> chooseBackend() {
     if (choice && std::strcmp(choice, "headless") == 0) return HeadlessBackend::fromEnvironment();
     std::string error;
     if (choice && std::strcmp(choice, "graphical") == 0) {
-        if (auto graphical = makeGraphicalBackend(error)) return graphical;
+        if (auto graphical = makeLoggedGraphicalBackend(error)) return graphical;
         cannotRun(error);
     }
     if (choice && std::strcmp(choice, "terminal") != 0)
@@ -132,7 +149,7 @@ std::unique_ptr<Backend> chooseBackend() {
                   " is not a backend: terminal, graphical or headless");
     std::string windowProblem;
     if (!choice && displayNamed() && !isatty(STDIN_FILENO)) {
-        if (auto graphical = makeGraphicalBackend(windowProblem)) return graphical;
+        if (auto graphical = makeLoggedGraphicalBackend(windowProblem)) return graphical;
     }
     if (auto terminal = makeTerminalBackend(error)) return terminal;
     // The headless backend is for tests and runs only when asked for: without a screen the

@@ -33,7 +33,8 @@ class OutputRedirect {
 
     // Points standard error at the log file at path (creating its directories), or at
     // /dev/null when it cannot be opened or is refused (said on standard error first, and
-    // again by end()); standard output too when it is the terminal open on ttyFd.
+    // again by end()); standard output too when it is the terminal open on ttyFd (never
+    // for a ttyFd of -1: the window's start from a terminal, whose trace lines stay there).
     void begin(const std::string& path, int ttyFd);
     // Puts the streams back as they were, once what was written has reached the log; safe
     // to call when nothing was moved.
