@@ -26,6 +26,9 @@ mkdir -p "$work/app" "$work/Music"
 cp "$program" "$work/app/ombrivane"
 cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
 cp "$shipped" "$work/app/ombrivane.ini"
+# Started without a terminal, a first start lists the home folder: the folder to list is
+# named, as a later start would have it remembered.
+printf '[FILESELECT]\nLASTDIR = %s\n' "$work/Music" >>"$work/app/ombrivane.ini"
 cat >"$work/app/mplayer" <<'PLAYER'
 #!/bin/sh
 [ "$1" = -identify ] && exit 0
@@ -57,7 +60,8 @@ xvfb_start 1024x768
     </dev/null >/dev/null 2>&1) &
 app_pid=$!
 win=$(xvfb_window_of "$app_pid" ombrivane) || { echo "no window" >&2; exit 1; }
-xdotool windowactivate --sync "$win" 2>/dev/null
+# Keys sent before the window manager has made the window the active one go nowhere.
+xvfb_activate "$win" || { echo "the window was never activated" >&2; exit 1; }
 xdotool key End
 sleep 1  # the window manager's and the server's own traffic of a new window settles
 echo "| over ${seconds} s at rest | wake-ups (context switches) | CPU time |"
