@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "TerminalClusters.h"
 #include "Unicode.h"
 #include "VisibleText.h"
 
@@ -44,7 +45,7 @@ std::wstring displayText(const QString& text) {
         // in the surrogate range and is replaced by shown().
         out.push_back(shown(unicode::nextCodePoint(u, n, &i)));
     }
-    return out;
+    return withCertainWidth(out);
 }
 
 std::wstring displayText(const std::string& utf8) {
@@ -60,16 +61,16 @@ int columns(const std::wstring& text) {
 std::wstring fitColumns(const std::wstring& text, int limit) {
     if (limit <= 0) return std::wstring();
     if (columns(text) <= limit) return text;
-    std::wstring out;
+    // Whole clusters only: a base is never shown without its marks, nor a mark alone.
+    size_t keep = 0;
     int used = 0;
-    for (wchar_t c : text) {
-        int w = width(c);
+    for (size_t end : clusterEnds(text)) {
+        int w = columns(text.substr(keep, end - keep));
         if (used + w > limit - 1) break;
-        out.push_back(c);
         used += w;
+        keep = end;
     }
-    out.push_back(ellipsis());
-    return out;
+    return text.substr(0, keep) + ellipsis();
 }
 
 std::vector<std::wstring> wrapColumns(const std::wstring& text, int limit) {
@@ -79,14 +80,19 @@ std::vector<std::wstring> wrapColumns(const std::wstring& text, int limit) {
     while (start <= text.size()) {
         size_t end = text.find(L'\n', start);
         std::wstring para = text.substr(start, end == std::wstring::npos ? end : end - start);
-        // Cut the paragraph into pieces of at most limit columns.
+        // Cut the paragraph into pieces of at most limit columns, between clusters.
         size_t before = lines.size();
         while (columns(para) > limit) {
+            std::vector<size_t> ends = clusterEnds(para);
             size_t cut = 0;
             int used = 0;
-            while (cut < para.size() && used + width(para[cut]) <= limit)
-                used += width(para[cut++]);
-            if (cut == 0) cut = 1;  // a character wider than the line still goes somewhere
+            for (size_t e : ends) {
+                int w = columns(para.substr(cut, e - cut));
+                if (used + w > limit) break;
+                used += w;
+                cut = e;
+            }
+            if (cut == 0) cut = ends.front();  // a cluster wider than the line still goes somewhere
             size_t blank = para.rfind(L' ', cut);
             size_t take = blank != std::wstring::npos && blank > 0 ? blank : cut;
             lines.push_back(para.substr(0, take));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "QString.h"
+#include "TerminalClusters.h"
 #include "TerminalLog.h"
 #include "support/Files.h"
 #include "support/ProcessCheck.h"
@@ -107,6 +108,104 @@ TEST(TerminalText, FitsColumnsOfWideCharacters) {
     }
 }
 
+// Clusters, their columns and their cut, name by name: a base keeps its marks, a conjunct
+// stays one, an emoji sequence that terminals count differently comes apart into emoji of
+// two columns each, and the ellipsis falls between clusters.
+TEST(TerminalText, ClustersKeepTogetherAndTakeTheirColumns) {
+    Locale utf8("C.UTF-8");
+    ASSERT_TRUE(utf8.ok);
+    struct Case {
+        const char* what;
+        const char* name;
+        std::wstring shown;
+        std::vector<std::wstring> clusters;
+        int columns;
+        int cutTo;
+        std::wstring cut;
+    };
+    const Case cases[] = {
+        {"CJK", "日本語", L"日本語", {L"日", L"本", L"語"}, 6, 5, L"日本…"},
+        {"combining marks take no column",
+         "e\u0301e\u0301e\u0301",
+         L"e\u0301e\u0301e\u0301",
+         {L"e\u0301", L"e\u0301", L"e\u0301"},
+         3,
+         2,
+         L"e\u0301…"},
+        {"a vowel sign stays with its consonant",
+         "\u0915\u093F\u0932",
+         L"\u0915\u093F\u0932",
+         {L"\u0915\u093F", L"\u0932"},
+         3,
+         2,
+         L"…"},
+        {"a conjunct is one cluster",
+         "\u0915\u094D\u0932\u093F\u092A",
+         L"\u0915\u094D\u0932\u093F\u092A",
+         {L"\u0915\u094D\u0932\u093F", L"\u092A"},
+         4,
+         4,
+         L"\u0915\u094D\u0932\u093F\u092A"},
+        {"the conjunct cut whole",
+         "\u0915\u094D\u0932\u093F\u092A\u0932",
+         L"\u0915\u094D\u0932\u093F\u092A\u0932",
+         {L"\u0915\u094D\u0932\u093F", L"\u092A", L"\u0932"},
+         5,
+         4,
+         L"\u0915\u094D\u0932\u093F…"},
+        {"a flag is one cluster",
+         "\U0001F1EF\U0001F1F5\U0001F1EB\U0001F1F7",
+         L"\U0001F1EF\U0001F1F5\U0001F1EB\U0001F1F7",
+         {L"\U0001F1EF\U0001F1F5", L"\U0001F1EB\U0001F1F7"},
+         4,
+         3,
+         L"\U0001F1EF\U0001F1F5…"},
+        {"a joined family comes apart",
+         "\U0001F468\u200D\U0001F469\u200D\U0001F467",
+         L"\U0001F468\U0001F469\U0001F467",
+         {L"\U0001F468", L"\U0001F469", L"\U0001F467"},
+         6,
+         5,
+         L"\U0001F468\U0001F469…"},
+        {"a skin tone is left out",
+         "\U0001F44D\U0001F3FD ok",
+         L"\U0001F44D ok",
+         {L"\U0001F44D", L" ", L"o", L"k"},
+         5,
+         3,
+         L"\U0001F44D…"},
+        {"the emoji selector of a narrow heart is left out",
+         "\u2764\uFE0Fx",
+         L"\u2764x",
+         {L"\u2764", L"x"},
+         2,
+         2,
+         L"\u2764x"},
+        {"Arabic letters take a column each",
+         "\u0645\u0631\u062D\u0628\u0627",
+         L"\u0645\u0631\u062D\u0628\u0627",
+         {L"\u0645", L"\u0631", L"\u062D", L"\u0628", L"\u0627"},
+         5,
+         3,
+         L"\u0645\u0631…"},
+    };
+    for (const Case& c : cases) {
+        std::wstring shown = displayText(QString::fromUtf8(c.name));
+        EXPECT_EQ(shown, c.shown) << c.what;
+        std::vector<std::wstring> clusters;
+        size_t from = 0;
+        for (size_t end : terminal::clusterEnds(shown)) {
+            clusters.push_back(shown.substr(from, end - from));
+            from = end;
+        }
+        EXPECT_EQ(clusters, c.clusters) << c.what;
+        EXPECT_EQ(columns(shown), c.columns) << c.what;
+        std::wstring cut = fitColumns(shown, c.cutTo);
+        EXPECT_EQ(cut, c.cut) << c.what;
+        EXPECT_LE(columns(cut), c.cutTo) << c.what;
+    }
+}
+
 TEST(TerminalText, WrapsAtBlanksAndLineFeeds) {
     Locale utf8("C.UTF-8");
     ASSERT_TRUE(utf8.ok);
@@ -121,6 +220,8 @@ TEST(TerminalText, WrapsAtBlanksAndLineFeeds) {
         {L"first\nsecond line", 6, {L"first", L"second", L"line"}},
         {L"abcdefghij", 4, {L"abcd", L"efgh", L"ij"}},
         {L"\u65E5\u672C", 1, {L"\u65E5", L"\u672C"}},
+        // A line never ends between a consonant and its vowel sign.
+        {L"\u0915\u093F\u0915\u093F", 3, {L"\u0915\u093F", L"\u0915\u093F"}},
         {L"", 5, {L""}},
     };
     for (const Case& c : cases) EXPECT_EQ(wrapColumns(c.text, c.width), c.lines);
