@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "Graphemes.h"
 #include "KeyMap.h"
+#include "Unicode.h"
 #include "ZKbMainWidget.h"
 #include "ZListBox.h"
 #include "ZOptionsMenu.h"
@@ -37,11 +39,16 @@ QString folderShown(const QString& folder, int room,
     if (width(folder) <= room) return folder;
     // The longest right end that fits after the ellipsis; paths are short, so a plain walk.
     const QString ellipsis = QString::fromUtf8("\xE2\x80\xA6");
-    for (int cut = 1; cut < folder.length(); ++cut) {
-        // Never between the halves of a character beyond the first plane.
-        char16_t c = folder.at(cut).unicode();
-        if (c >= 0xDC00 && c <= 0xDFFF) continue;
-        QString shown = ellipsis + folder.mid(cut);
+    const char16_t* u = folder.unicode();
+    const size_t n = static_cast<size_t>(folder.length());
+    for (size_t at = 0; at < n;) {
+        char32_t c = unicode::nextCodePoint(u, n, &at);
+        if (at >= n) break;
+        char32_t after = u[at];
+        if (unicode::pairAt(u, at, n)) after = unicode::fromSurrogates(u[at], u[at + 1]);
+        // Never inside a character beyond the first plane, nor inside a cluster.
+        if (unicode::joinsCluster(c, after)) continue;
+        QString shown = ellipsis + folder.mid(static_cast<int>(at));
         if (width(shown) <= room) return shown;
     }
     return ellipsis;

@@ -202,3 +202,32 @@ TEST(SceneTest, APopupThatDoesNotFitKeepsItsHighlightedLineInView) {
 }
 
 }  // namespace
+
+// A folder too long for its line loses its left end between clusters, never inside one:
+// widths here are code points, so the cut is wherever it first fits.
+TEST(SceneTest, ALongFolderLosesItsLeftEndBetweenClusters) {
+    auto codePoints = [](const QString& t) {
+        int n = 0;
+        for (int i = 0; i < t.length(); ++i)
+            n += t.at(i).unicode() < 0xDC00 || t.at(i).unicode() > 0xDFFF;
+        return n;
+    };
+    struct Case {
+        const char* folder;
+        int room;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/music/rock", 20, "/music/rock"},
+        {"/music/rock", 6, "\u2026/rock"},
+        {"/e\u0301e\u0301e\u0301", 4, "\u2026e\u0301"},  // not "…\u0301e\u0301"
+        {"/\u0915\u093F\u0932\u094D\u0932", 4,
+         "\u2026\u0932\u094D\u0932"},                    // a conjunct stays whole
+        {"/\u0915\u093F\u0915", 3, "\u2026\u0915"},      // a vowel sign stays with its consonant
+        {"/\U0001F468\u200D\U0001F469x", 3, "\u2026x"},  // so does a joined emoji
+        {"/\U0001F44D\U0001F3FDx", 3, "\u2026x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(utf8(folderShown(QString::fromUtf8(c.folder), c.room, codePoints)), c.shown)
+            << c.folder << " in " << c.room;
+}
