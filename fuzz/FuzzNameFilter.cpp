@@ -67,7 +67,9 @@ bool comparable(const std::string& s) {
         size_t used = std::mbrtowc(&wc, p, left, &state);
         if (used == 0 || used > left) return false;
         wint_t c = static_cast<wint_t>(wc);
-        if (c >= 0xD800 && c <= 0xDFFF) return false;
+        // The C library takes four-byte forms up to 0x1FFFFF; past U+10FFFF is no UTF-8, and
+        // the filter rightly treats those bytes as invalid.
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
         if (filterFold(c) != std::towlower(c)) return false;
         p += used;
         left -= used;
