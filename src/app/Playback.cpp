@@ -109,11 +109,14 @@ void ZFileSelectDialog::playFile(QString path) {
     command += dir.isEmpty() || onSearchPath ? options : shellQuote(dir) + options;
     command += QString(" ");
     command += shellQuote(path);
-    // The stream comes first: without one there is nothing to show full screen, and the
-    // display and the processor are left as they are while the list stays.
+    // The processor is raised before the player starts, so that its start-up is not slow.
+    // Without a stream there is nothing to show full screen: the processor is put back and
+    // the display left as it is while the list stays.
+    if (hiSpeedMode) setCpuBoost(true);
     if (!playerStream.open(command.local8Bit().c_str())) {
-        int error = errno;
+        const int error = errno;
         closePicture();
+        if (hiSpeedMode) setCpuBoost(false);
         tellUser(settings::kCannotPlayKey, path, systemReason(error));
         return;
     }
@@ -142,7 +145,6 @@ void ZFileSelectDialog::playFile(QString path) {
     playerEnded = false;
     fileEnd = PlayerEnd();
 
-    if (hiSpeedMode) setCpuBoost(true);
     LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
     setMorphMode(kPlaybackMorphMode);
     listBox->hide();

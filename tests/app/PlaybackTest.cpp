@@ -612,7 +612,7 @@ TEST_F(PlaybackTest, AMissingPlayerIsWrittenToWithoutHarmAndStopRestoresTheWindo
 
 // --- The operating point --------------------------------------------------------------
 
-TEST_F(PlaybackTest, HighSpeedModeRaisesAfterTheProbeAndRestoresAfterTheDisplay) {
+TEST_F(PlaybackTest, HighSpeedModeRaisesBeforeThePlayerAndRestoresAfterTheDisplay) {
     startApp("", "[HiSpeedMode]\nEnabled = true\n");
     std::string runs = log.path() + "/runs";
     std::string opFile = log.path() + "/op";
@@ -621,14 +621,13 @@ TEST_F(PlaybackTest, HighSpeedModeRaisesAfterTheProbeAndRestoresAfterTheDisplay)
         std::fputs("416\n", f);
         std::fclose(f);
     }
-    // Each device call says which player runs had ended by then. The player's own start
-    // line is left out: the player writes it as it starts, which may be before or after the
-    // raise (the raise waits for the player's stream, not for the player), while the probe
-    // has ended before the raise and the quit before the restore.
+    // Each device call says which player runs there had been by then: the raise comes after
+    // the probe and before the player starts, so that the player does not start slow; the
+    // restore after its quit.
     auto runsSoFar = [runs] {
         std::string text;
         for (const std::string& run : splitAt(readFile(runs), '\n'))
-            if (run != "play") text += (text.empty() ? "" : ",") + run;
+            text += (text.empty() ? "" : ",") + run;
         return text;
     };
     device::deviceIo().run = [runsSoFar](const char* command) {
@@ -645,8 +644,8 @@ TEST_F(PlaybackTest, HighSpeedModeRaisesAfterTheProbeAndRestoresAfterTheDisplay)
               "device run pmtool -d 0 | probe\n"
               "device run echo 532 >/sys/mpm/op | probe\n" +
                   std::string(kStartEffects) + "> key F2\n" + kStopEffects +
-                  "device run pmtool -d 0 | probe,quit\n"
-                  "device run echo 416 >/sys/mpm/op | probe,quit\n");
+                  "device run pmtool -d 0 | probe,play,quit\n"
+                  "device run echo 416 >/sys/mpm/op | probe,play,quit\n");
 }
 
 TEST_F(PlaybackTest, WithoutHighSpeedModeTheDeviceIsNotTouched) {
