@@ -46,9 +46,12 @@ constexpr int kDisplayTimeoutOff = 0;
 constexpr int kPlaybackMorphMode = 4;
 constexpr int kBrowsingMorphMode = 2;
 
-// How long the stop key lets the player end by itself after "quit" before it closes the
-// pipe; the close then allows its own grace period before it ends the player by force.
-constexpr int kQuitGraceMs = 2000;
+// The stop key returns to the list within a second whatever the player does: it lets the
+// player end by itself after "quit" this long, then closes the pipe and allows this much
+// again before SIGTERM, and as much after it before the kill. A player told to quit ends in
+// a fraction of the first.
+constexpr int kQuitGraceMs = 400;
+constexpr int kCloseGraceMs = 150;
 // Reads of the player's error output at its end, each of what is waiting, at most.
 constexpr int kErrorReadsAtEnd = 16;
 // How long a key may wait for the player to take its command.
@@ -234,6 +237,8 @@ void ZFileSelectDialog::setCpuBoost(bool raise) {
 
 void ZFileSelectDialog::stopPlayback() {
     if (playerStream) {
+        // A stopped player takes nothing until the close continues it: not waited for.
+        const bool stopped = duplexPipeCommandStopped(playerStream.get());
         sendCommand(kQuitCommand);
         // The descriptors go with the stream; the loop must not poll them once closed.
         if (qApp) {
@@ -243,11 +248,11 @@ void ZFileSelectDialog::stopPlayback() {
         }
         // The player says goodbye on its output as it quits: closing the socket before it
         // has ended would kill it with SIGPIPE instead of letting it exit cleanly.
-        drainDuplexPipeUntilEnd(playerStream.get(), kQuitGraceMs);
+        if (!stopped) drainDuplexPipeUntilEnd(playerStream.get(), kQuitGraceMs);
     }
     // Waits for the player's shell, and ends it if it does not end by itself; the window
     // holds no stream afterwards.
-    playerStream.close();
+    playerStream.close(kCloseGraceMs);
     closePicture();
     listBox->show();
     setFullScreenMode(false, false);

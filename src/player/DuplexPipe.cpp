@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "Deadline.h"
@@ -52,9 +53,6 @@ struct DuplexPipeEntry {
 // so that closing one stream gives its command end of input even while others are open.
 DuplexPipeEntry* duplexPipeList = nullptr;
 
-// How long a command may take to end by itself once its input is closed. A player told
-// to quit ends well within it; one that does not is not allowed to hang the caller.
-const int kCloseGraceMs = 3000;
 // How long a command may take to end after SIGTERM before it is killed.
 const int kTerminateGraceMs = 1000;
 // The poll interval where the kernel cannot hand out a descriptor for a process.
@@ -135,15 +133,19 @@ int reapWithin(pid_t pid, int timeoutMs, int* status) {
     return result;
 }
 
-// Waits for a child whose input has been closed, ending it if it does not end by itself.
+// Waits for a child whose input has been closed, ending it if it does not end by itself
+// within graceMs, and after SIGTERM within as long again (a second at most). A stopped
+// group is continued first: stopped, it could neither end by itself nor act on SIGTERM.
 // Returns the status word, or -1 with errno from waitpid.
-int endChild(pid_t pid) {
+int endChild(pid_t pid, int graceMs = kDuplexPipeCloseGraceMs) {
+    kill(-pid, SIGCONT);
     int status = 0;
-    int reaped = reapWithin(pid, kCloseGraceMs, &status);
+    int reaped = reapWithin(pid, graceMs, &status);
     // The whole group: the command and what it started.
     if (reaped == 0) {
         kill(-pid, SIGTERM);
-        reaped = reapWithin(pid, kTerminateGraceMs, &status);
+        kill(-pid, SIGCONT);  // stopped again meanwhile, it would not see the SIGTERM
+        reaped = reapWithin(pid, std::min(graceMs, kTerminateGraceMs), &status);
     }
     if (reaped == 0) {
         kill(-pid, SIGKILL);
@@ -256,7 +258,7 @@ FILE* openDuplexPipe(const char* command) {
     return stream;
 }
 
-int closeDuplexPipe(FILE* stream) {
+int closeDuplexPipe(FILE* stream, int graceMs) {
     DuplexPipeEntry** link = &duplexPipeList;
     while (*link && (*link)->stream != stream) link = &(*link)->next;
     if (!stream || !*link) {
@@ -276,7 +278,7 @@ int closeDuplexPipe(FILE* stream) {
     if (std::fclose(stream) != 0)
         abandonChild(pid);
     else
-        result = endChild(pid);
+        result = endChild(pid, graceMs);
     // What the command wrote to its error output and nobody drained still reaches the
     // program's; without blocking, as something the command started may hold the pipe.
     if (errFd >= 0) {
@@ -411,6 +413,23 @@ bool duplexPipeCommandEnded(FILE* stream) {
     if (hasEnded(entry->pid, WNOHANG) != 1) return false;
     endRestOfGroup(entry->pid);
     return true;
+}
+
+bool duplexPipeCommandStopped(FILE* stream) {
+    DuplexPipeEntry* entry = stream ? entryOf(stream) : nullptr;
+    if (!entry) return false;
+    // The state follows the name in parentheses, which may itself hold any byte.
+    const std::string path = "/proc/" + std::to_string(entry->pid) + "/stat";
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[512];
+    ssize_t got = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (got <= 0) return false;
+    const std::string stat(buffer, static_cast<size_t>(got));
+    const size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() &&
+           (stat[paren + 2] == 'T' || stat[paren + 2] == 't');
 }
 
 int duplexPipeErrorFd(FILE* stream) {

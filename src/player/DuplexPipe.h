@@ -18,12 +18,20 @@
 // process the shell execs into) when the program ends without closing the pipe.
 FILE* openDuplexPipe(const char* command);
 
+// How long closeDuplexPipe lets a command end by itself once its input is closed, by default.
+constexpr int kDuplexPipeCloseGraceMs = 3000;
+
 // Closes a stream from openDuplexPipe and waits for its command: the status word as
 // waitpid stores it, or -1 (errno EBADF for a null or unknown stream; a failed last
 // flush also gives -1, the command still reaped). The command runs in a process group of
-// its own: still running after a grace period, the group is sent SIGTERM, and SIGKILL a
-// second later; whatever is left in it once the command has ended is killed.
-int closeDuplexPipe(FILE* stream);
+// its own, which is continued should it be stopped: still running after graceMs, the group
+// is sent SIGTERM, and SIGKILL after as long again (a second at most); whatever is left in
+// it once the command has ended is killed.
+int closeDuplexPipe(FILE* stream, int graceMs = kDuplexPipeCloseGraceMs);
+
+// Whether the command's process is stopped (SIGSTOP, a terminal stop, a tracer), so that it
+// can take no command until it is continued; false for a null or unknown stream.
+bool duplexPipeCommandStopped(FILE* stream);
 
 // Flushes the stream and ends its writing direction, so the command sees end of input
 // while its answer can still be read: 0, or -1 with errno set.

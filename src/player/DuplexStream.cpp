@@ -14,7 +14,7 @@ bool DuplexStream::open(const char* command) {
     return stream_ != nullptr;
 }
 
-int DuplexStream::close() {
+int DuplexStream::close(int graceMs) {
     // Emptied first: whatever the close returns, the stream is not to be used again.
-    return closeDuplexPipe(std::exchange(stream_, nullptr));
+    return closeDuplexPipe(std::exchange(stream_, nullptr), graceMs);
 }

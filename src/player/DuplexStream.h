@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "DuplexPipe.h"
+
 class DuplexStream {
   public:
     DuplexStream() = default;
@@ -18,9 +20,9 @@ class DuplexStream {
     // Closes what it holds, then starts command through openDuplexPipe: true, or false and
     // empty with errno as the failing call left it.
     bool open(const char* command);
-    // Gives the stream to closeDuplexPipe and is empty afterwards: the command's status
-    // word, or -1 with errno (EBADF when it held nothing).
-    int close();
+    // Gives the stream to closeDuplexPipe (with its grace period) and is empty afterwards:
+    // the command's status word, or -1 with errno (EBADF when it held nothing).
+    int close(int graceMs = kDuplexPipeCloseGraceMs);
 
     // The stream, null when empty; it stays this object's, and is valid until close().
     FILE* get() const { return stream_; }

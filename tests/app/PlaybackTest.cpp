@@ -108,6 +108,8 @@ class PlaybackTest : public ProcessHygieneTest {
         mediaDir = appDir->scratch() + "/media";
         mkdir(mediaDir.c_str(), 0755);
         appDir->writeSettings("[FILESELECT]\nLASTDIR = " + mediaDir + "\n" + settings);
+        // The old one goes first: it takes the process's signal pipe with it.
+        app.reset();
         app = std::make_unique<HeadlessApp>(appDir->program());
         app->backend().clearTranscript();
         platform::displayTimerCalls().clear();
@@ -658,21 +660,49 @@ TEST_F(PlaybackTest, WithoutHighSpeedModeTheDeviceIsNotTouched) {
 
 // --- Players that misbehave -----------------------------------------------------------
 
-TEST_F(PlaybackTest, APlayerThatIgnoresQuitIsEndedWithinTheBound) {
-    ScopedEnv mode("FAKE_PLAYER_MODE", "ignore-quit");
-    startApp();
-    play(mediaFile());
-    auto start = std::chrono::steady_clock::now();
-    app->key(Qt::Key_F2);
-    auto took = std::chrono::steady_clock::now() - start;
-    // 2 s for the player to end after "quit", 3 s after the close, 1 s after SIGTERM
-    // (ignored), then the kill.
-    EXPECT_LT(took, std::chrono::seconds(12));
-    EXPECT_GE(took, std::chrono::seconds(6)) << "it was not the kill that ended it";
-    EXPECT_FALSE(log.playerExists()) << "the player outlived its shell";
-    EXPECT_EQ(log.stdinLines(), (Lines{"quit"}));
-    EXPECT_EQ(log.runs(), (Lines{"probe", "play", "eof"}));
-    EXPECT_TRUE(app->window().contentWidget()->isVisible());
+// Whatever the player does, the stop key is back at the list within a second.
+TEST_F(PlaybackTest, APlayerThatIgnoresQuitOrIsStoppedIsEndedWithinASecond) {
+    struct Case {
+        const char* mode;
+        Lines runs;  // what the player noted
+    };
+    const Case cases[] = {
+        // Stopped, it would take neither "quit" nor SIGTERM: continued, it quits.
+        {"stopped", {"probe", "play", "stopped", "quit"}},
+        // Deaf to "quit" and, once its input has ended, to SIGTERM: only the kill ends it.
+        {"ignore-quit", {"probe", "play", "eof"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::remove((log.path() + "/runs").c_str());
+        std::remove((log.path() + "/stdin").c_str());
+        ScopedEnv mode("FAKE_PLAYER_MODE", c.mode);
+        startApp();
+        play(mediaFile());
+        // The player has come as far as it goes by itself (for "stopped": it is stopped).
+        auto state = [&] {
+            std::string pid = log.read("play-pid");
+            pid = pid.substr(0, pid.find('\n'));
+            std::string stat = readFile("/proc/" + pid + "/stat");
+            size_t paren = stat.rfind(')');
+            return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
+        };
+        ASSERT_TRUE(app->serveUntil(
+            [&] {
+                return log.runs().size() == c.runs.size() - 1 &&
+                       (c.runs[2] != "stopped" || state() == 'T');
+            },
+            10000));
+        auto start = std::chrono::steady_clock::now();
+        app->key(Qt::Key_F2);
+        auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took,
+                  std::chrono::milliseconds(std::getenv("OMBRIVANE_TEST_EMULATOR") ? 3000 : 1000));
+        EXPECT_FALSE(log.playerExists()) << "the player outlived its shell";
+        EXPECT_EQ(log.stdinLines(), (Lines{"quit"}));
+        EXPECT_EQ(log.runs(), c.runs);
+        EXPECT_TRUE(app->window().contentWidget()->isVisible());
+    }
 }
 
 TEST_F(PlaybackTest, AChattyPlayerKeepsReadingCommands) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,9 +129,10 @@ TEST_P(PlayerFaultTest, WindowRecoversAndNothingIsLeftBehind) {
         auto start = std::chrono::steady_clock::now();
         app->key(Qt::Key_F2);
         auto took = std::chrono::steady_clock::now() - start;
-        // The bound of the stop key: 2 s for the player, 3 s after the close, 1 s after
-        // SIGTERM, then the kill.
-        EXPECT_LT(took, std::chrono::seconds(10));
+        // The bound of the stop key: 400 ms for the player, 150 ms after the close, as much
+        // after SIGTERM, then the kill.
+        EXPECT_LT(took,
+                  std::chrono::milliseconds(std::getenv("OMBRIVANE_TEST_EMULATOR") ? 3000 : 1000));
         std::printf("%s: the stop key took %lld ms\n", fault.name,
                     static_cast<long long>(
                         std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));

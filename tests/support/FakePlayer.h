@@ -34,7 +34,8 @@ enum class AtEndOfInput {
 // "close-input" (closes its input, then waits), "chatty" (first writes FAKE_PLAYER_CHATTER
 // bytes, 100 MB by default, to its output), "segv" (crashes on the first command),
 // "ignore-quit" (never ends by itself and, once its input has ended, ignores SIGTERM),
-// "deaf" (never reads its input, and waits).
+// "deaf" (never reads its input, and waits), "stopped" (stops itself with SIGSTOP before it
+// reads its input, as a debugger or Ctrl-Z in its own terminal would).
 // FAKE_PLAYER_ECHO names a FIFO that gets every line read, too.
 inline std::string fakePlayerScript(AtEndOfInput atEnd) {
     std::string script = R"(#!/bin/sh
@@ -70,6 +71,7 @@ case $mode in
     exit-at-once) echo exited >>"$log/runs"; exit 0 ;;
     close-input) exec 0<&-; echo closed >>"$log/runs"; exec sleep 600 ;;
     deaf) echo deaf >>"$log/runs"; exec sleep 600 ;;
+    stopped) echo stopped >>"$log/runs"; kill -STOP $$ ;;
     chatty) head -c "${FAKE_PLAYER_CHATTER:-104857600}" /dev/zero; echo chatted >>"$log/runs" ;;
 esac
 [ -n "${FAKE_PLAYER_ECHO-}" ] && exec 3>"$FAKE_PLAYER_ECHO"
