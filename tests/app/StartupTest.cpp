@@ -369,13 +369,17 @@ TEST(StartupTest, SettingsThatCannotBeStoredAreToldOnce) {
         EXPECT_EQ(out, told);
         // The shipped file is never written; what was stored reads back over it.
         EXPECT_EQ(readFile(app.settingsFile()), before);
-        ZConfig layered(QString::fromLocal8Bit(app.settingsFile().c_str()),
-                        QString::fromLocal8Bit(userFile.c_str()), true);
+        // Read back as the user: another user's folder is not read from.
+        const std::string readBack = testsupport::inChild(testsupport::dropPrivileges, [&] {
+            ZConfig layered(QString::fromLocal8Bit(app.settingsFile().c_str()),
+                            QString::fromLocal8Bit(userFile.c_str()), true);
+            return layered.readEntry("FILESELECT", "LASTDIR").local8Bit() + "\n" +
+                   layered.readEntry("HiSpeedMode", "Enabled").local8Bit() + "\n" +
+                   layered.readEntry("LANGUAGE", "EXIT").local8Bit();
+        });
         std::string stored = c.stored;
-        EXPECT_EQ(layered.readEntry("FILESELECT", "LASTDIR").local8Bit(),
-                  stored == "<Rock>" ? realPath(dir + "/Rock") : dir);
-        EXPECT_EQ(layered.readEntry("HiSpeedMode", "Enabled").local8Bit(), c.enabled);
-        EXPECT_EQ(layered.readEntry("LANGUAGE", "EXIT").local8Bit(), "Exit");
+        EXPECT_EQ(readBack, (stored == "<Rock>" ? realPath(dir + "/Rock") : dir) + "\n" +
+                                c.enabled + "\n" + "Exit");
         if (c.userFileWritable) {
             // The user's file holds only the user's own changes, in a folder of the user's.
             EXPECT_EQ(readFile(userFile),

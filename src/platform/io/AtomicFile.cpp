@@ -18,6 +18,7 @@
 #include "Signals.h"
 #include "StandardStreams.h"
 #include "UserDirs.h"
+#include "VisibleText.h"
 
 namespace {
 
@@ -292,7 +293,8 @@ bool replaceByRename(int dirFd, const std::string& base, const std::string& text
 // Says on standard error why a lock was not had, where the change is lost for it; the caller
 // learns it from errno (a lock that is not the user's sends the change to the user's own file,
 // which is nothing to tell).
-void sayLockFailure(const std::string& path, int error) {
+void sayLockFailure(const std::string& rawPath, int error) {
+    const std::string path = platform::escapeControls(rawPath);
     if (error == ETIMEDOUT)
         platform::writeStandardStream(
             2, "ombrivane: " + path + ": another program held the settings lock for " +

@@ -1,5 +1,6 @@
 #include "UserDirs.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +85,21 @@ std::string whyNotPrivate(int dirFd, const std::string& dir) {
     if (st.st_uid != geteuid()) return dir + " belongs to another user";
     if (st.st_mode & (S_IWGRP | S_IWOTH)) return dir + " can be written by other users";
     return std::string();
+}
+
+std::string whyNotOwnFolder(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::string();
+        const int error = errno;
+        struct stat st;
+        if (lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return dir + " is a link";
+        if (error == ENOTDIR) return dir + " is not a folder";
+        return dir + ": " + std::strerror(error);
+    }
+    std::string why = whyNotPrivate(fd, dir);
+    close(fd);
+    return why;
 }
 
 }  // namespace userdirs

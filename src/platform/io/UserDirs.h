@@ -32,6 +32,11 @@ bool makePrivateFolders(const std::string& path);
 // else may write it, so that no other user can put, swap or hold a file in it; else why not.
 std::string whyNotPrivate(int dirFd, const std::string& dir);
 
+// Empty when dir is missing, or is a folder (not a link to one) that whyNotPrivate accepts;
+// else why it may not hold the user's files: a folder planted in a shared place, or a link
+// there to a folder of the user's or of someone else's, is never read or written through.
+std::string whyNotOwnFolder(const std::string& dir);
+
 }  // namespace userdirs
 
 #endif

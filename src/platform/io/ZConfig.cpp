@@ -6,6 +6,7 @@
 
 #include "StandardStreams.h"
 #include "UserDirs.h"
+#include "VisibleText.h"
 
 ZConfig::ZConfig(const QString& file, bool writable)
     : shipped(file), writable(writable), writeShipped(true), lastWritten(&shipped) {}
@@ -15,13 +16,44 @@ ZConfig::ZConfig(const QString& file, const QString& userFile, bool writeShipped
       user(userFile.isEmpty() ? nullptr : new Layer(userFile)),
       writable(true),
       writeShipped(writeShipped || !user),
-      lastWritten(&shipped) {}
+      lastWritten(&shipped) {
+    if (user) user->ownFolder = true;
+}
+
+namespace {
+
+// The folder of a file's path, "" for a bare name.
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash ? slash : 1);
+}
+
+}  // namespace
+
+bool ZConfig::folderRefused(Layer& layer) {
+    if (!layer.ownFolder) return false;
+    const std::string folder = folderOf(layer.path.local8Bit());
+    const std::string why = folder.empty() ? std::string() : userdirs::whyNotOwnFolder(folder);
+    if (why.empty()) return false;
+    if (!layer.toldRefused) {
+        layer.toldRefused = true;
+        platform::writeStandardStream(
+            2, "ombrivane: not using the settings in " + platform::escapeControls(why) + "\n");
+    }
+    return true;
+}
 
 QString ZConfig::lastWrittenFile() const {
     return lastWritten->path;
 }
 
 void ZConfig::refresh(Layer& layer) {
+    // A folder another user planted, or a link in the folder's place, is not read through.
+    if (folderRefused(layer)) {
+        layer.loaded = false;
+        layer.entries = ini::Entries();
+        return;
+    }
     if (layer.loaded && layer.file.stamp() == layer.stamp) return;
     layer.loaded = true;
     std::string text;
@@ -33,8 +65,8 @@ void ZConfig::refresh(Layer& layer) {
     if (errno == EFBIG && !layer.toldTooLarge) {
         layer.toldTooLarge = true;
         platform::writeStandardStream(
-            2, "ombrivane: " + layer.path.local8Bit() + " is larger than " +
-                   std::to_string(kAtomicFileMaxBytes / 1024) +
+            2, "ombrivane: " + platform::escapeControls(layer.path.local8Bit()) +
+                   " is larger than " + std::to_string(kAtomicFileMaxBytes / 1024) +
                    " KiB: it is no settings file, so it is neither read nor written\n");
     }
 }
@@ -133,10 +165,11 @@ bool ZConfig::store(const QString& groupText, const QString& keyText, const std:
         if (!user || !notTheWritersToReplace(errno)) return false;
     }
     lastWritten = user.get();
-    const std::string path = user->path.local8Bit();
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 &&
-        !userdirs::makePrivateFolders(path.substr(0, slash)))
+    const std::string folder = folderOf(user->path.local8Bit());
+    if (folder.size() > 1 && !userdirs::makePrivateFolders(folder)) return false;
+    if (folderRefused(*user)) {
+        errno = EPERM;
         return false;
+    }
     return storeIn(*user, group, key, value);
 }

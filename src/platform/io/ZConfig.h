@@ -31,9 +31,11 @@
 // and its folder are the user's to replace (AtomicFile) and the user's file does not hold the
 // key; else to the user's file, whose folder is made private to the user when missing. So a
 // program folder the user may not write, a hard-linked file or another user's keeps the user's
-// changes in the user's file and stays as it is.
+// changes in the user's file and stays as it is. The user's folder is neither read nor written
+// when it is a link or another user's or others may write it (userdirs::whyNotOwnFolder): said
+// once on standard error, read as empty, and a write to it fails with EPERM.
 //
-// Nothing is reported here but a file over 1 MiB, said once on standard error and read as
+// Nothing else is reported here but a file over 1 MiB, said once on standard error and read as
 // defaults: a missing, unreadable or garbled file reads as defaults, and a write that cannot be
 // made (read-only store, a file that is not writable, bad name, full disk, a lock held by
 // another program past the wait) returns false with errno set (ETIMEDOUT for the lock, said
@@ -94,11 +96,15 @@ class ZConfig {
         QString path;
         bool loaded = false;
         bool toldTooLarge = false;  // said once that the file is over the size read whole
+        bool ownFolder = false;     // its folder must be the user's own (the user's file)
+        bool toldRefused = false;   // said once that its folder is not
         FileStamp stamp;            // the version that entries were read from
         ini::Entries entries;
     };
     // Reloads layer's entries when its file on disk is not the version last read.
     static void refresh(Layer& layer);
+    // Whether layer's folder must be the user's own and is not (said once on standard error).
+    static bool folderRefused(Layer& layer);
     // Writes value under group/key into layer's file.
     static bool storeIn(Layer& layer, const std::string& group, const std::string& key,
                         const std::string& value);

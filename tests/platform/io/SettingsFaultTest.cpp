@@ -416,11 +416,17 @@ TEST(SettingsFault, TwoUsersSharingOneFileEachKeepEveryWriteTheyWereToldOf) {
     EXPECT_EQ(made[0], kWrites);
     EXPECT_EQ(made[1], kWrites);
     EXPECT_EQ(readFile(file), kSettings);
+    // Each reads back as itself: the other's folder is no folder of its own to read.
     for (const User& u : users) {
         SCOPED_TRACE(u.config);
-        ZConfig reader(q(file), q(u.config + "/ombrivane.ini"), true);
-        EXPECT_EQ(reader.readEntry("FILESELECT", "LASTDIR").utf8(), std::to_string(kWrites - 1));
-        EXPECT_EQ(reader.readEntry("LANGUAGE", "EXIT").utf8(), "Exit");
+        const std::string read =
+            testsupport::inChild([&] { return !u.other || testsupport::dropPrivileges(); },
+                                 [&] {
+                                     ZConfig reader(q(file), q(u.config + "/ombrivane.ini"), true);
+                                     return reader.readEntry("FILESELECT", "LASTDIR").utf8() + " " +
+                                            reader.readEntry("LANGUAGE", "EXIT").utf8();
+                                 });
+        EXPECT_EQ(read, std::to_string(kWrites - 1) + " Exit");
     }
 }
 
