@@ -1,3 +1,4 @@
+// Key presses sent to a window through a connection of their own to the X server.
 #include "x11_keys.h"
 
 #include <X11/Xlib.h>

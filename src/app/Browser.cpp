@@ -18,7 +18,6 @@ namespace {
 const char kBackIcon[] = "gen_back_to_arrw_small.bmp";
 const char kFolderIcon[] = "fm_folder_small.bmp";
 const char kFileIcon[] = "msg_unsupport_file_type_small.bmp";
-const char kRowLayout[] = "%I%M";
 constexpr int kAtEnd = -1;
 constexpr int kAtTop = 0;
 constexpr int kTextColumn = 1;

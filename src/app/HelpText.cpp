@@ -1,3 +1,4 @@
+// The --help and --version texts and the manual page's key list, from the key tables.
 #include "HelpText.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The playback key table: each key's command, help text and playing-screen button.
 #include "PlaybackKeys.h"
 
 #include "QEvent.h"

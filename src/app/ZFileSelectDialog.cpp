@@ -1,12 +1,11 @@
+// The window's construction from the settings, its destructor, and applicationDir.
 #include "ZFileSelectDialog.h"
 
 #include <limits.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
-#include "DuplexPipe.h"
 #include "ProgramPlace.h"
 #include "QApplication.h"
 #include "QDir.h"
@@ -36,11 +35,10 @@ const QMetaData kSlots[] = {
     {"slotQuit()", &ZFileSelectDialogMeta::quit},
 };
 
-// Header type, widget classes and the row layout that the framework is built with.
+// Header type and widget classes that the framework is built with.
 constexpr int kHeaderType = 3;
 constexpr int kListBoxClass = 40;
 constexpr int kOptionsMenuClass = 55;
-const char kRowLayout[] = "%I%M";
 const char kSoftKeyLayout[] = "CST_2";
 constexpr int kCpuSpeedEntry = 0;
 constexpr int kAboutEntry = 1;
@@ -141,10 +139,4 @@ ZFileSelectDialog::~ZFileSelectDialog() {
     // takes them out of the child list, so the base does not delete them again.
     if (listBox) delete listBox;
     if (softKey) delete softKey;
-    // A player still running goes with playerStream; the loop must not poll its descriptors
-    // for a window that is gone.
-    if (playerStream && qApp) {
-        qApp->unwatchDescriptor(fileno(playerStream.get()));
-        qApp->unwatchDescriptor(duplexPipeErrorFd(playerStream.get()));
-    }
 }

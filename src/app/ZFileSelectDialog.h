@@ -20,6 +20,10 @@ class ZListBox;
 class ZOptionsMenu;
 class ZSoftKey;
 
+// The list's row layout: an icon column, then a text column. The window builds its list
+// with it, and the browser builds every row that way.
+inline const char kRowLayout[] = "%I%M";
+
 // The program's directory, with its trailing "/": the running executable's (links
 // resolved), else, where the kernel cannot say, argv[0] up to and including its last "/",
 // empty without one.
@@ -55,7 +59,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     void sendCommand(const char* text);
 
   protected:
-    // While playing, turns keys into player commands; while idle, does nothing.
+    // While playing, turns keys into player commands; while idle, Back chooses the back row
+    // (the list leaves that key to the window).
     void keyPressEvent(QKeyEvent* e) override;
 
   private slots:
@@ -90,7 +95,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
 
     // The stop key: ends the player, gives the screen, display and processor back.
     void stopPlayback();
-    // Reads and throws away what the player writes, so that it never blocks on a full socket.
+    // Reads what the player writes, so that it never blocks on a full socket, and looks in
+    // it for the end of the file (PlayerEnd), which the screen then shows.
     void drainPlayerOutput();
     // Copies the player's error output to the log, keeping its last line for the screen.
     void drainPlayerErrors();

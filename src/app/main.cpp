@@ -1,3 +1,4 @@
+// The program's entry: the application object, the one window, and the event loop.
 #include <clocale>
 
 #include "HelpText.h"

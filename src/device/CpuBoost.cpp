@@ -1,3 +1,4 @@
+// Raising and restoring the processor's operating point through the power interface.
 #include "CpuBoost.h"
 
 #include <cstdlib>

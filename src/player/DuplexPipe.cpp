@@ -1,3 +1,4 @@
+// The two-way pipe to the player's shell: socketpair, fork, exec, drain and close.
 #include "DuplexPipe.h"
 
 #include <fcntl.h>
@@ -57,8 +58,8 @@ DuplexPipeEntry* duplexPipeList = nullptr;
 const int kTerminateGraceMs = 1000;
 // The poll interval where the kernel cannot hand out a descriptor for a process.
 constexpr std::chrono::milliseconds kPollInterval(10);
-// Bytes thrown away per drain call; a chatty command then takes turns with the caller's
-// other work instead of holding it.
+// Bytes read per drain call (handed to the caller, or dropped when it wants none); a chatty
+// command then takes turns with the caller's other work instead of holding it.
 const size_t kDrainChunk = 64 * 1024;
 
 // A descriptor that becomes readable when the process ends, or -1 on kernels without one.

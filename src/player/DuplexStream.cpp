@@ -1,3 +1,4 @@
+// The owner of the player's stream, which gives it back through closeDuplexPipe.
 #include "DuplexStream.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// The FIFO the player's frames come through, in a private folder made for one run.
 #include "FramePipe.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Reading the player's frames off their pipe without blocking, keeping the newest.
 #include "FrameReader.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The probe: the player's identify mode run through the shell, its ID_ lines read.
 #include "MediaInfo.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Telling the file's end from the lines of the player's output.
 #include "PlayerEnd.h"
 
 #include <cstring>

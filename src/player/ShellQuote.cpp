@@ -1,3 +1,4 @@
+// Quoting a path so the shell takes every character of it literally.
 #include "ShellQuote.h"
 
 QString shellQuote(const QString& text) {

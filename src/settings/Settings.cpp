@@ -1,3 +1,4 @@
+// The settings file paths: beside the program, in an installed tree, the user's own.
 #include "Settings.h"
 
 #include <string>

@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// The window from its construction: applicationDir from the executable, the slot table.
 #include "ZFileSelectDialog.h"
 
 #include <limits.h>

@@ -1,3 +1,4 @@
+// The duplex pipe: the command's status, both directions, its end and its children.
 #include "DuplexPipe.h"
 
 #include <fcntl.h>

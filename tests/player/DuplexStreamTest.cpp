@@ -1,3 +1,4 @@
+// The stream's owner: closed and reaped whichever way the owner lets it go.
 #include "DuplexStream.h"
 
 #include <sys/wait.h>

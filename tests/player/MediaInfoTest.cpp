@@ -1,3 +1,4 @@
+// The probe: its command line, the ID_ lines it reads, and players that misbehave.
 #include "MediaInfo.h"
 
 #include <sys/resource.h>

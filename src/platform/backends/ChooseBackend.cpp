@@ -1,3 +1,4 @@
+// The choice of backend at start, and the loading of the graphical one from its module.
 #include "ChooseBackend.h"
 
 #include <dirent.h>

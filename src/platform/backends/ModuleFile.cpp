@@ -1,3 +1,4 @@
+// The checks on the graphical module's file: its owner, its mode and its ELF extents.
 #include "ModuleFile.h"
 
 #include <elf.h>

@@ -1,3 +1,4 @@
+// The phone framework's application object over the toolkit's QApplication.
 #include "ZApplication.h"
 
 #include "ChooseBackend.h"

@@ -1,3 +1,4 @@
+// The effect log's lines: written by the widgets and stand-ins, read back by tests.
 #include "EffectLog.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// The one table of keyboard keys, their key codes and what they do in the list.
 #include "KeyMap.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The names of key codes, as scripts and recordings spell them, both ways.
 #include "KeyNames.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Parent/child ownership, the slot table and signal/slot connections of QObject.
 #include "QObject.h"
 
 #include <algorithm>

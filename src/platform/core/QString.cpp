@@ -1,3 +1,4 @@
+// QString: shared UTF-16 text and its conversions to and from 8-bit encodings.
 #include "QString.h"
 
 #include <langinfo.h>

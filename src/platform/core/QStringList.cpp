@@ -1,3 +1,4 @@
+// QStringList: splitting, joining and searching lists of texts.
 #include "QStringList.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Escaping of control and invisible characters for every plain-text output.
 #include "VisibleText.h"
 
 #include "Unicode.h"

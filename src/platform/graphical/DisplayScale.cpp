@@ -1,3 +1,4 @@
+// The desktop's scale factor from the settings and the environment, and touch sizes.
 #include "DisplayScale.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The player's newest frame in a YUV texture, fitted into the picture's area.
 #include "FramePicture.h"
 
 #include <algorithm>

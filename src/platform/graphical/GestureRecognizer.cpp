@@ -1,3 +1,4 @@
+// Taps, double taps, drags and flicks from a finger's presses, moves and releases.
 #include "GestureRecognizer.h"
 
 #include <cmath>

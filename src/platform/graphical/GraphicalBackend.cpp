@@ -1,3 +1,4 @@
+// The SDL2 backend: the window, its event pump, its frames and the player's picture.
 #include "GraphicalBackend.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The window's keys, taps, drags and wheel turned into the framework's input events.
 #include "GraphicalInput.h"
 
 #include <algorithm>

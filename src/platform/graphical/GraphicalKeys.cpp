@@ -1,3 +1,4 @@
+// SDL key events turned into key codes through the one key map.
 #include "GraphicalKeys.h"
 
 #include "KeyMap.h"

@@ -1,3 +1,4 @@
+// The window's text: fonts, Pango layout of each line, and its texture cache.
 #include "GraphicalText.h"
 
 #include <pango/pangocairo.h>

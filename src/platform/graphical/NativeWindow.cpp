@@ -1,3 +1,4 @@
+// The window system's side of the SDL window: its descriptor, ids and the picture's window.
 #include "NativeWindow.h"
 
 #include <SDL_syswm.h>

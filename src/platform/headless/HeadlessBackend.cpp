@@ -1,3 +1,4 @@
+// The test backend: input from a script, every framework effect recorded as a line.
 #include "HeadlessBackend.h"
 
 #include <fcntl.h>

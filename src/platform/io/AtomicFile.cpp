@@ -1,3 +1,4 @@
+// Whole-file replacement of a small file under a lock, through a synced temporary file.
 #include "AtomicFile.h"
 
 #include <dirent.h>

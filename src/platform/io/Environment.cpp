@@ -1,3 +1,4 @@
+// The one reading of the environment: whether a display is named, the terminal's type.
 #include "Environment.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Parsing and editing the text of a settings file, every untouched line kept as it was.
 #include "IniText.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The display-light library's display time-out: recorded, and handed to its listener.
 #include "LM.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The running executable's path and where its parts are, portable or installed.
 #include "ProgramPlace.h"
 
 #include <limits.h>

@@ -1,3 +1,4 @@
+// QDir: reading one directory's names into a snapshot, filtering, sorting, its stamp.
 #include "QDir.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// QFileInfo: type questions about one path, asked of the file system at each call.
 #include "QFileInfo.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// Every signal disposition, the loop's self-pipe, and the fatal-signal and suspend hooks.
 #include "Signals.h"
 
 #include <fcntl.h>

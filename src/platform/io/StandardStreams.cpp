@@ -1,3 +1,4 @@
+// Closed standard streams filled in at start, and bounded writes to them.
 #include "StandardStreams.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The user's home, config and state folders, and whether a folder is private.
 #include "UserDirs.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Bytes from the terminal decoded into keys: UTF-8, escape sequences, focus reports.
 #include "InputDecoder.h"
 
 #include "Unicode.h"

@@ -1,3 +1,4 @@
+// The ncurses backend: the terminal's modes, its input, its screen and its restore.
 #include "TerminalBackend.h"
 
 #include <curses.h>

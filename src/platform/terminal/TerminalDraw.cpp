@@ -1,3 +1,4 @@
+// A Scene drawn in ncurses cells: title, folder line, rows, soft keys, pop-ups, playing.
 #include "TerminalDraw.h"
 
 #include <curses.h>

@@ -1,3 +1,4 @@
+// The log file under the user's state folder, and the pump that carries stderr into it.
 #include "TerminalLog.h"
 
 #include <fcntl.h>

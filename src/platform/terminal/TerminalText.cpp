@@ -1,3 +1,4 @@
+// Terminal text: columns of wide characters, cutting with an ellipsis, wrapping.
 #include "TerminalText.h"
 
 #include <cwchar>

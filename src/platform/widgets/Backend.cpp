@@ -1,3 +1,4 @@
+// The backend in use, and the one handed over to the next application it makes.
 #include "Backend.h"
 
 #include "QApplication.h"

@@ -1,3 +1,4 @@
+// The event loop: poll on the backend, the self-pipe and watched descriptors; timers.
 #include "QApplication.h"
 
 #include <poll.h>

@@ -1,11 +1,11 @@
 // The application object and its event loop.
 //
-// The loop sleeps in poll() on the backend's input, on the self-pipe that carries SIGINT,
-// SIGTERM, SIGHUP and SIGWINCH, and on descriptors that callers watch, until the nearest
-// deadline of an active QTimer (QTimer.h); with no timer active it sleeps until one of them
-// wakes it.
-// It knows widgets only as QWidget: every key goes by one sendEvent to the innermost modal
-// widget (an open menu or dialog), else to the main widget, which routes it further itself.
+// The loop sleeps in poll() on the backend's input, on the self-pipe that carries SIGWINCH
+// and the eleven signals that would end the program (Signals.h), and on descriptors that callers
+// watch, until the nearest deadline of an active QTimer (QTimer.h); with no timer active it sleeps
+// until one of them wakes it. It knows widgets only as QWidget: every key goes by one sendEvent to
+// the innermost modal widget (an open menu or dialog), else to the main widget, which routes it
+// further itself.
 #ifndef OMBRIVANE_PLATFORM_QAPPLICATION_H
 #define OMBRIVANE_PLATFORM_QAPPLICATION_H
 

@@ -1,3 +1,4 @@
+// QWidget: visibility, focus, geometry and the event handlers' defaults.
 #include "QWidget.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The icon reader: icon file names to QPixmaps with their IconId.
 #include "RES_ICON_Reader.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The Scene of a frame, read from the main widget and the modal stack.
 #include "SceneBuilder.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The framework's screen rectangles, from the backend's screen size.
 #include "ZGlobal.h"
 
 // The phone's screen in character cells of the terminal backend's layout; the menu

@@ -1,3 +1,4 @@
+// The keyboard main window: title, body, soft keys, full screen and key routing.
 #include "ZKbMainWidget.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// The list box: its rows, current row, paging, scrolling and selected(int).
 #include "ZListBox.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The options menu: its entries, their slots, and keys while it is open.
 #include "ZOptionsMenu.h"
 
 #include "EffectLog.h"

@@ -1,3 +1,4 @@
+// The modal dialogs: their nested event loop, choices and answers.
 #include "ZPopup.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The soft key bar: its two labels, the left key's menu and the right key's slot.
 #include "ZSoftKey.h"
 
 #include "EffectLog.h"

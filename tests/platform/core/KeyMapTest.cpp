@@ -1,3 +1,4 @@
+// The key map: every key gives its code, one code per key, and its table as text.
 #include "KeyMap.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The object model: slot tables by signature, signals reaching slots, parent ownership.
 #include "QObject.h"
 
 #include <gtest/gtest.h>

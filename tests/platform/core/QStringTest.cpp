@@ -1,3 +1,4 @@
+// QString: null against empty, sharing and detaching, and the 8-bit encodings.
 #include "QString.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Which characters plain-text output escapes and every screen draws as a replacement.
 #include "VisibleText.h"
 
 #include <gtest/gtest.h>

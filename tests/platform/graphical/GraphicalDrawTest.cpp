@@ -1,3 +1,4 @@
+// The window's painting into a software surface, and clicks found from its Layout.
 #include "GraphicalDraw.h"
 
 #include <gtest/gtest.h>

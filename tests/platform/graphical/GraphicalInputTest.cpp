@@ -1,3 +1,4 @@
+// The window's input events and what they mean against the last frame's Layout.
 #include "GraphicalInput.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The window's keys: SDL key events giving the terminal's key codes.
 #include "GraphicalKeys.h"
 
 #include <gtest/gtest.h>

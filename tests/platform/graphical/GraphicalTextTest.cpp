@@ -1,3 +1,4 @@
+// The window's text: replacement characters, cutting, shaping and fallback fonts.
 #include "GraphicalText.h"
 
 #include <fontconfig/fontconfig.h>

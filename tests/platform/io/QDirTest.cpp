@@ -1,3 +1,4 @@
+// QDir: reading, filtering and sorting a folder's names, and its stamp of the folder.
 #include "QDir.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// What terminals send, decoded into keys, also when it arrives in pieces.
 #include "InputDecoder.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Terminal text: widths in columns, replacements, cutting and wrapping, by locale.
 #include "TerminalText.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The event loop: where keys go, modals, termination, watched descriptors, queued input.
 #include "QApplication.h"
 
 #include <unistd.h>

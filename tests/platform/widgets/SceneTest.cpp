@@ -1,3 +1,4 @@
+// The Scene built from the widgets: the browser, pop-ups and the playing screen.
 #include "SceneBuilder.h"
 
 #include <gtest/gtest.h>

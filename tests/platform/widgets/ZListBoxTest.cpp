@@ -1,3 +1,4 @@
+// The list box: rows kept exactly, the current row, paging and rows taken aside.
 #include "ZListBox.h"
 
 #include <gtest/gtest.h>
