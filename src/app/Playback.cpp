@@ -72,8 +72,12 @@ void ZFileSelectDialog::playFile(QString path) {
     QString dir = applicationDir();
     const bool onSearchPath = playerOnSearchPath(dir);
     // A non-empty directory ends in "/", so the probe's path has "//" before the name.
-    MediaInfo info(path,
-                   onSearchPath ? QString("mplayer") : QString(kProbePlayerTemplate).arg(dir));
+    const QString probePlayer =
+        onSearchPath ? QString("mplayer") : QString(kProbePlayerTemplate).arg(dir);
+    // Where the window shows frames, their size comes with them: the probe runs beside the
+    // player (startPictureProbes) and does not hold up its start.
+    const bool frames = showsFrames();
+    MediaInfo info = frames ? MediaInfo::fromOutput(std::string()) : MediaInfo(path, probePlayer);
     // The program is to end: the loop acts on the request as soon as this returns.
     if (info.interrupted()) return;
 
@@ -85,7 +89,6 @@ void ZFileSelectDialog::playFile(QString path) {
     // Where the window shows frames, the player hands them over whole, on-screen display and
     // subtitles drawn in, and the screen fits them; the player opens no window of its own,
     // which would take the focus (and so pause playback) and the taps.
-    const bool frames = showsFrames();
     if (frames) {
         QString why;
         if (!openPicture(&why)) {
@@ -140,11 +143,14 @@ void ZFileSelectDialog::playFile(QString path) {
     }
     // Without frames of its own to show, the player opens a window of its own: nothing to
     // leave room for here.
-    hasPicture = info.width() > 0 && info.height() > 0 && frames;
+    // Where frames come, the picture shows with the first of them.
+    hasPicture = false;
     playingName = path.mid(path.findRev(QChar('/')) + 1);
-    picture = info.width() > 0 && info.height() > 0
+    picture = frames ? QString()
+              : info.width() > 0 && info.height() > 0
                   ? QString::number(info.width()) + QString("x") + QString::number(info.height())
                   : config->readEntry(settings::kLanguageGroup, settings::kAudioKey, QString());
+    if (frames) startPictureProbes(path, probePlayer);
     playerEnded = false;
     fileEnd = PlayerEnd();
 

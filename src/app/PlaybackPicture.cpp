@@ -1,11 +1,26 @@
 // The picture of a file that plays, where the window shows the player's frames itself: the
 // pipe the player writes them into, the newest of them to the window, and a clear end when
-// the frames break off.
+// the frames break off; beside the player, the probes of what its frames do not say (the
+// file's size and tags, which way up it is, a sound's cover), none of which holds up its start.
 #include "ZFileSelectDialog.h"
 
 #include "FramePipe.h"
+#include "MediaInfo.h"
+#include "PictureProbe.h"
 #include "PlaybackKeys.h"
 #include "QApplication.h"
+#include "Settings.h"
+#include "VisibleText.h"
+#include "ZConfig.h"
+
+namespace {
+
+// A tag as the screen shows it: UTF-8 where it is, else Latin-1, its controls visible.
+QString shownTag(const std::string& tag) {
+    return QString::fromUtf8(platform::escapeControls(tag).c_str());
+}
+
+}  // namespace
 
 bool ZFileSelectDialog::openPicture(QString* why) {
     closePicture();
@@ -30,7 +45,17 @@ void ZFileSelectDialog::readFrames() {
     FrameReader& reader = framePipe->reader();
     // Only the newest frame goes to the window; one replaced before the window drew it
     // counts as dropped.
-    if (reader.readWaiting()) setPictureFrame(reader.takeNewest());
+    if (reader.readWaiting()) {
+        setPictureFrame(reader.takeNewest());
+        if (!hasPicture || !framesCame) {
+            // The first frame: the picture shows, with its size as it comes.
+            framesCame = true;
+            hasPicture = true;
+            picture =
+                QString::number(reader.width()) + QString("x") + QString::number(reader.height());
+            showPlaybackStatus();
+        }
+    }
     if (!reader.finished()) return;
     if (reader.state() == FrameReader::Failed) {
         // Frames that cannot be read are the end of this picture: the player is told to
@@ -48,7 +73,87 @@ void ZFileSelectDialog::closePicture(bool clearFrame) {
         framePipe.reset();
     }
     if (clearFrame) {
+        for (ChildOutput* probe : {&mediaProbe, &pictureProbe, &coverProbe}) closeProbe(*probe);
         setPictureFrame(nullptr);
         setPictureTurns(0);
+        playingTags.clear();
+        setPlayingTags(playingTags);
+        framesCame = false;
     }
+}
+
+void ZFileSelectDialog::startProbe(ChildOutput& probe, const std::string& command,
+                                   void (ZFileSelectDialog::*done)()) {
+    closeProbe(probe);
+    if (!probe.start(command) || !qApp) return;
+    const int out = probe.fd(), errors = probe.errorFd();
+    qApp->watchDescriptor(out, [this, &probe, out, errors, done] {
+        if (!probe.read()) return;
+        // Its descriptors are closed: no longer watched, before anything else is opened.
+        qApp->unwatchDescriptor(out);
+        if (errors >= 0) qApp->unwatchDescriptor(errors);
+        (this->*done)();
+    });
+    if (errors >= 0)
+        qApp->watchDescriptor(errors, [&probe, errors] {
+            if (probe.readErrors()) qApp->unwatchDescriptor(errors);
+        });
+}
+
+void ZFileSelectDialog::closeProbe(ChildOutput& probe) {
+    if (!probe.running()) return;
+    if (qApp) {
+        qApp->unwatchDescriptor(probe.fd());
+        if (probe.errorFd() >= 0) qApp->unwatchDescriptor(probe.errorFd());
+    }
+    probe.close();
+}
+
+void ZFileSelectDialog::startPictureProbes(const QString& path, const QString& probePlayer) {
+    playingPath = path;
+    playingTags.clear();
+    startProbe(mediaProbe, MediaInfo::probeCommand(path, probePlayer, true),
+               &ZFileSelectDialog::mediaProbed);
+    startProbe(pictureProbe, pictureProbeCommand(path), &ZFileSelectDialog::pictureProbed);
+}
+
+void ZFileSelectDialog::mediaProbed() {
+    MediaInfo info = MediaInfo::fromOutput(mediaProbe.output());
+    // Frames that came first told the size already; a file without them is a sound.
+    if (!framesCame)
+        picture =
+            info.width() > 0 && info.height() > 0
+                ? QString::number(info.width()) + QString("x") + QString::number(info.height())
+                : config->readEntry(settings::kLanguageGroup, settings::kAudioKey, QString());
+    if (playingTags.empty()) showTags(clipTagsFrom(mediaProbe.output()));
+    showPlaybackStatus();
+}
+
+void ZFileSelectDialog::pictureProbed() {
+    PictureFacts facts = pictureFactsFrom(pictureProbe.output());
+    setPictureTurns(facts.quarterTurns);
+    if (!facts.tags.empty()) showTags(facts.tags);
+    // A sound's cover stands in for its picture.
+    if (facts.attachedPicture && !framesCame)
+        startProbe(coverProbe, coverCommand(playingPath), &ZFileSelectDialog::coverRead);
+    showPlaybackStatus();
+}
+
+void ZFileSelectDialog::coverRead() {
+    if (framesCame) return;
+    FrameReader reader;
+    const std::string& bytes = coverProbe.output();
+    reader.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (!reader.hasNewFrame()) return;
+    setPictureFrame(reader.takeNewest());
+    setPictureTurns(0);
+    hasPicture = true;
+    showPlaybackStatus();
+}
+
+void ZFileSelectDialog::showTags(const ClipTags& tags) {
+    playingTags.clear();
+    for (const std::string* tag : {&tags.title, &tags.artist, &tags.album})
+        if (!tag->empty()) playingTags.push_back(shownTag(*tag));
+    setPlayingTags(playingTags);
 }

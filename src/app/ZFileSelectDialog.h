@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "ChildOutput.h"
+#include "ClipTags.h"
 #include "DuplexStream.h"
 #include "FramePipe.h"
 #include "PlayerEnd.h"
@@ -112,11 +114,23 @@ class ZFileSelectDialog : public ZKbMainWidget {
     // Where the window shows frames (PlaybackPicture.cpp): makes the pipe the player writes
     // its frames into and watches it; false with why when it cannot be made.
     bool openPicture(QString* why);
+    // Starts the probes that run beside the player: the player's own (size, tags) and the
+    // picture's (its turn, a sound's cover, tags); each tells the screen when it ends.
+    void startPictureProbes(const QString& path, const QString& probePlayer);
+    void startProbe(ChildOutput& probe, const std::string& command,
+                    void (ZFileSelectDialog::*done)());
+    void closeProbe(ChildOutput& probe);
+    void mediaProbed();
+    void pictureProbed();
+    void coverRead();
+    // The title, artist and album for the screen, in place of the key help in the window.
+    void showTags(const ClipTags& tags);
     // The player's option that sends its frames into that pipe; empty without one.
     QString pictureOutputOption() const;
     // Takes the frames waiting in the pipe; frames that break off end the player.
     void readFrames();
-    // Stops watching the pipe and removes it; the frame on show goes too unless kept.
+    // Stops watching the pipe and removes it; unless the frame on show is kept, it goes, and
+    // the probes beside the player are ended.
     void closePicture(bool clearFrame = true);
 
     ZListBox* listBox;
@@ -145,6 +159,14 @@ class ZFileSelectDialog : public ZKbMainWidget {
     // The pipe of the player's frames while they come, and why they broke off, if they did.
     std::unique_ptr<FramePipe> framePipe;
     QString pictureFailure;
+    // A frame of the player's has come (its size is the picture's).
+    bool framesCame = false;
+    // The probes beside the player, the file they ask about and the tags they found.
+    ChildOutput mediaProbe;
+    ChildOutput pictureProbe;
+    ChildOutput coverProbe;
+    QString playingPath;
+    std::vector<QString> playingTags;
     bool hiSpeedMode;
     // The player's standard input and output while it runs; empty when no player does.
     DuplexStream playerStream;

@@ -200,29 +200,47 @@ int32_t shiftRightKeepingSign(int32_t s) {
 
 }  // namespace
 
-MediaInfo::MediaInfo(QString filePath, QString playerPath)
+MediaInfo::MediaInfo()
     : width_(0),
       height_(0),
       length_("0.0"),
       bitrate_(0),
       fps_("0.0"),
       demuxer_("unknow"),
-      interrupted_(false) {
+      interrupted_(false) {}
+
+std::string MediaInfo::probeCommand(const QString& filePath, const QString& playerPath,
+                                    bool trace) {
     // The player path comes from the argument vector, so it is quoted like the file.
     QString command = shellQuote(playerPath) + QString(" -identify ") + shellQuote(filePath) +
                       QString(kProbeOptions);
-
     // The trace: plain text, never a format, one line; a name's control bytes are escaped
     // so that they cannot drive the terminal that shows it.
-    std::string trace = platform::escapeControls(command.utf8()) + "\n";
-    platform::writeStandardStream(STDOUT_FILENO, trace);
-
+    if (trace)
+        platform::writeStandardStream(STDOUT_FILENO,
+                                      platform::escapeControls(command.utf8()) + "\n");
     // The locale's encoding, so that a path the file system gave us reaches the
     // player byte for byte.
+    return command.local8Bit();
+}
+
+MediaInfo MediaInfo::fromOutput(const std::string& output) {
+    MediaInfo info;
+    if (output.empty()) return info;  // fmemopen refuses an empty buffer
+    std::string copy = output;
+    if (FILE* stream = fmemopen(&copy[0], copy.size(), "r")) {
+        info.readOutput(stream);
+        std::fclose(stream);
+    }
+    return info;
+}
+
+MediaInfo::MediaInfo(QString filePath, QString playerPath) : MediaInfo() {
+    std::string command = probeCommand(filePath, playerPath, true);
     std::string output;
     std::string errors;
     size_t droppedErrors = 0;
-    ProbeEnd end = runProbe(command.local8Bit(), &output, &errors, &droppedErrors);
+    ProbeEnd end = runProbe(command, &output, &errors, &droppedErrors);
     logProbeErrors(errors, droppedErrors);
     if (end == ProbeEnd::TimedOut)
         platform::writeStandardStream(
@@ -232,11 +250,8 @@ MediaInfo::MediaInfo(QString filePath, QString playerPath)
     // Cut short by a request to end the program: nothing it printed is worth acting on.
     interrupted_ = end == ProbeEnd::Interrupted;
     if (interrupted_) return;
-    if (output.empty()) return;  // fmemopen refuses an empty buffer
-    FILE* stream = fmemopen(&output[0], output.size(), "r");
-    if (!stream) return;
-    readOutput(stream);
-    std::fclose(stream);
+    MediaInfo read = fromOutput(output);
+    *this = read;
 }
 
 void MediaInfo::readOutput(FILE* output) {

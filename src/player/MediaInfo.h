@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "QString.h"
 
@@ -19,6 +20,12 @@ class MediaInfo {
     // probe command to standard output as one line, its control bytes escaped. A probe that fails
     // leaves the defaults: 0 by 0, length and fps "0.0", bit rate 0, demuxer "unknow".
     MediaInfo(QString filePath, QString playerPath);
+    // What a probe run elsewhere printed (probeCommand's output), read as the constructor
+    // reads it; the defaults for empty output.
+    static MediaInfo fromOutput(const std::string& output);
+    // The probe's command for the shell, as the constructor runs it; writes it to standard
+    // output as the constructor does, when trace is set.
+    static std::string probeCommand(const QString& filePath, const QString& playerPath, bool trace);
 
     // Video frame width in pixels, 0 when the probe did not report it.
     int width() const { return width_; }
@@ -46,6 +53,7 @@ class MediaInfo {
     void parseLine(QString line);
 
   private:
+    MediaInfo();
     int width_;
     int height_;
     QString length_;

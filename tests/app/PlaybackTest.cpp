@@ -188,7 +188,10 @@ TEST_F(PlaybackTest, CommandLineScalesThePictureInItsOwnShapeOrSendsItsFrames) {
         SCOPED_TRACE(std::string(c.size) + (c.frames ? " in frames" : " in its own window"));
         app->backend().setShowsFrames(c.frames);
         ScopedEnv size("FAKE_PLAYER_SIZE", c.size);
+        int probes = countOf(log.runs(), "probe");
         play(path);
+        // Where frames come the probe runs beside the player.
+        ASSERT_TRUE(app->serveUntil([&] { return countOf(log.runs(), "probe") > probes; }, 10000));
         Lines argv = log.playArgv();
         std::string fifo;
         if (c.frames) {
@@ -468,6 +471,69 @@ TEST_F(PlaybackTest, DeactivationWhileIdleOnlyPrintsTheTrace) {
 // It names the file, says what the probe found and whether the player is paused, and once
 // the player's output has ended, that it has ended, with the last line it wrote to its error
 // output. Playback itself goes on until the stop key.
+// Where the window shows frames, frames that break off end the picture clearly: the screen
+// says why, the player is told to quit, and nothing is left running (the fixture). Frames
+// that end between two frames leave the last one on show.
+TEST_F(PlaybackTest, FramesThatBreakOffEndThePictureWithAReason) {
+    const char kWording[] =
+        "[LANGUAGE]\nAUDIO = audio\nPLAYING = playing\nENDED = ended\nENDEDWITH = ended: %1\n";
+    // Players that write into the FIFO their -vo option names, then go on as told.
+    auto player = [](const std::string& frames, const std::string& then) {
+        return "#!/bin/sh\n"
+               "for a; do [ \"$a\" = -identify ] && exit 0; done\n"
+               "for a; do case $a in yuv4mpeg:file=*) v=${a#yuv4mpeg:file=%}; f=${v#*%};; esac; "
+               "done\n"
+               "printf '" +
+               frames + "' >\"$f\"\n" + then;
+    };
+    const std::string idle = "while IFS= read -r line; do [ \"$line\" = quit ] && exit 0; done\n";
+    const std::string header = "YUV4MPEG2 W2 H2 F25:1 Ip A1:1\\n";
+    const std::string frame = "FRAME\\nabcdef";
+    struct Case {
+        const char* what;
+        std::string player;
+        const char* want;  // in the last status line
+        bool shown;        // a frame is on show at the end
+    };
+    const Case cases[] = {
+        {"a player that dies in the middle of a frame",
+         player(header + frame + "FRAME\\nab", "kill -SEGV $$\n"),
+         "ended: the picture broke off in the middle of a frame", true},
+        {"a header with sizes no screen shows", player("YUV4MPEG2 W90000 H90000\\n", idle),
+         "ended: the picture's size is beyond what can be shown", false},
+        {"bytes that are no frames", player("GIF89a\\n", idle),
+         "ended: the picture stream is not one the player writes", false},
+        {"two whole frames, then the end", player(header + frame + frame, idle), "\"playing\"",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.reset();
+        startApp("", kWording);
+        appDir->write("mplayer", c.player, 0755);
+        app->backend().setShowsFrames(true);
+        CapturedOutput out(1, log.path() + "/stdout");
+        CapturedOutput err(2, log.path() + "/stderr");
+        app->window().playFile(QString::fromLocal8Bit(mediaFile().c_str()));
+        auto last = [&] {
+            std::string lines = statusLines();
+            size_t start = lines.rfind("status ", lines.size() - 1);
+            return start == std::string::npos ? std::string() : lines.substr(start);
+        };
+        EXPECT_TRUE(app->serveUntil(
+            [&] {
+                return last().find(c.want) != std::string::npos &&
+                       (app->window().pictureFrame() != nullptr) == c.shown;
+            },
+            10000))
+            << statusLines();
+        app->key(Qt::Key_F2);
+        err.stop();
+        out.stop();
+        EXPECT_EQ(app->window().pictureFrame(), nullptr);
+    }
+}
+
 TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
     const char kWording[] =
         "[LANGUAGE]\nAUDIO = audio\nPLAYING = playing\nPAUSED = paused\nENDED = ended\n"

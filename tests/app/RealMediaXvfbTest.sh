@@ -1,7 +1,9 @@
 #!/bin/sh
 # The graphical edition with the real player on the real media the build made, on a private
 # X server: each picture fills its area of the full-screen window (above the strip that
-# names the file) as far as its shape allows, centred, and its circle stays round; a sound
+# names the file) as far as its shape allows, centred, and its circle stays round (the
+# anamorphic clip by its samples' shape, the rotated one turned upright); the controls a tap
+# shows lie over the picture and go by themselves; a sound with a cover shows it; a sound
 # and a file that is not media still leave by the stop key. (That the screen says when the
 # file has ended, the tests on the headless backend show.)
 # Usage: RealMediaXvfbTest.sh PROGRAM DRIVER SHIPPED_SETTINGS MEDIA_DIR
@@ -54,6 +56,16 @@ circle_box() {
         -opaque '#F4F4F4' -bordercolor black -border 1 -trim -format '%w %h' info:
 }
 shot() { xvfb_shot "$win" "$work/shot.png"; }
+# The bounding box "W H X Y" of what is red in the last shot.
+red_box() {
+    convert "$work/shot.png" -fuzz 25% -fill black +opaque red -fill white -opaque red \
+        -bordercolor black -border 1 -trim -format '%w %h %X %Y' info: |
+        awk '{ print $1, $2, $3 - 1, $4 - 1 }'
+}
+red_shows() { shot && xvfb_share "$work/shot.png" red | awk '{ exit !($1 > 0.02) }'; }
+# The playing screen's buttons are on show.
+controls_show() { shot && xvfb_share "$work/shot.png" "#3A3A42" | awk '{ exit !($1 > 0.01) }'; }
+controls_gone() { shot && xvfb_share "$work/shot.png" "#3A3A42" | awk '{ exit !($1 < 0.002) }'; }
 # The player's grey is on show in the full-screen window (the list is white and blue).
 picture_shows() {
     size_is "${screen_w}x$screen_h" && shot &&
@@ -100,8 +112,10 @@ stop() {
 
 # name width height: the picture fills the screen as far as its shape allows, centred, and
 # its circle (a third of the shorter side for its radius) is as wide as it is high.
+# The anamorphic clip is 720 by 576 samples shown 16:9; the rotated one is stored 320 by 180
+# and shown upright, its red band on top.
 for clip in "4x3.avi 160 120" "16x9.mp4 320 180" "portrait.mkv 120 160" "16x9.webm 320 180" \
-    "4x3.ogv 192 144" "large.mp4 1920 1080"; do
+    "4x3.ogv 192 144" "large.mp4 1920 1080" "anamorphic.mp4 1024 576" "rotated.mp4 180 320"; do
     set -- $clip
     name=$1 w=$2 h=$3
     play "$media/$name" || continue
@@ -127,8 +141,31 @@ for clip in "4x3.avi 160 120" "16x9.mp4 320 180" "portrait.mkv 120 160" "16x9.we
     set -- $(circle_box)
     awk -v cw="$1" -v ch="$2" 'BEGIN { r = cw / ch; exit !(r > 0.95 && r < 1.05) }' ||
         fail "$name: the circle is $1 by $2"
+    if [ "$name" = rotated.mp4 ]; then
+        set -- $(red_box)
+        [ "$1" -ge $((pw - 8)) ] && [ "$4" -le $((py + 3)) ] && [ "$2" -lt $((ph / 8)) ] ||
+            fail "$name: the red band is $1x$2 at $3,$4, not along the top of ${pw}x$ph at $px,$py"
+    fi
+    if [ "$name" = 16x9.mp4 ]; then
+        # A tap brings the controls over the picture, which keeps its place; they go by
+        # themselves, leaving the picture as it was.
+        before=$(picture_box)
+        xvfb_tap "$win" $((screen_w / 2)) $((screen_h / 3))
+        xvfb_until controls_show || fail "$name: a tap showed no controls"
+        xvfb_until controls_gone || fail "$name: the controls did not hide by themselves"
+        strip=$(xvfb_column "$work/shot.png" 0 "#18181C" | head -n 1)
+        convert "$work/shot.png" -crop "${screen_w}x${strip:-$screen_h}+0+0" +repage "$work/shot.png"
+        [ "$(picture_box)" = "$before" ] ||
+            fail "$name: the picture is $(picture_box) after the controls, not $before"
+    fi
     stop
 done
+
+# A sound with its cover attached shows the cover.
+name=cover.mp3
+play "$media/$name"
+xvfb_until red_shows || fail "$name: no cover"
+stop
 
 # Sound alone: no picture of the player's, and the player waits at the end of the file.
 # Started from a terminal: what the player says goes to the log, as on the terminal

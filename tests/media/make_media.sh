@@ -8,14 +8,21 @@ mkdir -p "$out"
 tmp=$(mktemp -d "$out/.making.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-# A picture of w by h with a circle of a third of the shorter side for its radius.
+# A picture of w by h at rate r with a circle of a third of the shorter side for its radius,
+# as shown with samples $4 wide (1 by default: square), so that it is round on a screen that
+# takes the samples' shape; a red band along its right edge when $5 is "banded" (which a
+# quarter turn counter-clockwise puts on top).
 picture() {
-    echo "color=c=gray:s=$1x$2:r=$3,geq=lum='if(lt(hypot(X-W/2\,Y-H/2)\,min(W\,H)/3)\,235\,128)':cb=128:cr=128"
+    sar=${4:-1}
+    edge=0
+    [ "${5:-}" = banded ] && edge="gt(X\,W*0.94)"
+    circle="lt(hypot((X-W/2)*$sar\,Y-H/2)\,min(W*$sar\,H)/3)"
+    echo "color=c=gray:s=$1x$2:r=$3,geq=lum='if($edge\,81\,if($circle\,235\,128))':cb='if($edge\,90\,128)':cr='if($edge\,240\,128)'"
 }
 video() {  # name width height seconds rate codec options...
     name=$1 w=$2 h=$3 t=$4 r=$5
     shift 5
-    ffmpeg -nostdin -v error -y -f lavfi -i "$(picture "$w" "$h" "$r")" \
+    ffmpeg -nostdin -v error -y -f lavfi -i "$(picture "$w" "$h" "$r" "${sar:-1}" "${band:-}")" \
         -f lavfi -i "sine=frequency=440:sample_rate=44100" -t "$t" -pix_fmt yuv420p "$@" \
         "$tmp/$name"
 }
@@ -36,7 +43,22 @@ video "4x3.ogv" 192 144 3 10 -c:v libtheora -q:v 5 -c:a libvorbis
 video "60s.mp4" 160 90 60 5 -c:v libx264 -preset ultrafast -c:a aac -b:a 32k
 # Larger than any test screen, and above the size the player must scale down.
 video "large.mp4" 1920 1080 3 5 -c:v libx264 -preset ultrafast -c:a aac -b:a 32k
+# A PAL 16:9 picture: 720 by 576 samples, each 64:45 wide.
+sar=64/45 video "anamorphic.mp4" 720 576 3 5 -c:v libx264 -preset ultrafast -vf setsar=64/45 \
+    -c:a aac -b:a 32k
+# A phone's portrait clip: stored lying down, turned upright by its container's rotation.
+band=banded video "rotated-lying.mp4" 320 180 3 10 -c:v libx264 -preset ultrafast -c:a aac \
+    -b:a 32k
+ffmpeg -nostdin -v error -y -i "$tmp/rotated-lying.mp4" -c copy -metadata:s:v rotate=90 \
+    "$tmp/rotated.mp4"
+rm "$tmp/rotated-lying.mp4"
 sound "tone.mp3" -c:a libmp3lame -b:a 64k
+# Sounds that say what they are: a cover (a red square) attached, or tags alone.
+ffmpeg -nostdin -v error -y -f lavfi -i "sine=frequency=440:sample_rate=44100" -f lavfi \
+    -i "color=c=red:s=64x64" -t 2 -map 0 -map 1 -frames:v 1 -c:a libmp3lame -b:a 64k \
+    -c:v mjpeg -disposition:v attached_pic -metadata title="Cover Song" "$tmp/cover.mp3"
+sound "tags.flac" -c:a flac -metadata title="Über Song" -metadata artist="Señor X" \
+    -metadata album="Album Ä"
 sound "tone.flac" -c:a flac
 sound "tone.ogg" -c:a libvorbis
 sound "tone.opus" -c:a libopus -b:a 48k

@@ -76,8 +76,15 @@ void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool cont
 
     if (scene.picture) return;
     // No picture (a sound, or a player that has ended): what the terminal shows, the file
-    // and its state and what the keys do, centred above the controls.
-    const std::vector<ScenePlayingLine>& lines = scene.playing;
+    // and its state and what the keys do, centred above the controls; a sound that says
+    // what it is shows that in place of the keys.
+    std::vector<ScenePlayingLine> tagged;
+    if (!scene.tags.empty()) {
+        for (const ScenePlayingLine* l : status) tagged.push_back(*l);
+        tagged.push_back({});
+        for (const QString& tag : scene.tags) tagged.push_back({QString(), tag});
+    }
+    const std::vector<ScenePlayingLine>& lines = scene.tags.empty() ? scene.playing : tagged;
     int y = std::max(0, (controlsTop - static_cast<int>(lines.size()) * line) / 2);
     for (size_t i = 0; i < lines.size() && y + line <= controlsTop; ++i) {
         if (lines[i].keys.isEmpty()) {

@@ -25,6 +25,8 @@ namespace {
 constexpr int kWindowWidth = 480;
 constexpr int kWindowHeight = 640;
 constexpr int kFontPixels = 18;
+// How long the playing screen's controls stay without a touch.
+constexpr int kControlsShownMs = 4000;
 
 std::string variable(const char* name) {
     const char* v = std::getenv(name);
@@ -154,7 +156,7 @@ class GraphicalBackend : public Backend {
 
     bool inputQueued() override {
         if (!window) return false;
-        if (frameDue()) return true;
+        if (frameDue() || controlsDue()) return true;
         SDL_PumpEvents();
         return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
     }
@@ -162,6 +164,10 @@ class GraphicalBackend : public Backend {
     // A flicked list coasts on frames its timer wakes the loop for: the timer has run out
     // and the list still coasts. At rest there are none.
     bool frameDue() { return !frameTimer.isActive() && touch.gestures.coasts(); }
+    // The playing screen's controls have been shown for their time without a touch.
+    bool controlsDue() const {
+        return touch.controlsShown && controlsTimed && !controlsTimer.isActive();
+    }
 
     bool readInput(std::vector<InputEvent>& out) override {
         if (!window) return false;
@@ -169,6 +175,12 @@ class GraphicalBackend : public Backend {
         // The player's picture is in this window: the focus changes are the user's.
         graphical::InputState state{&layout, true, fullScreen, &touch};
         Uint32 now = SDL_GetTicks();
+        if (controlsDue()) {
+            touch.controlsShown = false;
+            platform::requestRedraw();
+        }
+        const bool controlsBefore = touch.controlsShown;
+        bool touched = false;
         if (frameDue()) {
             graphical::coastFrame(now, state, out);
             // A list that is gone has nothing left to coast.
@@ -192,11 +204,18 @@ class GraphicalBackend : public Backend {
             if (serverClock && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP))
                 e.button.timestamp = pointerTime;
             if (serverClock && e.type == SDL_MOUSEMOTION) e.motion.timestamp = pointerTime;
+            touched |= e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
+                       e.type == SDL_FINGERDOWN || e.type == SDL_KEYDOWN;
             if (graphical::translateEvent(e, state, out)) platform::requestRedraw();
         }
         // A flick that has just begun, or goes on, asks for its next frame.
         int next = touch.gestures.nextFrameIn(SDL_GetTicks());
         if (next >= 0 && !frameTimer.isActive()) frameTimer.start(next, true);
+        // The controls hide by themselves a while after they came or were last touched.
+        if (touch.controlsShown && (touched || !controlsBefore))
+            controlsTimer.start(kControlsShownMs, true);
+        controlsTimed = touch.controlsShown;
+        if (!touch.controlsShown) controlsTimer.stop();
         return true;
     }
 
@@ -221,6 +240,7 @@ class GraphicalBackend : public Backend {
         fullScreen = full;
         // Each file starts with the picture alone; a tap brings the controls.
         touch.controlsShown = false;
+        controlsTimer.stop();
         if (full) {
             wasMaximised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
             // With no window manager to ask, the window covers the screen by itself.
@@ -267,6 +287,9 @@ class GraphicalBackend : public Backend {
     graphical::Touch touch;
     // Runs while a frame of a coasting flick is waited for; its end wakes the loop.
     QTimer frameTimer;
+    // Runs while the playing screen's controls show; its end wakes the loop to hide them.
+    QTimer controlsTimer;
+    bool controlsTimed = false;
     // The X server's times of the pointer's events, in the library's clock.
     bool serverClock = false;
     Sint64 serverLag = 0;

@@ -89,6 +89,9 @@ struct Scene {
     // the quarter turns clockwise that make it upright. Shared with the window.
     std::shared_ptr<const VideoFrame> frame;
     int pictureTurns = 0;
+    // A sound's title, artist and album, those it has: a screen for a finger shows them in
+    // place of the key help; a terminal keeps its key help.
+    std::vector<QString> tags;
     std::vector<SceneControl> controls;
     SceneControl leftControl;
     SceneControl rightControl;

@@ -136,6 +136,7 @@ Scene SceneBuilder::build(QWidget* main, const std::vector<QWidget*>& modals) {
         scene.picture = window->pictureShown();
         scene.frame = window->pictureFrame();
         scene.pictureTurns = window->pictureTurns();
+        scene.tags = window->playingTags();
         for (const ZKeyHelpLine& b : window->playingButtons())
             scene.controls.push_back({b.key, b.text});
         scene.leftControl = {window->playingLeftKey().key, window->playingLeftKey().text};

@@ -79,6 +79,12 @@ void ZKbMainWidget::setPictureTurns(int quarterTurns) {
     update();
 }
 
+void ZKbMainWidget::setPlayingTags(const std::vector<QString>& lines) {
+    if (lines == tags) return;
+    tags = lines;
+    update();
+}
+
 void ZKbMainWidget::setFolderLine(const QString& text) {
     if (text == folder) return;
     folder = text;

@@ -64,6 +64,10 @@ class ZKbMainWidget : public QWidget {
     const std::shared_ptr<const VideoFrame>& pictureFrame() const { return frame; }
     void setPictureTurns(int quarterTurns);
     int pictureTurns() const { return turns; }
+    // What a sound says of itself (its title, artist and album, those it has), which a screen
+    // made for a finger shows in place of the key help. Drawing state only.
+    void setPlayingTags(const std::vector<QString>& lines);
+    const std::vector<QString>& playingTags() const { return tags; }
     // The folder on show, for a line under the title; null text for none. Drawing state only.
     void setFolderLine(const QString& folder);
     const QString& folderLine() const { return folder; }
@@ -89,6 +93,7 @@ class ZKbMainWidget : public QWidget {
     bool picture = false;
     std::shared_ptr<const VideoFrame> frame;
     int turns = 0;
+    std::vector<QString> tags;
     QString folder;
 };
 
