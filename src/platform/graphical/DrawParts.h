@@ -56,6 +56,8 @@ class Frame {
     Frame(SDL_Renderer* r, TextCache& c) : renderer(r), cache(c) {}
 
     void fill(const SDL_Rect& rect, Colour c);
+    // Keeps what is drawn inside rect from now on; null: the whole output again.
+    void clip(const SDL_Rect* rect) { SDL_RenderSetClipRect(renderer, rect); }
     void outline(const SDL_Rect& rect, Colour c);
     // Text with its left edge at x, centred in the band from y of height h; returns its
     // width.
@@ -79,10 +81,12 @@ void drawBox(Frame& f, const SDL_Rect& box);
 
 // The parts of a frame, each noting in layout where its touchable things went.
 // The title bar and the folder line unless full screen; returns the y under them.
-int paintHeading(Frame& f, const Scene& scene, int width, const Metrics& m);
-// The list's rows between y0 and bodyBottom, and where they are in a longer folder.
+// With a way back to the parent at the title's left when the folder has one.
+int paintHeading(Frame& f, const Scene& scene, int width, const Metrics& m, Layout& layout);
+// The list's rows between y0 and bodyBottom, by pixels as scroll has them, and where they
+// are in a longer folder.
 void paintList(Frame& f, const Scene& scene, int width, int y0, int bodyBottom, const Metrics& m,
-               Layout& layout);
+               const ListOffset& scroll, Layout& layout);
 // The soft-key bar along the bottom.
 void paintSoftKeys(Frame& f, const Scene& scene, int width, int height, const Metrics& m,
                    Layout& layout);

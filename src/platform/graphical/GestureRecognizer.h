@@ -39,6 +39,9 @@ class GestureRecognizer {
     // Milliseconds until the next frame is due while a flick coasts (0: now); -1 at rest.
     int nextFrameIn(uint32_t ms) const;
     bool coasts() const { return coasting; }
+    // The coast has reached the end of what it moves: it stops there.
+    void stopCoast() { coasting = false; }
+    double scaleOf() const { return scale; }
     // The last tap chose something (a row, a back row): a second tap that would make it a
     // double tap is dropped, so that it does not choose in what the first one opened.
     void endGesture();

@@ -227,6 +227,7 @@ class GraphicalBackend : public Backend {
         SDL_GetRendererOutputSize(renderer, &w, &h);
         // The whole frame is drawn afresh, the picture from its texture, so nothing of the
         // controls or an earlier shape stays behind.
+        painter->setListOffset(touch.list);
         layout = painter->paint(scene, w, h, touch.controlsShown);
     }
 

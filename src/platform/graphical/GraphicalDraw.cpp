@@ -54,12 +54,15 @@ Click hitTest(const Layout& layout, int x, int y) {
         if (inside(layout.playingArea, x, y)) click.kind = Click::Playing;
         return click;
     }
-    if (inside(layout.leftKey, x, y)) {
+    if (inside(layout.backKey, x, y)) {
+        click.kind = Click::Back;
+    } else if (inside(layout.leftKey, x, y)) {
         click.kind = Click::LeftKey;
     } else if (inside(layout.rightKey, x, y)) {
         click.kind = Click::RightKey;
     } else if (layout.listShown && inside(layout.listArea, x, y)) {
-        int row = layout.top + (y - layout.listArea.y) / std::max(1, layout.rowHeight);
+        int row =
+            layout.top + (y - layout.listArea.y + layout.offset) / std::max(1, layout.rowHeight);
         if (row < layout.count) {
             click.kind = Click::Row;
             click.value = row;
@@ -83,10 +86,10 @@ Layout Painter::paint(const Scene& scene, int width, int height, bool controlsSh
     }
     // Whatever a finger presses is at least a fingertip tall.
     const draw::Metrics m(fonts.lineHeight(), scale);
-    int y0 = draw::paintHeading(f, scene, width, m);
+    int y0 = draw::paintHeading(f, scene, width, m, layout);
     int bodyBottom = scene.softKeys ? height - m.barHeight : height;
     if (scene.listShown)
-        draw::paintList(f, scene, width, y0, bodyBottom, m, layout);
+        draw::paintList(f, scene, width, y0, bodyBottom, m, listOffset, layout);
     else if (scene.fullScreen)
         draw::paintPlaying(f, scene, width, height, controlsShown, m.line, scale, picture, layout);
     if (scene.softKeys) draw::paintSoftKeys(f, scene, width, height, m, layout);

@@ -18,13 +18,22 @@ namespace graphical {
 
 // What the last frame showed, and where.
 struct Layout {
-    // The list: rows of rowHeight from listArea's top, row top + i being the i-th.
+    // The list: rows of rowHeight from offset pixels above listArea's top, row top + i being
+    // the i-th; maxTop is the last first row that leaves no room under the last row.
     bool listShown = false;
     SDL_Rect listArea = {0, 0, 0, 0};
     int rowHeight = 1;
     int top = 0;
+    int offset = 0;
+    int maxTop = 0;
     int count = 0;
     int current = -1;
+    // The position bar's thumb in a folder longer than the screen, and where a finger takes
+    // hold of it (at least a fingertip); empty when there is none.
+    SDL_Rect thumb = {0, 0, 0, 0};
+    SDL_Rect thumbGrip = {0, 0, 0, 0};
+    // The way back to the parent folder, in the title bar; empty when there is none.
+    SDL_Rect backKey = {0, 0, 0, 0};
     // The soft-key labels, empty when the bar is not shown.
     SDL_Rect leftKey = {0, 0, 0, 0};
     SDL_Rect rightKey = {0, 0, 0, 0};
@@ -51,6 +60,7 @@ struct Click {
     enum Kind {
         Nothing,
         Row,
+        Back,  // the title bar's way back
         LeftKey,
         RightKey,
         MenuEntry,
@@ -66,6 +76,13 @@ struct Click {
 };
 Click hitTest(const Layout& layout, int x, int y);
 
+// Where a finger has put the list: its first row, and the pixels of that row scrolled out
+// of sight above the list (0 to a row's height less one).
+struct ListOffset {
+    int top = 0;
+    int pixels = 0;
+};
+
 class Painter {
   public:
     // Draws with fonts at scale (the desktop's, 1 on an ordinary one): every bar, row and
@@ -75,6 +92,9 @@ class Painter {
     // playing screen's controls only when controlsShown. Tells the scene's rows how many
     // fit, so that the list's page keys move by a screenful.
     Layout paint(const Scene& scene, int width, int height, bool controlsShown = false);
+    // The list is drawn by pixels as a finger has it, while its first row is the one named;
+    // anything else that moves it (a key, the wheel) shows whole rows again.
+    void setListOffset(const ListOffset& o) { listOffset = o; }
     TextCache& text() { return cache; }
 
   private:
@@ -83,6 +103,7 @@ class Painter {
     double scale;
     TextCache cache;
     FramePicture picture;
+    ListOffset listOffset;
 };
 
 }  // namespace graphical

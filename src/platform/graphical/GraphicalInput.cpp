@@ -20,10 +20,12 @@ bool click(const Layout& layout, int x, int y, std::vector<InputEvent>& out) {
     Click c = hitTest(layout, x, y);
     switch (c.kind) {
         case Click::Row:
-            out.push_back(
-                {c.value == layout.current ? InputEvent::ChooseRow : InputEvent::HighlightRow, 0,
-                 c.value});
-            return c.value == layout.current;
+            // As on a phone: a touch opens what it lands on.
+            out.push_back({InputEvent::ChooseRow, 0, c.value});
+            return true;
+        case Click::Back:
+            out.push_back({InputEvent::Key, Qt::Key_Back, 0});
+            return true;
         case Click::LeftKey:
             out.push_back({InputEvent::Key, Qt::Key_F9, 0});
             return true;
@@ -71,13 +73,54 @@ bool tapPlaying(const Layout& layout, Touch& touch, int x, int y, bool twice,
     return true;
 }
 
-// A drag of the list by dy pixels (the content up: positive), in whole rows.
+bool listTakesFinger(const Layout& layout) {
+    return layout.listShown && !layout.menuOpen && !layout.dialogOpen;
+}
+
+// Puts the list's view at pixel `at` of the whole list (a row is rowHeight pixels), within
+// its ends: the list moves by the whole rows, the painter by the rest. False when `at` lay
+// past an end.
+bool scrollTo(const Layout& layout, Touch& touch, long long at, std::vector<InputEvent>& out) {
+    const int row = std::max(1, layout.rowHeight);
+    const long long end = static_cast<long long>(layout.maxTop) * row;
+    const bool within = at >= 0 && at <= end;
+    at = std::clamp(at, 0LL, end);
+    const int top = static_cast<int>(at / row);
+    // The moves of one read make one scroll, so that no frame shows the list between them
+    // (and by whole rows, as the rows the finger has reached are not all taken yet).
+    if (top != touch.list.top) {
+        if (!out.empty() && out.back().kind == InputEvent::Scroll) {
+            out.back().value += top - touch.list.top;
+            if (out.back().value == 0) out.pop_back();
+        } else {
+            out.push_back({InputEvent::Scroll, 0, top - touch.list.top});
+        }
+    }
+    touch.list = {top, static_cast<int>(at % row)};
+    return within;
+}
+
+// A drag or a coast of the list by dy pixels (the content up: positive); a coast that
+// reaches an end stops there.
 void scrollList(const Layout& layout, Touch& touch, int dy, std::vector<InputEvent>& out) {
-    if (!layout.listShown || layout.menuOpen || layout.dialogOpen) return;
-    touch.scrolled += dy;
-    int rows = touch.scrolled / std::max(1, layout.rowHeight);
-    touch.scrolled -= rows * layout.rowHeight;
-    if (rows) out.push_back({InputEvent::Scroll, 0, rows});
+    if (!listTakesFinger(layout)) return;
+    const long long at =
+        static_cast<long long>(touch.list.top) * std::max(1, layout.rowHeight) + touch.list.pixels;
+    if (!scrollTo(layout, touch, at + dy, out)) touch.gestures.stopCoast();
+}
+
+// The finger holding the thumb at y: the list goes where the thumb is, end to end in one
+// stroke of the bar.
+void dragThumb(const Layout& layout, Touch& touch, int y, std::vector<InputEvent>& out) {
+    const int travel = layout.listArea.h - layout.thumb.h;
+    if (travel <= 0) return;
+    const int from = std::clamp(y - touch.thumbHold - layout.listArea.y, 0, travel);
+    const long long range = static_cast<long long>(layout.maxTop) * std::max(1, layout.rowHeight);
+    scrollTo(layout, touch, range * from / travel, out);
+}
+
+bool inside(const SDL_Rect& r, int x, int y) {
+    return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
 }
 
 // What the recognizer made of a finger's move; true when the screen must be drawn again.
@@ -152,9 +195,26 @@ bool translateEvent(const SDL_Event& e, const InputState& state, std::vector<Inp
                     click(*state.layout, e.button.x, e.button.y, out);
                 break;
             }
+            Touch& touch = *state.touch;
+            const Layout& layout = *state.layout;
+            if (touch.thumbHold >= 0) {
+                // The thumb is let go where it is; nothing coasts, nothing is chosen.
+                if (e.type == SDL_MOUSEBUTTONUP) touch.thumbHold = -1;
+                break;
+            }
             std::vector<Gesture> made;
             if (e.type == SDL_MOUSEBUTTONDOWN) {
-                state.touch->scrolled = 0;
+                // The list is where the last frame showed it, unless a coast is still
+                // moving it on by rows that frame has not shown yet.
+                if (!touch.gestures.coasts()) touch.list = {layout.top, layout.offset};
+                if (listTakesFinger(layout) && inside(layout.thumbGrip, e.button.x, e.button.y)) {
+                    touch.gestures = GestureRecognizer(touch.gestures.scaleOf());
+                    const SDL_Rect& t = layout.thumb;
+                    bool onThumb = e.button.y >= t.y && e.button.y < t.y + t.h;
+                    touch.thumbHold = onThumb ? e.button.y - t.y : t.h / 2;
+                    dragThumb(layout, touch, e.button.y, out);
+                    break;
+                }
                 state.touch->gestures.press(e.button.x, e.button.y, e.button.timestamp, made);
             } else {
                 state.touch->gestures.release(e.button.x, e.button.y, e.button.timestamp, made);
@@ -163,6 +223,10 @@ bool translateEvent(const SDL_Event& e, const InputState& state, std::vector<Inp
         }
         case SDL_MOUSEMOTION: {
             if (!state.touch || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+            if (state.touch->thumbHold >= 0) {
+                dragThumb(*state.layout, *state.touch, e.motion.y, out);
+                break;
+            }
             std::vector<Gesture> made;
             state.touch->gestures.move(e.motion.x, e.motion.y, e.motion.timestamp, made);
             return gestures(made, state, out);

@@ -14,12 +14,14 @@
 
 namespace graphical {
 
-// What a finger has done so far: the gesture under way, the part of a row a drag has
-// moved the list by, and whether the playing screen's controls are shown.
+// What a finger has done so far: the gesture under way, where it has put the list (by
+// pixels: the painter draws it so while the list's first row is list.top), whether it holds
+// the position bar's thumb, and whether the playing screen's controls are shown.
 struct Touch {
     explicit Touch(double scale = 1) : gestures(scale) {}
     GestureRecognizer gestures;
-    int scrolled = 0;
+    ListOffset list;
+    int thumbHold = -1;  // where the finger holds the thumb, from its top; -1: it does not
     bool controlsShown = false;
 };
 

@@ -73,6 +73,9 @@ struct Scene {
     // The folder on show, for a line under the title; empty for none (the line is left out).
     // Too long for its line, it loses its left end (folderShown says how).
     QString folder;
+    // The folder on show has a parent: the title bar offers a way back to it, which presses
+    // the Back key (a phone's shell may have no Back key of its own).
+    bool back = false;
     bool softKeys = false;  // the soft key bar is shown
     QString leftKey;        // the labels, as set; a backend adds its own key names
     QString rightKey;

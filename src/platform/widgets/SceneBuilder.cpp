@@ -131,6 +131,7 @@ Scene SceneBuilder::build(QWidget* main, const std::vector<QWidget*>& modals) {
     if (list && list->isVisible()) {
         scene.listShown = true;
         scene.rows.list = list;
+        scene.back = !scene.fullScreen && !scene.folder.isEmpty() && scene.folder != QString("/");
     } else if (scene.fullScreen) {
         scene.playing = playingLines(*window);
         scene.picture = window->pictureShown();

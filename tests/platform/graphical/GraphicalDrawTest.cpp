@@ -144,6 +144,63 @@ TEST_F(PainterTest, ClicksFindTheRowKeyOrEntryUnderThem) {
     menu->close();
 }
 
+TEST_F(PainterTest, AFingerMovesTheRowsByPixelsWithinTheListsEnds) {
+    graphical::Layout l = paint();
+    const int fit = list->visibleRows();
+    list->scrollBy(5);
+    graphical::Layout whole = paint();
+    ASSERT_EQ(whole.top, 5);
+    EXPECT_EQ(whole.offset, 0);
+    EXPECT_EQ(whole.maxTop, 40 - fit);
+    const Uint32 highlight = pixel(kWidth * 3 / 4, whole.listArea.y + 1);  // row 5 is current
+    struct Case {
+        const char* what;
+        graphical::ListOffset finger;
+        int top;
+        int offset;
+    };
+    const Case cases[] = {
+        {"a finger ten pixels into the first row", {5, 10}, 5, 10},
+        {"a finger on a first row the list has left", {4, 10}, 5, 0},
+        {"no further than the end", {40 - fit, 10}, 40 - fit, 0},
+    };
+    for (const Case& c : cases) {
+        list->scrollBy(c.top - list->topItem());
+        painter->setListOffset(c.finger);
+        l = paint();
+        EXPECT_EQ(l.top, c.top) << c.what;
+        EXPECT_EQ(l.offset, c.offset) << c.what;
+        // A click finds the row drawn under it; the thumb moves with every pixel.
+        const int firstFoot = l.listArea.y + l.rowHeight - l.offset;
+        EXPECT_EQ(graphical::hitTest(l, 100, firstFoot - 1).value, c.top) << c.what;
+        EXPECT_EQ(graphical::hitTest(l, 100, firstFoot).value, c.top + 1) << c.what;
+        EXPECT_GT(l.thumb.h, 0) << c.what;
+        EXPECT_GE(l.thumbGrip.h, l.thumb.h) << c.what;
+        if (c.offset) {
+            EXPECT_EQ(pixel(kWidth * 3 / 4, firstFoot - 2), highlight) << c.what;
+            EXPECT_NE(pixel(kWidth * 3 / 4, firstFoot + 2), highlight) << c.what;
+            EXPECT_GT(l.thumb.y, whole.thumb.y) << c.what;
+        }
+    }
+    painter->setListOffset({});
+}
+
+TEST_F(PainterTest, TheTitleBarLeadsBackWhenTheFolderHasAParent) {
+    for (const char* folder : {"/music/album", "/", ""}) {
+        window->setFolderLine(QString(folder));
+        graphical::Layout l = paint();
+        const bool back = std::string(folder).size() > 1;
+        EXPECT_EQ(l.backKey.w > 0, back) << folder;
+        EXPECT_EQ(graphical::hitTest(l, 5, 5).kind,
+                  back ? graphical::Click::Back : graphical::Click::Nothing)
+            << folder;
+        // The way back is a fingertip's target, as every control is.
+        if (back) {
+            EXPECT_GE(l.backKey.h, graphical::touchTargetPixels(1)) << folder;
+        }
+    }
+}
+
 TEST_F(PainterTest, DialogsAreCentredWithTheirChoices) {
     ZSingleSelectDlg select(QString("CPU speed"), QString(""), window, nullptr, true, 0, 0);
     select.addItemsList(QStringList{QString("Normal"), QString("High")});

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -60,16 +61,23 @@ std::string describe(const std::vector<InputEvent>& events) {
     return out;
 }
 
-// A frame with eight rows of 30 pixels from y 40 (the fourth current) in room for ten, the
-// soft keys at the bottom, and (in the cases that say so) an open menu.
-graphical::Layout browsing() {
+// A frame with forty rows of 30 pixels from y 40 (the fourth current) in room for ten, its
+// position bar's thumb at the top, the way back in the title bar, the soft keys at the
+// bottom, and (in the cases that say so) an open menu.
+graphical::Layout browsing(int top = 0, int count = 40) {
     graphical::Layout l;
     l.listShown = true;
     l.listArea = {0, 40, 480, 300};
     l.rowHeight = 30;
-    l.top = 0;
-    l.count = 8;
+    l.top = top;
+    l.count = count;
+    l.maxTop = std::max(0, count - 10);
     l.current = 3;
+    if (count > 10) {
+        l.thumb = {476, 40, 3, 75};
+        l.thumbGrip = {450, 40, 30, 75};
+    }
+    l.backKey = {0, 0, 40, 40};
     l.leftKey = {0, 600, 240, 40};
     l.rightKey = {240, 600, 240, 40};
     return l;
@@ -144,22 +152,22 @@ TEST(GraphicalInputTest, EachEventMeansWhatTheScreenShows) {
           {InputEvent::Key, Qt::Key_Prior, '+'}},
          false},
         {"typed a letter without a key", text("\xc3\xa9"), false, true, false, {}, false},
-        {"click on another row",
+        {"click on a row opens it",
          press(100, 40 + 30 + 5),
          false,
          true,
          false,
-         {{InputEvent::HighlightRow, 0, 1}},
+         {{InputEvent::ChooseRow, 0, 1}},
          false},
-        {"click on the current row",
-         press(100, 40 + 3 * 30 + 5),
+        {"click on the way back",
+         press(20, 20),
          false,
          true,
          false,
-         {{InputEvent::ChooseRow, 0, 3}},
+         {{InputEvent::Key, Qt::Key_Back, 0}},
          false},
         {"right button", press(100, 40 + 30 + 5, SDL_BUTTON_RIGHT), false, true, false, {}, false},
-        {"click below the last row", press(100, 335), false, true, false, {}, false},
+        {"click below the last row", press(100, 40 + 8 * 30 + 5), false, true, false, {}, false},
         {"click on the left label",
          press(20, 620),
          false,
@@ -198,7 +206,7 @@ TEST(GraphicalInputTest, EachEventMeansWhatTheScreenShows) {
          false},
     };
     for (const Case& c : cases) {
-        graphical::Layout layout = browsing();
+        graphical::Layout layout = browsing(0, 8);
         if (c.menuOpen) {
             layout.menuOpen = true;
             layout.menuBox = {5, 540, 200, 60};
@@ -260,6 +268,7 @@ TEST(GraphicalInputTest, GesturesAndWhatEachSends) {
         const char* script;
         std::vector<InputEvent> events;
         bool controlsAfter;
+        graphical::ListOffset list;  // where the finger has put the list
     };
     graphical::Layout withControls = playing();
     withControls.controls = {{{0, 540, 120, 50}, Qt::Key_F28},
@@ -267,91 +276,153 @@ TEST(GraphicalInputTest, GesturesAndWhatEachSends) {
                              {{0, 590, 240, 50}, Qt::Key_F26},
                              {{240, 590, 240, 50}, Qt::Key_F2}};
     const Case cases[] = {
-        {"a tap on a row makes it current",
+        {"a tap on a row opens it",
          browsing(),
          false,
          "p 100 55 0 r 100 55 60",
-         {{InputEvent::HighlightRow, 0, 0}},
-         false},
-        {"a tap on the current row chooses it",
-         browsing(),
+         {{InputEvent::ChooseRow, 0, 0}},
          false,
-         "p 100 145 0 r 100 145 60",
-         {{InputEvent::ChooseRow, 0, 3}},
-         false},
-        {"a double tap on the current row chooses it once",
+         {0, 0}},
+        {"a double tap on a row opens it once",
          browsing(),
          false,
          "p 100 145 0 r 100 145 60 p 100 145 150 r 100 145 200",
          {{InputEvent::ChooseRow, 0, 3}},
-         false},
-        {"a drag up by three rows scrolls three rows down, choosing nothing",
+         false,
+         {0, 0}},
+        {"a press that moves and comes back chooses nothing and leaves the list",
+         browsing(),
+         false,
+         "p 100 145 0 m 100 110 30 m 100 145 60 r 100 145 400",
+         {},
+         false,
+         {0, 0}},
+        {"a drag up by three rows scrolls three rows down in one step",
          browsing(),
          false,
          "p 100 300 0 m 100 260 40 m 100 210 80 r 100 210 600",
-         {{InputEvent::Scroll, 0, 1}, {InputEvent::Scroll, 0, 2}},
-         false},
-        {"a drag down scrolls back",
+         {{InputEvent::Scroll, 0, 3}},
+         false,
+         {3, 0}},
+        {"a drag by a row and a half leaves the half to the painter",
          browsing(),
          false,
+         "p 100 300 0 m 100 255 40 r 100 255 600",
+         {{InputEvent::Scroll, 0, 1}},
+         false,
+         {1, 15}},
+        {"a drag down scrolls back by pixels",
+         browsing(10),
+         false,
          "p 100 100 0 m 100 165 40 r 100 165 600",
-         {{InputEvent::Scroll, 0, -2}},
-         false},
+         {{InputEvent::Scroll, 0, -3}},
+         false,
+         {7, 25}},
+        {"a drag stops at the end of the list",
+         browsing(29),
+         false,
+         "p 100 300 0 m 100 200 40 r 100 200 600",
+         {{InputEvent::Scroll, 0, 1}},
+         false,
+         {30, 0}},
+        {"the thumb dragged to the foot of its bar shows the last rows",
+         browsing(),
+         false,
+         "p 478 50 0 m 478 200 20 m 478 400 40 r 478 400 60",
+         {{InputEvent::Scroll, 0, 30}},
+         false,
+         {30, 0}},
+        {"the thumb dragged halfway shows the middle, by pixels",
+         browsing(),
+         false,
+         "p 478 50 0 m 478 162 20 r 478 162 600",
+         {{InputEvent::Scroll, 0, 14}},
+         false,
+         {14, 28}},
+        {"a tap on the thumb chooses nothing",
+         browsing(),
+         false,
+         "p 470 60 0 r 470 60 60",
+         {},
+         false,
+         {0, 0}},
+        {"a tap on the way back goes to the parent",
+         browsing(),
+         false,
+         "p 20 20 0 r 20 20 60",
+         {{InputEvent::Key, Qt::Key_Back, 0}},
+         false,
+         {0, 0}},
         {"a tap on the soft key presses it",
          browsing(),
          false,
          "p 20 620 0 r 20 620 50",
          {{InputEvent::Key, Qt::Key_F9, 0}},
-         false},
+         false,
+         {0, 0}},
         {"a tap on the picture shows the controls",
          playing(),
          false,
          "p 240 200 0 r 240 200 60",
          {},
-         true},
-        {"the next tap hides them", withControls, true, "p 240 200 0 r 240 200 60", {}, false},
+         true,
+         {0, 0}},
+        {"the next tap hides them",
+         withControls,
+         true,
+         "p 240 200 0 r 240 200 60",
+         {},
+         false,
+         {0, 0}},
         {"a double tap on the left third seeks back",
          playing(),
          false,
          "p 50 200 0 r 50 200 60 p 50 200 150 r 50 200 200",
          {{InputEvent::Key, Qt::Key_Left, 0}},
-         false},
+         false,
+         {0, 0}},
         {"a double tap on the right third seeks forward",
          playing(),
          false,
          "p 430 200 0 r 430 200 60 p 430 200 150 r 430 200 200",
          {{InputEvent::Key, Qt::Key_Right, 0}},
-         false},
+         false,
+         {0, 0}},
         {"a double tap in the middle shows and hides",
          playing(),
          false,
          "p 240 200 0 r 240 200 60 p 240 200 150 r 240 200 200",
          {},
-         false},
+         false,
+         {0, 0}},
         {"a button presses its key",
          withControls,
          true,
          "p 400 560 0 r 400 560 60",
          {{InputEvent::Key, Qt::Key_F29, 0}},
-         true},
+         true,
+         {0, 0}},
         {"two quick taps on a button press it twice",
          withControls,
          true,
          "p 20 560 0 r 20 560 60 p 20 560 150 r 20 560 200",
          {{InputEvent::Key, Qt::Key_F28, 0}, {InputEvent::Key, Qt::Key_F28, 0}},
-         true},
+         true,
+         {0, 0}},
         {"the left soft key pauses",
          withControls,
          true,
          "p 20 620 0 r 20 620 60",
          {{InputEvent::Key, Qt::Key_F26, 0}},
-         true},
+         true,
+         {0, 0}},
         {"the right soft key stops",
          withControls,
          true,
          "p 460 620 0 r 460 620 60",
          {{InputEvent::Key, Qt::Key_F2, 0}},
-         true},
+         true,
+         {0, 0}},
     };
     for (const Case& c : cases) {
         graphical::Touch touch;
@@ -361,34 +432,59 @@ TEST(GraphicalInputTest, GesturesAndWhatEachSends) {
         for (const SDL_Event& e : finger(c.script)) graphical::translateEvent(e, state, out);
         EXPECT_EQ(describe(out), describe(c.events)) << c.what;
         EXPECT_EQ(touch.controlsShown, c.controlsAfter) << c.what;
+        if (!c.layout.listShown) continue;
+        EXPECT_EQ(touch.list.top, c.list.top) << c.what;
+        EXPECT_EQ(touch.list.pixels, c.list.pixels) << c.what;
+        EXPECT_EQ(touch.thumbHold, -1) << c.what << ": the thumb is still held";
     }
 }
 
-TEST(GraphicalInputTest, AFlickedListCoastsOnFramesAndStops) {
-    graphical::Layout layout = browsing();
-    graphical::Touch touch;
-    graphical::InputState state{&layout, true, false, &touch};
-    std::vector<InputEvent> out;
-    for (const SDL_Event& e :
-         finger("p 100 320 0 m 100 280 20 m 100 200 50 m 100 120 80 r 100 80 100"))
-        graphical::translateEvent(e, state, out);
-    int dragged = 0;
-    for (const InputEvent& e : out) dragged += e.value;
-    out.clear();
-    Uint32 now = 100;
-    int frames = 0;
-    for (int wait; (wait = touch.gestures.nextFrameIn(now)) >= 0 && frames < 1000; ++frames) {
-        now += static_cast<Uint32>(wait);
-        graphical::coastFrame(now, state, out);
+TEST(GraphicalInputTest, AFlickedListCoastsByPixelsAndStopsAtItsEnd) {
+    struct Case {
+        const char* what;
+        int count;
+        bool reachesEnd;
+    };
+    for (const Case& c : {Case{"a long folder", 1000, false}, Case{"a short one", 40, true}}) {
+        graphical::Layout layout = browsing(0, c.count);
+        graphical::Touch touch;
+        graphical::InputState state{&layout, true, false, &touch};
+        std::vector<InputEvent> out;
+        for (const SDL_Event& e :
+             finger("p 100 320 0 m 100 280 20 m 100 200 50 m 100 120 80 r 100 80 100"))
+            graphical::translateEvent(e, state, out);
+        const long long dragged = touch.list.top * 30LL + touch.list.pixels;
+        out.clear();
+        Uint32 now = 100;
+        int frames = 0, stepped = 0;
+        long long at = dragged;
+        for (int wait; (wait = touch.gestures.nextFrameIn(now)) >= 0 && frames < 1000; ++frames) {
+            now += static_cast<Uint32>(wait);
+            graphical::coastFrame(now, state, out);
+            long long next = touch.list.top * 30LL + touch.list.pixels;
+            EXPECT_GE(next, at) << c.what << ": the coast turned back";
+            // Every frame that moves moves by pixels, not only when a row is passed.
+            if (next != at && next % 30 != 0) ++stepped;
+            at = next;
+        }
+        int rows = 0;
+        for (const InputEvent& e : out) {
+            EXPECT_EQ(e.kind, InputEvent::Scroll) << c.what;
+            rows += e.value;
+        }
+        EXPECT_EQ(rows, touch.list.top - dragged / 30)
+            << c.what << ": the list and the finger differ";
+        EXPECT_LT(frames, 1000) << c.what << ": the coast never ended";
+        if (c.reachesEnd) {
+            EXPECT_EQ(touch.list.top, layout.maxTop) << c.what;
+            EXPECT_EQ(touch.list.pixels, 0) << c.what;
+        } else {
+            EXPECT_GT(frames, 5) << c.what;
+            EXPECT_GT(at - dragged, dragged)
+                << c.what << ": about 3 px/ms should coast past its drag";
+            EXPECT_GT(stepped, frames / 2) << c.what;
+        }
     }
-    int coasted = 0;
-    for (const InputEvent& e : out) {
-        EXPECT_EQ(e.kind, InputEvent::Scroll);
-        EXPECT_GT(e.value, 0) << "the coast turned back";
-        coasted += e.value;
-    }
-    EXPECT_GT(frames, 5);
-    EXPECT_GT(coasted, dragged) << "a flick at about 3 px/ms should coast past its drag";
 }
 
 }  // namespace
