@@ -173,12 +173,37 @@ for screen in 720x1440 1440x2880; do
     # The press that moved chose nothing: nothing plays.
     [ -s "$work/log/pid" ] && fail "a drag chose a row"
 
-    # A tap makes a row current, a second one plays it; a tap brings the controls.
+    # The rows follow a finger that holds them by its pixels, not by whole rows.
+    shot
+    foot0=$(xvfb_bands "$work/shot.ppm" $(($(width) / 2)) "$highlight" | head -n 1 | cut -d' ' -f2)
+    xdotool mousemove --window "$win" $(($(width) / 2)) $((h / 2)) mousedown 1 \
+        mousemove --window "$win" $(($(width) / 2)) $((h / 2 + 20)) sleep 0.05 \
+        mousemove --window "$win" $(($(width) / 2)) $((h / 2 + 40))
+    followed() {
+        shot && f=$(xvfb_bands "$work/shot.ppm" $(($(width) / 2)) "$highlight" | head -n 1 |
+            cut -d' ' -f2) && [ -n "$f" ] && [ $((f - ${foot0:-0})) -ge 38 ] &&
+            [ $((f - ${foot0:-0})) -le 42 ]
+    }
+    xvfb_until followed || fail "the rows did not follow the finger by 40 pixels: ${foot0:-none}"
+    xdotool sleep 0.3 mouseup 1
+    xvfb_until indicator_still || fail "the list did not rest after the finger"
+
+    # The position bar's thumb, held and dragged to the foot, goes through all 600 files in
+    # one stroke; the press chooses nothing.
+    thumb=$(indicator_top)
+    xvfb_drag "$win" $(($(width) - 4)) $((${thumb:-0} + 5)) $((h - ${thumb:-0}))
+    at_end() {
+        shot && end=$(xvfb_bands "$work/shot.ppm" $(($(width) - 2)) "$indicator" | tail -n 1 |
+            cut -d' ' -f2) && foot=$(xvfb_column "$work/shot.ppm" 2 "$bar" | head -n 1) &&
+            [ -n "$end" ] && [ -n "$foot" ] && [ "$end" -ge $((foot - 3)) ]
+    }
+    xvfb_until at_end || fail "dragging the thumb to the foot did not reach the folder's end"
+    [ -s "$work/log/pid" ] && fail "holding the thumb chose a row"
+
+    # A tap opens the row it lands on; a tap brings the controls.
     y=$((h / 2))
     xvfb_tap "$win" $(($(width) / 2)) "$y"
-    xvfb_until highlight_near "$y" || fail "a tap did not move the cursor there"
-    xvfb_tap "$win" $(($(width) / 2)) "$y"
-    xvfb_until test -s "$work/log/pid" || fail "a second tap did not play the file"
+    xvfb_until test -s "$work/log/pid" || fail "a tap did not play the file"
     xvfb_until controls_hidden || fail "the controls show before any tap"
     xvfb_tap "$win" $(($(width) / 2)) $((h / 4))
     xvfb_until controls_shown || fail "a tap did not show the controls"
@@ -251,6 +276,7 @@ for screen in 720x1440 1440x2880; do
     stored "$(cd "$HOME" && pwd -P)" || fail "Back and a double tap on the back row did not go up two folders in all: $(grep LASTDIR "$work/app/ombrivane.ini")"
 
     # Turned to landscape, the window lays itself out again: the soft keys at the new foot.
+    # The title bar's way back leads to the parent.
     start GDK_SCALE=2 || break
     wide=$(($(xdotool getdisplaygeometry | cut -d' ' -f1) - 20))
     xdotool windowsize "$win" "$wide" $((wide * 9 / 16))
@@ -258,7 +284,10 @@ for screen in 720x1440 1440x2880; do
         shot && [ "$(xvfb_column "$work/shot.ppm" 2 "$bar" | tail -n 1)" -ge $(($(height) - 2)) ]
     }
     xvfb_until bar_at_foot || fail "not laid out again at $(size)"
+    xvfb_tap "$win" 10 10
     quit
+    stored "$(cd "$HOME/.." && pwd -P)" ||
+        fail "the title bar's way back did not lead to the parent: $(grep LASTDIR "$work/app/ombrivane.ini")"
     xvfb_stop
 done
 

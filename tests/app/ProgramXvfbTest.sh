@@ -125,17 +125,14 @@ xvfb_until plain_rows_are 2 || fail "not three rows in Music: $(plain_rows) plai
 # 3. Enter on the folder lists it: "..", "inside.mp3".
 xdotool key Return
 xvfb_until plain_rows_are 1 || fail "Rock was not listed"
-# A click on the current row chooses it: ".." leads back.
-click_row 0
-xvfb_until plain_rows_are 2 || fail "a click on the current row did not choose it"
-# A click elsewhere only moves the cursor; a second one there chooses.
-click_row 2
-xvfb_until highlight_at $((top0 + 2 * row_height)) || fail "a click did not move the cursor"
+# A click chooses the row it lands on, current or not: back in Music with the cursor on
+# "..", a click on Rock lists it again.
+xdotool key Return
+xvfb_until plain_rows_are 2 || fail "Enter on the back row did not lead back"
+xdotool key Home
+xvfb_until highlight_at "$top0" || fail "Home did not move the cursor to the first row"
 click_row 1
-xvfb_until highlight_at $((top0 + row_height)) || fail "a click did not move the cursor up"
-plain_rows_are 2 || fail "the first click chose the row"
-click_row 1
-xvfb_until plain_rows_are 1 || fail "the second click did not choose the row"
+xvfb_until plain_rows_are 1 || fail "a click on a row that was not current did not choose it"
 xdotool key Return  # ".." again
 xvfb_until plain_rows_are 2 || fail "did not come back to Music"
 
