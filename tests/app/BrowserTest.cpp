@@ -1,6 +1,6 @@
 // The browser through the headless backend: which rows a directory gives, in which order,
 // and where choosing a row leads.
-#include "ZFileSelectDialog.h"
+#include "ZFileSelectDialog.h"  // the module under test
 
 #include <fcntl.h>
 #include <sys/stat.h>

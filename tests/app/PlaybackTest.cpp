@@ -1,6 +1,6 @@
 // Playback control through the real window on the headless backend, with a fake player
 // that records its arguments and every command line it is sent.
-#include "ZFileSelectDialog.h"
+#include "ZFileSelectDialog.h"  // the module under test
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // Playback with the player installed on the system, on a clip the test writes itself.
 // The player gets a private configuration without video or sound output.
-#include "ZFileSelectDialog.h"
+#include "ZFileSelectDialog.h"  // the module under test
 
 #include <signal.h>
 #include <sys/stat.h>

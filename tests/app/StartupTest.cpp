@@ -1,5 +1,5 @@
 // Start-up, the menu commands and quitting, through the headless backend.
-#include "ZFileSelectDialog.h"
+#include "ZFileSelectDialog.h"  // the module under test
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The window from its construction: applicationDir from the executable, the slot table.
-#include "ZFileSelectDialog.h"
+#include "ZFileSelectDialog.h"  // the module under test
 
 #include <limits.h>
 #include <stdlib.h>

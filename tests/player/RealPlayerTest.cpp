@@ -1,5 +1,5 @@
 // Probes media files that the test writes itself with the player installed on the system.
-#include "MediaInfo.h"
+#include "MediaInfo.h"  // the module under test
 
 #include <unistd.h>
 

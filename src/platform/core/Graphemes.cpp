@@ -1,3 +1,4 @@
+// Where one grapheme cluster ends and the next begins, from the characters on either side.
 #include "Graphemes.h"
 
 #include <iterator>

@@ -1,3 +1,4 @@
+// The terminal's clusters: the pieces a cut or wrap keeps whole, and emoji in a steady form.
 #include "TerminalClusters.h"
 
 #include <cwchar>

@@ -1,3 +1,4 @@
+// Grapheme clusters: where a cut between two characters would split one, and where not.
 #include "Graphemes.h"
 
 #include <gtest/gtest.h>

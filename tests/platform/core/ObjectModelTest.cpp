@@ -1,5 +1,5 @@
 // The object model: slot tables by signature, signals reaching slots, parent ownership.
-#include "QObject.h"
+#include "QObject.h"  // the module under test
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // places a write can go are killed in: the settings file itself, and the user's own file when
 // the settings file is not the user's to replace (here: it has a second hard link), which
 // must then keep every byte.
-#include "ZConfig.h"
+#include "ZConfig.h"  // the module under test
 
 #include <signal.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // file in a directory the user may not write. Each write must fail, leave the old file byte for
 // byte with its "LANGUAGE" group, leave nothing beside it, and succeed once the fault is gone.
 // The small disks are tmpfs mounts in a private mount namespace of a child process.
-#include "ZConfig.h"
+#include "ZConfig.h"  // the module under test
 
 #include <fcntl.h>
 #include <grp.h>

@@ -1,6 +1,6 @@
 // The shipped settings file and the user's own over it: which value a read finds, where a
 // write goes, files too large to be settings, and where the program finds its shipped file.
-#include "ZConfig.h"
+#include "ZConfig.h"  // the module under test
 
 #include <limits.h>
 #include <sys/stat.h>

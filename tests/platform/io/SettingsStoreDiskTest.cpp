@@ -1,6 +1,6 @@
 // The settings store on disk: failed and concurrent writes, bad files, permissions, the shipped
 // file.
-#include "ZConfig.h"
+#include "ZConfig.h"  // the module under test
 
 #include <grp.h>
 #include <sys/stat.h>

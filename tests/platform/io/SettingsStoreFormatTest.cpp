@@ -1,5 +1,5 @@
 // The settings store's file form: what reads back, what a person writes, what a write keeps.
-#include "ZConfig.h"
+#include "ZConfig.h"  // the module under test
 
 #include <sys/stat.h>
 

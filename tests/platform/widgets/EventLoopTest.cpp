@@ -1,5 +1,5 @@
 // The event loop: where keys go, modals, termination, watched descriptors, queued input.
-#include "QApplication.h"
+#include "QApplication.h"  // the module under test
 
 #include <unistd.h>
 

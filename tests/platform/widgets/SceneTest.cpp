@@ -1,5 +1,5 @@
 // The Scene built from the widgets: the browser, pop-ups and the playing screen.
-#include "SceneBuilder.h"
+#include "SceneBuilder.h"  // the module under test
 
 #include <gtest/gtest.h>
 
