@@ -1,3 +1,4 @@
+// A command run beside the program, its whole output collected without blocking.
 #include "ChildOutput.h"
 
 #include <algorithm>

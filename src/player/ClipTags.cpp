@@ -1,3 +1,4 @@
+// A sound file's title, artist and album from the ID_CLIP_INFO lines of the probe.
 #include "ClipTags.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// The picture's rotation and cover, asked of ffprobe and ffmpeg in processes of their own.
 #include "PictureProbe.h"
 
 #include <cmath>
