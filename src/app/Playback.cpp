@@ -57,23 +57,27 @@ constexpr int kErrorReadsAtEnd = 16;
 // How long a key may wait for the player to take its command.
 constexpr int kCommandWriteBoundMs = 100;
 
-// Whether the player is the one on the search path: in an installed tree (bin/ beside
-// share/ombrivane/) that has none of its own beside the program. A portable folder's player
-// is always its own, so nothing on the search path is ever taken for it.
-bool playerOnSearchPath(const QString& dir) {
+// Where Debian installs its player, for an installed tree without one of its own.
+const char kSystemPlayerFolder[] = "/usr/bin/";
+
+// The folder the player is run from: the program's own where it holds a player or is a
+// portable folder, else (an installed tree, or no folder known) the system's. Never the
+// search path: an empty or relative entry there names the working folder, where anyone may
+// have put a program of that name.
+QString playerFolder(const QString& dir) {
     using namespace settings;
-    return !QFileInfo(dir + QString("mplayer")).exists() &&
-           shippedFilePath(dir) != appFilePath(dir);
+    if (!dir.isEmpty() &&
+        (QFileInfo(dir + QString("mplayer")).exists() || shippedFilePath(dir) == appFilePath(dir)))
+        return dir;
+    return QString(kSystemPlayerFolder);
 }
 
 }  // namespace
 
 void ZFileSelectDialog::playFile(QString path) {
-    QString dir = applicationDir();
-    const bool onSearchPath = playerOnSearchPath(dir);
-    // A non-empty directory ends in "/", so the probe's path has "//" before the name.
-    const QString probePlayer =
-        onSearchPath ? QString("mplayer") : QString(kProbePlayerTemplate).arg(dir);
+    const QString dir = playerFolder(applicationDir());
+    // The directory ends in "/", so the probe's path has "//" before the name.
+    const QString probePlayer = QString(kProbePlayerTemplate).arg(dir);
     // Where the window shows frames, their size comes with them: the probe runs beside the
     // player (startPictureProbes) and does not hold up its start.
     const bool frames = showsFrames();
@@ -106,13 +110,12 @@ void ZFileSelectDialog::playFile(QString path) {
         options +=
             QString(kScaleOption).arg(QString::number(scaledWidth), QString::number(scaledHeight));
 
-    // The directory comes from argv[0], so it is quoted like the file: the shell joins
-    // '/a b/'mplayer into one word. Without a directory the options begin the line and
-    // the shell looks "mplayer" up in its search path.
+    // The directory comes from the executable's path, so it is quoted like the file: the
+    // shell joins '/a b/'mplayer into one word.
     // "exec" makes the shell become the player, so that the stop key's bounded close,
     // which signals the process it started, reaches the player and not only its shell.
     QString command("exec ");
-    command += dir.isEmpty() || onSearchPath ? options : shellQuote(dir) + options;
+    command += shellQuote(dir) + options;
     command += QString(" ");
     command += shellQuote(path);
     // The processor is raised before the player starts, so that its start-up is not slow.

@@ -275,23 +275,25 @@ TEST_F(PlaybackTest, PathsWithShellCharactersReachThePlayerByteForByteAndRunNoth
     }
 }
 
-TEST_F(PlaybackTest, WithoutAnApplicationDirectoryTheShellLooksThePlayerUp) {
+// A player of that name on the search path (an empty entry names the working folder) is
+// never run: without a folder of its own the program runs the system's player.
+TEST_F(PlaybackTest, WithoutAnApplicationDirectoryTheSystemsPlayerRunsNeverTheSearchPath) {
     AppDir bin;
     bin.installFakePlayer(testsupport::AtEndOfInput::Waits);
-    ScopedEnv path("PATH", bin.scratch() + ":" + std::getenv("PATH"));
     testsupport::TempDir work;
+    ScopedEnv path("PATH", ":" + bin.scratch() + ":" + std::getenv("PATH"));
     std::string before = workingDirectory();
     ASSERT_EQ(chdir(work.path().c_str()), 0);
+    std::remove((work.path() + "/mplayer").c_str());
+    ASSERT_EQ(symlink((bin.scratch() + "/mplayer").c_str(), (work.path() + "/mplayer").c_str()), 0);
     app = std::make_unique<HeadlessApp>("ombrivane");
     std::string file = work.path() + "/song.mp3";
-    play(file);
+    testsupport::CapturedOutput trace(1, bin.scratch() + "/trace");
+    app->window().playFile(QString::fromLocal8Bit(file.c_str()));
     app->key(Qt::Key_F2);
-    // The probe asked for "/mplayer", which does not exist; the player came from PATH.
-    EXPECT_EQ(log.runs(), (Lines{"play", "quit"}));
-    Lines argv = log.playArgv();
-    ASSERT_FALSE(argv.empty());
-    EXPECT_EQ(argv.front(), bin.scratch() + "/mplayer");
-    EXPECT_EQ(argv.back(), file);
+    trace.stop();
+    EXPECT_EQ(trace.text().rfind("'/usr/bin//mplayer' -identify", 0), 0u) << trace.text();
+    EXPECT_EQ(log.runs(), Lines{}) << "a player on the search path ran";
     app.reset();
     ASSERT_EQ(chdir(before.c_str()), 0);
 }
@@ -701,6 +703,7 @@ TEST_F(PlaybackTest, HighSpeedModeRaisesBeforeThePlayerAndRestoresAfterTheDispla
     device::deviceIo().run = [runsSoFar](const char* command) {
         platform::note(std::string("device run ") + command + " | " + runsSoFar());
     };
+    device::deviceIo().present = [](const char*) { return true; };
     device::deviceIo().open = [runsSoFar, opFile](const char* path) {
         platform::note(std::string("device open ") + path + " | " + runsSoFar());
         return std::fopen(opFile.c_str(), "r");
@@ -709,10 +712,10 @@ TEST_F(PlaybackTest, HighSpeedModeRaisesBeforeThePlayerAndRestoresAfterTheDispla
     app->key(Qt::Key_F2);
     EXPECT_EQ(transcript(),
               "device open /sys/mpm/op | probe\n"
-              "device run pmtool -d 0 | probe\n"
+              "device run /usr/bin/pmtool -d 0 | probe\n"
               "device run echo 532 >/sys/mpm/op | probe\n" +
                   std::string(kStartEffects) + "> key F2\n" + kStopEffects +
-                  "device run pmtool -d 0 | probe,play,quit\n"
+                  "device run /usr/bin/pmtool -d 0 | probe,play,quit\n"
                   "device run echo 416 >/sys/mpm/op | probe,play,quit\n");
 }
 

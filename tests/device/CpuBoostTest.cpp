@@ -2,13 +2,19 @@
 #include "CpuBoost.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "support/Files.h"
+#include "support/ProcessCheck.h"
+#include "support/Scoped.h"
 
 namespace {
 
@@ -24,6 +30,8 @@ struct FakeDevice {
     std::string openedPath;
     bool open = false;
     size_t offset = 0;
+    bool toolThere = true;  // the power tool is installed
+    std::string askedFor;   // the path the tool was looked for at
 };
 
 ssize_t fakeRead(void* cookie, char* buf, size_t size) {
@@ -51,6 +59,10 @@ class CpuBoostTest : public ::testing::Test {
         device::deviceIo().run = [this](const char* command) {
             fake.commands.push_back(command);
             fake.openAtCommand.push_back(fake.open);
+        };
+        device::deviceIo().present = [this](const char* path) {
+            fake.askedFor = path;
+            return fake.toolThere;
         };
         device::deviceIo().open = [this](const char* path) -> FILE* {
             fake.openedPath = path;
@@ -100,7 +112,8 @@ TEST_F(CpuBoostTest, RaiseSavesTheFirstThreeCharactersAndRestoreWritesThemBack) 
         int saved = device::raiseOperatingPoint();
         EXPECT_EQ(saved, c.saved) << name;
         EXPECT_EQ(fake.openedPath, "/sys/mpm/op") << name;
-        EXPECT_EQ(fake.commands, (Commands{"pmtool -d 0", "echo 532 >/sys/mpm/op"})) << name;
+        EXPECT_EQ(fake.commands, (Commands{device::kPowerToolCommand, "echo 532 >/sys/mpm/op"}))
+            << name;
         // The file stays open while both commands run, and is closed afterwards.
         bool opened = c.content != nullptr;
         EXPECT_EQ(fake.openAtCommand, (std::vector<bool>{opened, opened})) << name;
@@ -108,7 +121,7 @@ TEST_F(CpuBoostTest, RaiseSavesTheFirstThreeCharactersAndRestoreWritesThemBack) 
 
         fake.commands.clear();
         device::restoreOperatingPoint(saved);
-        EXPECT_EQ(fake.commands, (Commands{"pmtool -d 0", c.restore})) << name;
+        EXPECT_EQ(fake.commands, (Commands{device::kPowerToolCommand, c.restore})) << name;
     }
 }
 
@@ -123,9 +136,72 @@ TEST_F(CpuBoostTest, RestoreWritesAnySavedValueInPlainDecimal) {
     for (const auto& c : cases) {
         fake.commands.clear();
         device::restoreOperatingPoint(c.first);
-        EXPECT_EQ(fake.commands, (Commands{"pmtool -d 0", c.second})) << c.first;
+        EXPECT_EQ(fake.commands, (Commands{device::kPowerToolCommand, c.second})) << c.first;
         EXPECT_TRUE(fake.openedPath.empty()) << "restoring reads nothing";
     }
+}
+
+// Without its power tool the point is still written, and the missing tool is said once.
+TEST_F(CpuBoostTest, AMissingPowerToolIsSkippedAndSaidOnce) {
+    fake.content = "416\n";
+    fake.toolThere = false;
+    testsupport::TempDir dir;
+    testsupport::CapturedOutput err(2, dir.path() + "/stderr");
+    for (int i = 0; i < 2; ++i) {
+        fake.commands.clear();
+        fake.offset = 0;
+        device::restoreOperatingPoint(device::raiseOperatingPoint());
+        EXPECT_EQ(fake.commands, (Commands{device::kRaiseCommand, "echo 416 >/sys/mpm/op"}));
+    }
+    err.stop();
+    EXPECT_EQ(fake.askedFor, "/usr/bin/pmtool") << "the tool is looked for by its absolute path";
+    const std::string said = err.text();
+    EXPECT_EQ(said,
+              "ombrivane: no power tool at /usr/bin/pmtool; the operating point is set "
+              "without it\n");
+}
+
+// A command is waited for within its bound, whatever it does, and leaves nothing running.
+TEST(CpuBoostDeviceTest, ACommandIsWaitedForWithinItsBoundAndEndedWithItsGroup) {
+    struct Case {
+        const char* command;
+        int result;
+        const char* said;  // on standard error, "" for nothing
+    };
+    testsupport::TempDir dir;
+    const std::string pidFile = dir.path() + "/helper-pid";
+    const std::string helper = "sleep 60 & echo $! >'" + pidFile + "'";
+    const Case cases[] = {
+        {"exit 3", 0, ""},
+        {"exec sleep 60", -1, "ombrivane: exec sleep 60 gave no answer within 0 s and was ended\n"},
+        {"trap '' TERM; sleep 60", -1, "gave no answer"},
+        // Ends at once, but what it left behind goes with its group.
+        {helper.c_str(), 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        testsupport::CapturedOutput err(2, dir.path() + "/stderr");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(device::runBounded(c.command, 300), c.result);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        err.stop();
+        if (*c.said)
+            EXPECT_NE(err.text().find(c.said), std::string::npos) << err.text();
+        else
+            EXPECT_EQ(err.text(), "");
+    }
+    EXPECT_TRUE(testsupport::noChildLeft());
+    const std::string helperPid = testsupport::readFile(pidFile);
+    ASSERT_FALSE(helperPid.empty());
+    const std::string proc = "/proc/" + helperPid.substr(0, helperPid.find('\n')) + "/stat";
+    // Killed, it may stay a zombie of its new parent's for a moment.
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string stat = testsupport::readFile(proc);
+            return stat.empty() || stat.find(") Z") != std::string::npos;
+        },
+        5))
+        << "the command's helper outlived it";
 }
 
 // The operating-point file is open while the power tool runs: the tool must not inherit it.
