@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <new>
 
 #include "QDir.h"
 #include "QFileInfo.h"
@@ -11,6 +12,7 @@
 #include "QStringList.h"
 #include "RES_ICON_Reader.h"
 #include "Settings.h"
+#include "StandardStreams.h"
 #include "ZListBox.h"
 
 namespace {
@@ -209,6 +211,36 @@ void ZFileSelectDialog::listNearest(const QString& path, const QString& focus) {
         towards = lastPart(dir);
         dir = dir.isEmpty() ? QString("/") : parentFolder(dir);
     }
+}
+
+void ZFileSelectDialog::listFirst(const QString& path) {
+    // The loop's guard is not there yet: a folder too large for the memory the program may
+    // have would end every start. Given up, the listing leaves nothing held.
+    try {
+        listNearest(path);
+        return;
+    } catch (const std::bad_alloc&) {
+    }
+    platform::writeStandardStream(2,
+                                  "ombrivane: out of memory listing the remembered folder; "
+                                  "a smaller one is listed instead\n");
+    noMemoryAtStart = true;
+    const QString smaller[] = {isRoot(path) ? QString() : parentFolder(path), QDir::homeDirPath()};
+    for (const QString& next : smaller) {
+        if (next.isNull()) continue;
+        try {
+            listNearest(next, lastPart(path));
+            if (!currentDir.isNull()) return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+}
+
+void ZFileSelectDialog::show() {
+    ZKbMainWidget::show();
+    if (!noMemoryAtStart) return;
+    noMemoryAtStart = false;
+    tellUser(settings::kNoMemoryKey, QString(), systemReason(ENOMEM));
 }
 
 void ZFileSelectDialog::slotSelected(int row) {

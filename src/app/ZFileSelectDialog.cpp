@@ -123,9 +123,11 @@ ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
     // its nearest parent, so that the first screen is never an empty list. Without one, a
     // start from a terminal lists the folder it was started in; a launcher's folder is
     // the program's own or some other folder of the desktop's, so that start lists home.
-    QString first = lastDir;
+    // One longer than the system's path limit names no folder: walking up its parts one by
+    // one would only make a freeze of a hostile settings file.
+    QString first = lastDir.local8Bit().size() < PATH_MAX ? lastDir : QString();
     if (first.isNull() && qApp && qApp->startedFromLauncher()) first = QDir::homeDirPath();
-    listNearest(first);
+    listFirst(first);
 
     QObject::connect(listBox, SIGNAL(selected(int)), this, SLOT(slotSelected(int)));
     softKey->setClickedSlot(ZSoftKey::RIGHT, this, SLOT(slotQuit()));

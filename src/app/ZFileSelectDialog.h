@@ -50,6 +50,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
 
     // Pauses on losing the focus and resumes on regaining it, then hands e to the base.
     bool event(QEvent* e) override;
+    // Shows the window, then what the first listing had to give up, if anything.
+    void show() override;
 
     // Fills the list with the directory at path: folders, then the files the filter passes.
     void listDirectory(const QString& path);
@@ -81,6 +83,9 @@ class ZFileSelectDialog : public ZKbMainWidget {
     // Lists path, else the nearest of its parents that can be listed (a relative path ends
     // at the working folder), else the root; the cursor on focus as fillList places it.
     void listNearest(const QString& path, const QString& focus = QString());
+    // The first listing: listNearest of path; one that runs out of memory is given up for
+    // the nearest parent, else the home folder, and told once the window shows.
+    void listFirst(const QString& path);
     // Shows the parent kept aside again when the back row leads to it and the directory has
     // not changed since it was read (one stat); false, nothing changed, otherwise.
     bool backToKeptParent();
@@ -147,6 +152,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     bool pausedByDeactivation;
     // The user has been told that the settings file cannot be written.
     bool toldNotStored;
+    // The first listing ran out of memory: the window says so when it shows.
+    bool noMemoryAtStart = false;
     // What the playing screen says: the file's name, the probe's picture size or "audio",
     // and whether the player has ended (its output reached its end).
     QString playingName;

@@ -235,9 +235,12 @@ TEST(StartupTest, QuittingStoresTheDirectoryOnShowAndExecReturnsZero) {
 // nearest parent that can be listed, and quitting never stores empty text over it. Each
 // case runs in a child whose root is the fixture tree, as an unprivileged user.
 TEST(StartupTest, RememberedFolderThatHasGoneGivesWayToItsNearestParent) {
+    // A hostile settings file's: far past the path limit, in parts one letter long.
+    std::string beyondTheLimit;
+    while (beyondTheLimit.size() < 200000) beyondTheLimit += "/a";
     struct Case {
         const char* what;
-        const char* lastDir;
+        std::string lastDir;
         const char* workingFolder;
         mode_t rootMode;  // of the tree's root: 0711 lets nobody list it
         Rows rows;        // on show after start-up
@@ -263,6 +266,12 @@ TEST(StartupTest, RememberedFolderThatHasGoneGivesWayToItsNearestParent) {
          {"back ..", "file song.mp3"},
          "/Music/Rock"},
         {"nothing can be listed: the remembered folder stays", "/gone", "/", 0711, {}, "/gone"},
+        {"a folder longer than the path limit names none: the working folder",
+         beyondTheLimit,
+         "/Music/Rock",
+         0755,
+         {"back ..", "file song.mp3"},
+         "/Music/Rock"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -317,7 +317,7 @@ DISPLAY sets the title|OMBRIVANE_BACKEND=graphical DISPLAY=$(printf ':9\033]2;ow
 ENVIRONMENTS
 
 # --- Resources: a listing that runs out of memory (200,000 entries under a 40 MB address
-# space) is given up with a word and the rows on show stay; a start with 8 descriptors
+# space) is given up with a word and the rows on show stay, at start-up too; a start with 8 descriptors
 # says on one line that it has too few.
 # An emulator needs far more address space and descriptors than the program itself, and
 # AddressSanitizer reserves terabytes of address space for its shadow.
@@ -344,6 +344,27 @@ tmux_send Down Enter
 tmux_wait_for "inside.mp3" || fail "the program did not go on"
 tmux_send F10
 end_case 0 "$case_dir/Music/Rock"
+fi
+
+# The same folder remembered: the start-up listing gives up as a key's does, says so once the
+# window shows, and the nearest parent is listed instead.
+begin_case "resources: out of memory at start-up"
+if emulated || sanitized; then survived=$((survived + 1)); else
+mv "$big" "$work/big-kept"
+setup plain
+big=$case_dir/Music/Big
+mv "$work/big-kept" "$big"
+sed -i "s|^LASTDIR = .*|LASTDIR = $big|" "$app/ombrivane.ini"
+cp "$app/ombrivane.ini" "$run/settings-before"
+write_run "ulimit -v 40960;" "" "2>$run/stderr"
+tmux_start 80x24 "$run/run.sh" || fail "tmux did not start"
+tmux_wait_for "not enough memory for that" 30 || fail "running out of memory was not told: $(cat "$run/stderr")"
+tmux_send Enter
+tmux_wait_for "song.mp3" || fail "the parent was not listed"
+tmux_send F10
+tmux_wait_for "program exited" 30
+grep -q "out of memory listing the remembered folder" "$case_dir/xdg/state/ombrivane/ombrivane.log" || fail "not logged"
+end_case 0 "$case_dir/Music"
 fi
 
 begin_case "resources: 8 descriptors"

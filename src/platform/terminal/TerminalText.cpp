@@ -80,26 +80,38 @@ std::vector<std::wstring> wrapColumns(const std::wstring& text, int limit) {
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(L'\n', start);
-        std::wstring para = text.substr(start, end == std::wstring::npos ? end : end - start);
-        // Cut the paragraph into pieces of at most limit columns, between clusters.
-        size_t before = lines.size();
-        while (columns(para) > limit) {
-            std::vector<size_t> ends = clusterEnds(para);
-            size_t cut = 0;
+        const std::wstring para = text.substr(start, end == std::wstring::npos ? end : end - start);
+        // Cut the paragraph into pieces of at most limit columns, between clusters. One
+        // pass: the clusters are found once and each is measured once, so that a long
+        // message costs in proportion to its length.
+        const std::vector<size_t> ends = clusterEnds(para);
+        const size_t before = lines.size();
+        size_t pos = 0;   // where the rest of the paragraph begins
+        size_t next = 0;  // the first of ends past pos
+        int rest = columns(para);
+        while (rest > limit) {
+            size_t cut = pos;
             int used = 0;
-            for (size_t e : ends) {
-                int w = columns(para.substr(cut, e - cut));
+            for (size_t k = next; k < ends.size(); ++k) {
+                int w = columns(para.substr(cut, ends[k] - cut));
                 if (used + w > limit) break;
                 used += w;
-                cut = e;
+                cut = ends[k];
             }
-            if (cut == 0) cut = ends.front();  // a cluster wider than the line still goes somewhere
-            size_t blank = para.rfind(L' ', cut);
-            size_t take = blank != std::wstring::npos && blank > 0 ? blank : cut;
-            lines.push_back(para.substr(0, take));
-            para.erase(0, take < para.size() && para[take] == L' ' ? take + 1 : take);
+            // A cluster wider than the line still goes somewhere.
+            if (cut == pos) cut = ends[next];
+            // The last blank of the line, the one just after it included, ends it instead.
+            size_t blank = cut < para.size() && para[cut] == L' ' ? cut : std::wstring::npos;
+            for (size_t i = cut; blank == std::wstring::npos && i > pos + 1;)
+                if (para[--i] == L' ') blank = i;
+            const size_t take = blank != std::wstring::npos ? blank : cut;
+            lines.push_back(para.substr(pos, take - pos));
+            const size_t after = take < para.size() && para[take] == L' ' ? take + 1 : take;
+            rest -= columns(para.substr(pos, after - pos));
+            pos = after;
+            while (next < ends.size() && ends[next] <= pos) ++next;
         }
-        if (!para.empty() || lines.size() == before) lines.push_back(para);
+        if (pos < para.size() || lines.size() == before) lines.push_back(para.substr(pos));
         if (end == std::wstring::npos) break;
         start = end + 1;
     }

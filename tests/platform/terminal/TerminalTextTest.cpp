@@ -228,6 +228,26 @@ TEST(TerminalText, WrapsAtBlanksAndLineFeeds) {
     for (const Case& c : cases) EXPECT_EQ(wrapColumns(c.text, c.width), c.lines);
 }
 
+// A message near the settings' size limit, of words and of runs without a blank: every line
+// fits, and the lines and the blanks they ended at give the text back whole. (Cut by
+// measuring and copying the rest again for every line, this took seconds a frame.)
+TEST(TerminalText, AMegabyteMessageWrapsWholeAndEveryLineFits) {
+    Locale utf8("C.UTF-8");
+    ASSERT_TRUE(utf8.ok);
+    std::wstring text;
+    for (int i = 0; text.size() < 1000000; ++i)
+        text += i % 7 == 0 ? std::wstring(300, L'\u65E5') : L"word" + std::to_wstring(i) + L" ";
+    const std::vector<std::wstring> lines = wrapColumns(text, 72);
+    size_t at = 0;
+    for (const std::wstring& line : lines) {
+        ASSERT_LE(columns(line), 72);
+        ASSERT_EQ(text.compare(at, line.size(), line), 0) << "line " << &line - &lines[0];
+        at += line.size();
+        if (at < text.size() && text[at] == L' ') ++at;  // the blank the line ended at
+    }
+    EXPECT_EQ(at, text.size());
+}
+
 // The home folder of this process's user as /etc/passwd gives it (the test machines keep
 // their users there), read field by field.
 std::string homeInPasswd() {
