@@ -1,6 +1,42 @@
 # Helpers for tests that run programs on a private X server (Xvfb) under a small window
 # manager (openbox), driven through XTEST with xdotool and read back from screenshots.
 # Source it; xvfb_start exports DISPLAY for what the test starts afterwards.
+#
+#   xvfb_test_begin [NAME]   a test's own scratch folder in $work holding its own home
+#                            (hermetic_env: source tests/hermetic_env.sh first), removed when
+#                            the test ends, with the program in $app_pid ended, the server
+#                            stopped and the test's xvfb_test_cleanup run first if it has one;
+#                            status=0, and fail MESSAGE that reports a failure (after
+#                            [$fail_label] when that is set) and sets status=1. With NAME, the
+#                            first failure keeps the last $work/shot.png or shot.ppm as
+#                            ${TMPDIR:-/tmp}/ombrivane-NAME-failure.png, to look at.
+
+xvfb_test_begin() {
+    _xvfb_failure_shot=${1:-}
+    work=$(mktemp -d)
+    app_pid=
+    trap _xvfb_test_end EXIT INT TERM
+    # Before the server starts: it, the window manager and the program take their home here.
+    hermetic_env "$work" || exit 1
+    status=0
+    fail() {
+        echo "FAIL${fail_label:+ [$fail_label]}: $*" >&2
+        if [ $status = 0 ] && [ -n "$_xvfb_failure_shot" ]; then
+            for _shot in "$work/shot.png" "$work/shot.ppm"; do
+                [ -f "$_shot" ] || continue
+                convert "$_shot" "${TMPDIR:-/tmp}/ombrivane-$_xvfb_failure_shot-failure.png"
+                break
+            done
+        fi
+        status=1
+    }
+}
+_xvfb_test_end() {
+    command -v xvfb_test_cleanup >/dev/null && xvfb_test_cleanup
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    xvfb_stop
+    rm -rf "$work"
+}
 
 XVFB_PID=
 WM_PID=

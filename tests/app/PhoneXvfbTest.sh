@@ -11,21 +11,7 @@ shipped=$3
 . "$driver"
 . "$(dirname "$driver")/hermetic_env.sh"
 
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-status=0
-fail() {
-    echo "FAIL [$screen]: $*" >&2
-    [ -f "$work/shot.ppm" ] && [ $status = 0 ] &&
-        convert "$work/shot.ppm" "${TMPDIR:-/tmp}/ombrivane-phone-failure.png"
-    status=1
-}
+xvfb_test_begin phone
 
 # The window's colours: the title bar, the highlight, the position bar, the soft-key bar,
 # a button of the playing screen.
@@ -36,7 +22,6 @@ bar="#2C2C30"
 button="#3A3A42"
 
 # The user's own folders, private to the test.
-hermetic_env "$work"
 mkdir -p "$HOME/Music/Album" "$work/app" "$work/log" "$work/Clip"
 # A folder of 600 files with long names in several scripts, and one to play.
 i=0
@@ -138,6 +123,7 @@ quit() {
 
 # Each screen size: the list by touch, playing by touch, the phone's keys.
 for screen in 720x1440 1440x2880; do
+    fail_label=$screen
     xvfb_start "$screen" || { echo "FAIL: no X server" >&2; exit 1; }
     cp "$shipped" "$work/app/ombrivane.ini"
     printf '[FILESELECT]\nLASTDIR = %s\n' "$HOME/Music/Album" >>"$work/app/ombrivane.ini"
@@ -294,6 +280,7 @@ done
 # Full screen in a kiosk session, with no window manager to ask; the real player draws
 # into the window inside the program's, and a tap over its picture still shows the controls.
 screen=kiosk
+fail_label=$screen
 xvfb_start_bare 720x1440 || { echo "FAIL: no X server" >&2; exit 1; }
 ln -sf "$(command -v mplayer)" "$work/app/mplayer"
 ffmpeg -loglevel error -y -f lavfi -i color=red:s=320x240:r=2 -t 30 -pix_fmt yuv420p "$work/Clip/red.y4m" ||

@@ -10,23 +10,11 @@ shipped=$3
 . "$driver"
 . "$(dirname "$0")/../hermetic_env.sh"
 
-work=$(mktemp -d)
-# The player, openbox and the program write their configuration and logs into this home.
-hermetic_env "$work"
-app_pid=
+# The player, openbox and the program write their configuration and logs into its home.
+xvfb_test_begin xvfb
 other_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+xvfb_test_cleanup() {
     [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-status=0
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/shot.png" ] && [ $status = 0 ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/ombrivane-xvfb-failure.png"
-    status=1
 }
 
 # The colours of the highlight, the row rules, the soft-key bar and the menu's box.

@@ -18,26 +18,12 @@ media=$4
 
 [ -r "$media/tone.wav" ] || { echo "no real media in $media (ffmpeg is missing): skipped"; exit 0; }
 
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-status=0
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/shot.png" ] && [ $status = 0 ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/ombrivane-real-media-failure.png"
-    status=1
-}
+xvfb_test_begin real-media
 
 mkdir -p "$work/app" "$work/media"
 cp "$program" "$work/app/ombrivane"
 cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
 ln -s "$(command -v mplayer)" "$work/app/mplayer"
-hermetic_env "$work"
 # The player's sound goes nowhere; its settings are the test's own.
 mkdir -p "$HOME/.mplayer"
 echo "ao=null" >"$HOME/.mplayer/config"

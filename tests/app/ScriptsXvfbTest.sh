@@ -15,20 +15,7 @@ shipped=$3
 command -v Xvfb >/dev/null || { echo "SKIP: no Xvfb"; exit 77; }
 fc-list :charset=1F44D | grep -q . || { echo "SKIP: no installed font has emoji"; exit 77; }
 
-work=$(mktemp -d)
-hermetic_env "$work"
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-status=0
-fail() {
-    echo "FAIL: $*" >&2
-    status=1
-}
+xvfb_test_begin
 background="#F6F6F6"
 rule="#E2E2E6"
 highlight="#3070D0"

@@ -15,22 +15,18 @@ shipped=$3
 . "$(dirname "$0")/../hermetic_env.sh"
 . "$(dirname "$0")/security_tag.sh"
 
-work=$(mktemp -d)
-# The X server, the window manager and the program take their home from here.
-hermetic_env "$work"
-app_pid=
+xvfb_test_begin
 reader_pid=
-cleanup() {
+# A program stuck on a stream nobody reads may not take a TERM in time.
+xvfb_test_cleanup() {
     [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
     [ -n "$reader_pid" ] && kill "$reader_pid" 2>/dev/null
-    xvfb_stop
-    rm -rf "$work"
 }
-trap cleanup EXIT INT TERM
 cases=0
 survived=0
 lost=0
 
+# A failure counts against its case alone.
 fail() {
     echo "FAIL [$case_name]: $*" >&2
     failed=1
