@@ -6,6 +6,9 @@
 //   start-up       the application object built (the backend opens its screen) until
 //                  its first frame is finished
 //
+// The window's floor is a bare SDL window (bench/bare_window), opened the same way and
+// turning the same keys into frames of one flat colour: what any window costs before text.
+//
 // The terminal backend runs on a pseudo-terminal whose output is read and thrown away; the
 // graphical one on a private Xvfb display. Keys come the way a user's do: as bytes on the
 // terminal, and as key events the X server sends to the window. The loop is driven without
@@ -36,6 +39,7 @@
 #include "ZKbMainWidget.h"
 #include "ZListBox.h"
 #include "ZSoftKey.h"
+#include "bare_window.h"
 #include "x11_keys.h"
 
 namespace {
@@ -112,7 +116,7 @@ struct Window {
     ZSoftKey* keys;
 };
 
-enum class Screen { Terminal, Graphical };
+enum class Screen { Terminal, Graphical, Bare };
 
 struct Context {
     int ptyMaster = -1;  // keys for the terminal are written here
@@ -128,9 +132,10 @@ void sendKey(Screen screen, Context& c, Timed& timed, bool down) {
 }
 
 std::unique_ptr<Backend> open(Screen screen) {
-    std::string problem;
-    auto b =
-        screen == Screen::Terminal ? makeTerminalBackend(problem) : makeGraphicalBackend(problem);
+    std::string problem = "no bare SDL window opens";
+    auto b = screen == Screen::Terminal    ? makeTerminalBackend(problem)
+             : screen == Screen::Graphical ? makeGraphicalBackend(problem)
+                                           : makeBareWindow();
     if (!b) {
         std::fprintf(stderr, "frame_bench: %s\n", problem.c_str());
         std::exit(1);
@@ -195,20 +200,31 @@ int measure(int master, FILE* out) {
         std::fprintf(out, "frame_bench: no X display\n");
         return 1;
     }
-    Samples terminal, graphical;
+    Samples terminal, graphical, bare;
     for (int r = 0; r < kRounds; ++r) {
         round(Screen::Terminal, c, terminal);
         round(Screen::Graphical, c, graphical);
+        round(Screen::Bare, c, bare);
     }
-    std::fprintf(out, "| | terminal | graphical |\n|---|---|---|\n");
-    for (int rows : kRowCounts)
-        std::fprintf(out, "| key to finished frame, %d rows | %.3f ms | %.3f ms |\n", rows,
-                     median(terminal.keys[rows]), median(graphical.keys[rows]));
-    for (int rows : kRowCounts)
-        std::fprintf(out, "| of which drawing the frame, %d rows | %.3f ms | %.3f ms |\n", rows,
-                     median(terminal.drawing[rows]), median(graphical.drawing[rows]));
-    std::fprintf(out, "| start-up to first frame | %.2f ms | %.2f ms |\n", median(terminal.startup),
-                 median(graphical.startup));
+    std::fprintf(out,
+                 "| | terminal | graphical | bare SDL window | graphical / bare |\n"
+                 "|---|---|---|---|---|\n");
+    auto row = [&](const char* what, double t, double g, double b) {
+        std::fprintf(out, "| %s | %.3f ms | %.3f ms | %.3f ms | %.2fx |\n", what, t, g, b,
+                     b > 0 ? g / b : 0);
+    };
+    for (int rows : kRowCounts) {
+        std::string what = "key to finished frame, " + std::to_string(rows) + " rows";
+        row(what.c_str(), median(terminal.keys[rows]), median(graphical.keys[rows]),
+            median(bare.keys[rows]));
+    }
+    for (int rows : kRowCounts) {
+        std::string what = "of which drawing the frame, " + std::to_string(rows) + " rows";
+        row(what.c_str(), median(terminal.drawing[rows]), median(graphical.drawing[rows]),
+            median(bare.drawing[rows]));
+    }
+    row("start-up to first frame", median(terminal.startup), median(graphical.startup),
+        median(bare.startup));
     std::fprintf(out, "(medians of %d key presses and %d start-ups per cell)\n",
                  kRounds * kKeysPerRound, kRounds);
     x11keys::close();
