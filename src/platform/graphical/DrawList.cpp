@@ -17,7 +17,7 @@ int paintHeading(Frame& f, const Scene& scene, int width, const Metrics& m, Layo
     // The title stays centred; beside the way back it keeps clear of it on both sides.
     int side = scene.back ? barHeight : pad;
     int w = std::min(f.width(scene.title), width - 2 * side);
-    f.text(scene.title, (width - w) / 2, 0, barHeight, width - 2 * side, kOnDark);
+    f.text(scene.title, (width - w) / 2, 0, barHeight, width - 2 * side, kOnDark, &kTitleBar);
     if (scene.back) {
         int arrow = m.icon;
         f.backArrow(pad, (barHeight - arrow) / 2, arrow, kOnDark);
@@ -68,7 +68,8 @@ void paintList(Frame& f, const Scene& scene, int width, int y0, int bodyBottom, 
             f.fill({pad, y + rowHeight - 1, width - 2 * pad, 1}, kRowRule);
         drawIcon(f, list.icon(index), pad, y + (rowHeight - icon) / 2, icon, current);
         int x = pad + icon + pad;
-        f.text(list.text(index), x, y, rowHeight, width - x - pad, current ? kOnDark : kText);
+        f.text(list.text(index), x, y, rowHeight, width - x - pad, current ? kOnDark : kText,
+               current ? &kHighlight : &kBackground);
     }
     f.clip(nullptr);
     // Where the rows on show are in a folder longer than the screen; a finger drags the
@@ -94,9 +95,9 @@ void paintSoftKeys(Frame& f, const Scene& scene, int width, int height, const Me
     int y = height - barHeight;
     f.fill({0, y, width, barHeight}, kSoftKeyBar);
     int half = width / 2;
-    f.text(scene.leftKey, pad, y, barHeight, half - 2 * pad, kOnDark);
+    f.text(scene.leftKey, pad, y, barHeight, half - 2 * pad, kOnDark, &kSoftKeyBar);
     int rw = std::min(f.width(scene.rightKey), half - 2 * pad);
-    f.text(scene.rightKey, width - pad - rw, y, barHeight, half - 2 * pad, kOnDark);
+    f.text(scene.rightKey, width - pad - rw, y, barHeight, half - 2 * pad, kOnDark, &kSoftKeyBar);
     // A touch target as wide as half the bar, whatever the label's length.
     layout.leftKey = {0, y, half, barHeight};
     layout.rightKey = {half, y, width - half, barHeight};

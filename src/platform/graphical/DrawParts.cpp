@@ -29,11 +29,13 @@ void Frame::outline(const SDL_Rect& rect, Colour c) {
     SDL_RenderDrawRect(renderer, &rect);
 }
 
-int Frame::text(const QString& s, int x, int y, int h, int maxWidth, Colour c) {
+int Frame::text(const QString& s, int x, int y, int h, int maxWidth, Colour c, const Colour* on) {
     if (maxWidth <= 0) return 0;
-    const TextCache::Line& line = cache.line(s, maxWidth, {c.r, c.g, c.b, 255});
+    const SDL_Color background = on ? SDL_Color{on->r, on->g, on->b, 255} : SDL_Color{0, 0, 0, 0};
+    const TextCache::Line& line =
+        cache.line(s, maxWidth, {c.r, c.g, c.b, 255}, on ? &background : nullptr);
     if (!line.texture) return 0;
-    SDL_Rect to = {x, y + (h - line.height) / 2, line.width, line.height};
+    SDL_Rect to = {x, y + (h - line.box) / 2 + line.top, line.width, line.height};
     SDL_RenderCopy(renderer, line.texture, nullptr, &to);
     return line.width;
 }

@@ -60,8 +60,11 @@ class Frame {
     void clip(const SDL_Rect* rect) { SDL_RenderSetClipRect(renderer, rect); }
     void outline(const SDL_Rect& rect, Colour c);
     // Text with its left edge at x, centred in the band from y of height h; returns its
-    // width.
-    int text(const QString& s, int x, int y, int h, int maxWidth, Colour c);
+    // width. On a band of one flat colour that holds the text with room to spare (a row, a
+    // bar), on names that colour: the text is then drawn with it, opaque, a plain copy
+    // instead of a blend.
+    int text(const QString& s, int x, int y, int h, int maxWidth, Colour c,
+             const Colour* on = nullptr);
     int width(const QString& s) { return cache.width(s); }
     TextCache& textCache() { return cache; }
 

@@ -124,33 +124,42 @@ void TextCache::layOut(const std::string& shownUtf8, int maxWidth) {
     pango_layout_set_ellipsize(layout, maxWidth > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
 }
 
-// The laid-out line on a transparent surface: its logical width, the main font's line
-// with a quarter of it above and below, the baseline where the main font puts it.
-TextCache::Line TextCache::render(SDL_Color colour) {
+// The laid-out line on a transparent surface: its logical width, the rows where it has ink
+// (within a quarter of the main font's line above and below that line: the rest would
+// reach into the next row), the baseline where the main font puts it. Only rows with ink
+// are kept, so a copy blends no more pixels than the text has.
+TextCache::Line TextCache::render(SDL_Color colour, const SDL_Color* background) {
     Line line;
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout, nullptr, &logical);
-    const int margin = fonts.lineHeight() / 4;
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    const int box = fonts.lineHeight();
+    const int margin = box / 4;
+    // Where the layout's top lies in the line box, its baseline on the main font's.
+    const int layoutTop = fonts.ascent() - pixels(pango_layout_get_baseline(layout));
+    const int top = std::max(-margin, layoutTop + ink.y);
+    const int bottom = std::min(box + margin, layoutTop + ink.y + ink.height);
     const int width = logical.width;
-    const int height = fonts.lineHeight() + 2 * margin;
+    const int height = bottom - top;
     if (width <= 0 || height <= 0) return line;
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return line;
-    SDL_FillRect(surface, nullptr, 0);
+    SDL_FillRect(
+        surface, nullptr,
+        background ? SDL_MapRGBA(surface->format, background->r, background->g, background->b, 255)
+                   : 0);
     cairo_surface_t* target =
         cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface->pixels),
                                             CAIRO_FORMAT_ARGB32, width, height, surface->pitch);
     cairo_t* cr = cairo_create(target);
     cairo_set_source_rgb(cr, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
-    int baseline = pixels(pango_layout_get_baseline(layout));
-    cairo_move_to(cr, -logical.x, margin + fonts.ascent() - baseline);
+    cairo_move_to(cr, -logical.x, layoutTop - top);
     pango_cairo_show_layout(cr, layout);
     cairo_destroy(cr);
     cairo_surface_flush(target);
     cairo_surface_destroy(target);
     // Cairo leaves colour multiplied by alpha; SDL blends colour as it is.
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < (background ? 0 : height); ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(surface->pixels) +
                                               y * surface->pitch);
         for (int x = 0; x < width; ++x) {
@@ -164,9 +173,13 @@ TextCache::Line TextCache::render(SDL_Color colour) {
         }
     }
     line.texture = SDL_CreateTextureFromSurface(renderer, surface);
-    if (line.texture) SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
+    if (line.texture)
+        SDL_SetTextureBlendMode(line.texture,
+                                background ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     line.width = width;
     line.height = height;
+    line.top = top;
+    line.box = box;
     SDL_FreeSurface(surface);
     return line;
 }
@@ -206,19 +219,23 @@ std::vector<QString> TextCache::wrap(const QString& text, int width) {
     return lines;
 }
 
-const TextCache::Line& TextCache::line(const QString& text, int maxWidth, SDL_Color colour) {
+const TextCache::Line& TextCache::line(const QString& text, int maxWidth, SDL_Color colour,
+                                       const SDL_Color* background) {
     std::string key = text.utf8();
     key += '\0';
     key += std::to_string(maxWidth);
     key += {'\0', static_cast<char>(colour.r), static_cast<char>(colour.g),
             static_cast<char>(colour.b)};
+    if (background)
+        key += {'\1', static_cast<char>(background->r), static_cast<char>(background->g),
+                static_cast<char>(background->b)};
     auto found = index.find(key);
     if (found != index.end()) {
         order.splice(order.begin(), order, found->second);
         return found->second->second;
     }
     layOut(utf8Of(shownText(text)), maxWidth);
-    Line line = render(colour);
+    Line line = render(colour, background);
     order.emplace_front(key, line);
     index[key] = order.begin();
     while (order.size() > kCachedLines) {

@@ -65,10 +65,12 @@ class TextCache {
     struct Line {
         SDL_Texture* texture = nullptr;  // null for an empty line
         int width = 0;
-        // The texture's height: the main font's line with room above and below it for
-        // marks and symbols that reach past it, the baseline where the main font's is when
-        // the texture is centred on that line.
+        // The texture holds the rows of the line that have ink, height of them, top pixels
+        // below the top of the main font's line (box pixels tall; top is negative for a mark
+        // that reaches above it), so that the baseline is the main font's on every line.
         int height = 0;
+        int top = 0;
+        int box = 0;
     };
 
     TextCache(SDL_Renderer* renderer, FontSet& fonts);
@@ -77,8 +79,10 @@ class TextCache {
     ~TextCache();
 
     // text in colour, cut to maxWidth pixels, with an ellipsis where its reading direction
-    // ends when it was cut.
-    const Line& line(const QString& text, int maxWidth, SDL_Color colour = {255, 255, 255, 255});
+    // ends when it was cut; transparent around the text, or opaque on background when one
+    // is given (copied, not blended, so that a screenful of rows costs less).
+    const Line& line(const QString& text, int maxWidth, SDL_Color colour = {255, 255, 255, 255},
+                     const SDL_Color* background = nullptr);
     // The width text takes uncut.
     int width(const QString& text);
     // Text broken into lines of at most width pixels, between words where possible and
@@ -90,7 +94,7 @@ class TextCache {
   private:
     // Lays out text (as shownText makes it) on one line, cut to maxWidth when above 0.
     void layOut(const std::string& shownUtf8, int maxWidth);
-    Line render(SDL_Color colour);
+    Line render(SDL_Color colour, const SDL_Color* background);
 
     SDL_Renderer* renderer;
     FontSet& fonts;

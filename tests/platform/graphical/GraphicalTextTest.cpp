@@ -96,13 +96,19 @@ bool fontHas(char32_t cp) {
     return has;
 }
 
+// The line drawn with its box's top a quarter of the box from the surface's top, where
+// the text may reach: the rows read are those of every line, whatever its ink.
+int rowsOf(const graphical::TextCache::Line& line) {
+    return line.box + 2 * (line.box / 4);
+}
+
 Ink inkOf(SDL_Renderer* renderer, SDL_Surface* surface, const graphical::TextCache::Line& line) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_Rect to = {0, 0, line.width, line.height};
+    SDL_Rect to = {0, line.box / 4 + line.top, line.width, line.height};
     if (line.texture) SDL_RenderCopy(renderer, line.texture, nullptr, &to);
     Ink ink;
-    for (int y = 0; y < std::min(surface->h, line.height); ++y) {
+    for (int y = 0; y < std::min(surface->h, rowsOf(line)); ++y) {
         const auto* row = reinterpret_cast<const Uint32*>(
             static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
         for (int x = 0; x < std::min(surface->w, line.width); ++x) {
@@ -173,8 +179,9 @@ TEST_F(TextCacheTest, ScriptsAreShapedAndEmojiKeepToTheLine) {
         ASSERT_TRUE(ink.any()) << c.what;
         EXPECT_EQ(ink.coloured, c.coloured) << c.what;
         EXPECT_LE(ink.height(), fonts->lineHeight() * 5 / 4) << c.what;
-        EXPECT_GE(ink.top, 0) << c.what;
-        EXPECT_LT(ink.bottom, line.height - 1) << c.what;  // not clipped by the texture
+        // Not clipped where a line's text must stop.
+        EXPECT_GT(ink.top, 0) << c.what;
+        EXPECT_LT(ink.bottom, rowsOf(line) - 1) << c.what;
     }
     if (run == 0) GTEST_SKIP() << "no installed font has Arabic, Devanagari or emoji";
 }
@@ -187,9 +194,8 @@ TEST_F(TextCacheTest, TheEllipsisFallsWhereTheReadingEnds) {
     ASSERT_TRUE(dots.any());
     const int dotsWidth = dots.right - dots.left + 1;
     auto onlyDots = [&](const graphical::TextCache::Line& line, int from, int to) {
-        Ink part;
         inkOf(renderer, surface, line);
-        for (int y = 0; y < line.height; ++y) {
+        for (int y = 0; y < rowsOf(line); ++y) {
             const auto* row = reinterpret_cast<const Uint32*>(
                 static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
             for (int x = from; x < to; ++x) {
@@ -241,7 +247,7 @@ TEST_F(TextCacheTest, TheEllipsisNeverCutsACluster) {
     auto pixelsOf = [&](const graphical::TextCache::Line& line) {
         inkOf(renderer, surface, line);
         std::vector<Uint32> out;
-        for (int y = 0; y < line.height; ++y)
+        for (int y = 0; y < rowsOf(line); ++y)
             for (int x = 0; x < surface->w; ++x)
                 out.push_back(x < line.width ? static_cast<const Uint32*>(
                                                    surface->pixels)[y * surface->pitch / 4 + x] &
