@@ -1,3 +1,4 @@
+// The bare SDL window of the frame benchmark: the floor of the window's figures.
 #include "bare_window.h"
 
 #include <SDL.h>
