@@ -1,24 +1,25 @@
 // Playback control: starting the player on a file, turning keys and window focus into
-// slave commands while it plays, and the stop key that gives everything back.
+// slave commands while it plays, moving through the folder's files, and the stop key that
+// gives everything back. What playback is at any moment is the session's (player/).
 #include "ZFileSelectDialog.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "CpuBoost.h"
-#include "DuplexPipe.h"
 #include "LM.h"
 #include "MediaInfo.h"
 #include "PlaybackKeys.h"
 #include "QApplication.h"
 #include "QEvent.h"
 #include "QFileInfo.h"
+#include "ResumePositions.h"
 #include "Settings.h"
 #include "ShellQuote.h"
 #include "StandardStreams.h"
+#include "TimerCall.h"
 #include "ZConfig.h"
 #include "ZListBox.h"
 
@@ -40,22 +41,19 @@ const char kScaleOption[] = "-vf scale=%1:%2 ";
 // (the terminal's editions): the phone's.
 constexpr int kSmallScreenWidth = 320;
 constexpr int kSmallScreenHeight = 240;
+// Where in the file the player starts, in seconds.
+const char kStartOption[] = "-ss %1 ";
 
 constexpr int kDisplay = 0;
 constexpr int kDisplayTimeoutOff = 0;
 constexpr int kPlaybackMorphMode = 4;
 constexpr int kBrowsingMorphMode = 2;
 
-// The stop key returns to the list within a second whatever the player does: it lets the
-// player end by itself after "quit" this long, then closes the pipe and allows this much
-// again before SIGTERM, and as much after it before the kill. A player told to quit ends in
-// a fraction of the first.
-constexpr int kQuitGraceMs = 400;
-constexpr int kCloseGraceMs = 150;
-// Reads of the player's error output at its end, each of what is waiting, at most.
-constexpr int kErrorReadsAtEnd = 16;
-// How long a key may wait for the player to take its command.
-constexpr int kCommandWriteBoundMs = 100;
+// A sound file this long (in seconds) is listened to in sittings, as a video is watched:
+// opened again, it starts where it was left.
+constexpr double kLongSound = 20 * 60;
+// Nearer its end than this, a file counts as watched: opened again, it starts afresh.
+constexpr double kNearTheEnd = 10;
 
 // Where Debian installs its player, for an installed tree without one of its own.
 const char kSystemPlayerFolder[] = "/usr/bin/";
@@ -75,6 +73,35 @@ QString playerFolder(const QString& dir) {
 }  // namespace
 
 void ZFileSelectDialog::playFile(QString path) {
+    // The queue is the folder's files in the list's order, from the one chosen; a file that
+    // is not in the list (the list has changed) is a queue of its own.
+    std::vector<QString> files;
+    size_t chosen = 0;
+    bool found = false;
+    const QString name = path.mid(path.findRev(QChar('/')) + 1);
+    const QString folder = path.left(path.findRev(QChar('/')) + 1);
+    if (currentDir + QString("/") == folder) {
+        for (int row = 0; row < listBox->count(); ++row) {
+            if (listBox->pixmap(row).id() != IconId::File) continue;
+            QString rowName = listBox->text(row);
+            if (!found && rowName == name) {
+                chosen = files.size();
+                found = true;
+            }
+            files.push_back(folder + rowName);
+        }
+    }
+    if (!found) {
+        files.assign(1, path);
+        chosen = 0;
+    }
+    session.setQueue(std::move(files), chosen);
+    startFile(path, -1);
+}
+
+bool ZFileSelectDialog::startFile(const QString& path, double startAt) {
+    // One player at a time: the one playing goes before the next is probed.
+    if (session.running()) leaveFile();
     const QString dir = playerFolder(applicationDir());
     // The directory ends in "/", so the probe's path has "//" before the name.
     const QString probePlayer = QString(kProbePlayerTemplate).arg(dir);
@@ -83,7 +110,19 @@ void ZFileSelectDialog::playFile(QString path) {
     const bool frames = showsFrames();
     MediaInfo info = frames ? MediaInfo::fromOutput(std::string()) : MediaInfo(path, probePlayer);
     // The program is to end: the loop acts on the request as soon as this returns.
-    if (info.interrupted()) return;
+    if (info.interrupted()) {
+        if (isPlaying) stopPlayback();
+        return false;
+    }
+    const bool video = info.width() > 0 && info.height() > 0;
+    double probedLength = 0;
+    parseSeconds(info.length().latin1(), &probedLength);
+    isVideo = video;
+    noteLength(probedLength);
+    // Opened again, a file that was stopped part of the way starts where it was: the list
+    // holds only files that resume (a video, a long sound).
+    if (startAt < 0) startAt = resumePositions().positionOf(path.local8Bit());
+    resumedAt = startAt;
 
     QString options(kPlayerOptions);
     if (QFileInfo(QString(kPhoneFont)).exists()) options += QString(kFontOption).arg(kPhoneFont);
@@ -96,8 +135,9 @@ void ZFileSelectDialog::playFile(QString path) {
     if (frames) {
         QString why;
         if (!openPicture(&why)) {
+            if (isPlaying) stopPlayback();
             tellUser(settings::kCannotPlayKey, path, why);
-            return;
+            return false;
         }
         options += pictureOutputOption();
     }
@@ -109,6 +149,8 @@ void ZFileSelectDialog::playFile(QString path) {
                    &scaledHeight))
         options +=
             QString(kScaleOption).arg(QString::number(scaledWidth), QString::number(scaledHeight));
+    if (startAt >= 1)
+        options += QString(kStartOption).arg(QString::number(static_cast<long>(startAt)));
 
     // The directory comes from the executable's path, so it is quoted like the file: the
     // shell joins '/a b/'mplayer into one word.
@@ -118,61 +160,58 @@ void ZFileSelectDialog::playFile(QString path) {
     command += shellQuote(dir) + options;
     command += QString(" ");
     command += shellQuote(path);
-    // The processor is raised before the player starts, so that its start-up is not slow.
-    // Without a stream there is nothing to show full screen: the processor is put back and
-    // the display left as it is while the list stays.
-    if (hiSpeedMode) setCpuBoost(true);
-    if (!playerStream.open(command.local8Bit().c_str())) {
+    // The processor is raised before the first player starts, so that its start-up is not
+    // slow. Without a stream there is nothing to show full screen: the processor is put back
+    // and the display left as it is while the list stays.
+    if (hiSpeedMode && !isPlaying) setCpuBoost(true);
+    if (!session.start(command.local8Bit().c_str(), startAt >= 1 ? startAt : 0, probedLength)) {
         const int error = errno;
         closePicture();
-        if (hiSpeedMode) setCpuBoost(false);
+        if (isPlaying)
+            stopPlayback();
+        else if (hiSpeedMode)
+            setCpuBoost(false);
         tellUser(settings::kCannotPlayKey, path, systemReason(error));
-        return;
+        return false;
     }
-    // The player's output is never used, but left unread it would fill the socket and
-    // stall a chatty player before it reads its next command. Its error output says what
-    // went wrong when it ends.
+    // The player's output carries its answers and the end of its file; left unread it would
+    // also fill the socket and stall a chatty player. Its error output says what went wrong.
     if (qApp) {
-        qApp->watchDescriptor(fileno(playerStream.get()), [this] { drainPlayerOutput(); });
-        int errors = duplexPipeErrorFd(playerStream.get());
+        qApp->watchDescriptor(session.outputFd(), [this] { drainPlayerOutput(); });
+        int errors = session.errorFd();
         if (errors >= 0) qApp->watchDescriptor(errors, [this] { drainPlayerErrors(); });
         // Something the player started may keep its output open after it has ended: its end
         // is watched too, and ends the rest of its group, so that the end shows.
-        int ended = duplexPipeEndFd(playerStream.get());
+        int ended = session.endFd();
         if (ended >= 0)
             qApp->watchDescriptor(ended, [this, ended] {
-                if (duplexPipeCommandEnded(playerStream.get())) qApp->unwatchDescriptor(ended);
+                if (session.checkEnded()) qApp->unwatchDescriptor(ended);
             });
     }
     // Without frames of its own to show, the player opens a window of its own: nothing to
-    // leave room for here.
-    // Where frames come, the picture shows with the first of them.
+    // leave room for here. Where frames come, the picture shows with the first of them.
     hasPicture = false;
+    playingPath = path;
     playingName = path.mid(path.findRev(QChar('/')) + 1);
     picture = frames ? QString()
-              : info.width() > 0 && info.height() > 0
+              : video
                   ? QString::number(info.width()) + QString("x") + QString::number(info.height())
                   : config->readEntry(settings::kLanguageGroup, settings::kAudioKey, QString());
     if (frames) startPictureProbes(path, probePlayer);
-    playerEnded = false;
-    fileEnd = PlayerEnd();
 
-    LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
-    setMorphMode(kPlaybackMorphMode);
-    listBox->hide();
-    setFullScreenMode(true, false);
-
-    isPlaying = true;
-    isPaused = false;
-    pausedByDeactivation = false;
+    if (!isPlaying) {
+        LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
+        setMorphMode(kPlaybackMorphMode);
+        listBox->hide();
+        setFullScreenMode(true, false);
+        isPlaying = true;
+    }
     showPlaybackStatus();
+    return true;
 }
 
 void ZFileSelectDialog::sendCommand(const char* text) {
-    if (!playerStream) return;
-    // A player that has ended makes this fail; one that stopped reading its input must not
-    // hold the window: a command it does not take in time is dropped (and logged).
-    writeDuplexPipe(playerStream.get(), text, kCommandWriteBoundMs);
+    session.send(text);
 }
 
 void ZFileSelectDialog::keyPressEvent(QKeyEvent* e) {
@@ -183,30 +222,48 @@ void ZFileSelectDialog::keyPressEvent(QKeyEvent* e) {
     }
     const PlaybackKey* binding = findPlaybackKey(e->key());
     if (!binding) return;
+    // Played to its end (not failed: a player that could not play stays as it was).
+    const bool ended = session.state() == PlayerSession::Ended;
     switch (binding->kind) {
-        case PlaybackKeyKind::Command:
-            sendCommand(binding->command);
-            // Any command but pause makes the player run again.
-            if (isPaused) {
-                LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
-                isPaused = false;
-                pausedByDeactivation = false;
+        case PlaybackKeyKind::Seek:
+            // The player has closed its file at the end: seeking back plays it again from
+            // there, seeking on does nothing.
+            if (ended) {
+                if (binding->seconds < 0 && session.length() > 0) {
+                    double at = session.length() + binding->seconds;
+                    startFile(playingPath, at > 0 ? at : 0);
+                }
+                break;
             }
+            [[fallthrough]];
+        case PlaybackKeyKind::Command:
+        case PlaybackKeyKind::Volume:
+            // Any command but pause makes the player run again.
+            if (session.command(binding->command)) LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
+            if (binding->kind == PlaybackKeyKind::Volume) session.askVolume();
+            // Where the seek landed shows at once.
+            if (binding->kind == PlaybackKeyKind::Seek) session.askTime();
             break;
         case PlaybackKeyKind::Pause:
-            sendCommand(binding->command);
-            if (isPaused) {
-                LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
-                isPaused = false;
-            } else {
-                LM_setDisplayTimer(kDisplay, displayTimeout);
-                isPaused = true;
+            if (ended) {
+                startFile(playingPath, 0);
+                break;
             }
-            // From here on the pause, if any, is the user's own.
-            pausedByDeactivation = false;
+            session.pauseKey(binding->command);
+            LM_setDisplayTimer(kDisplay, session.paused() ? displayTimeout : kDisplayTimeoutOff);
+            // The time where it stopped.
+            if (session.paused()) session.askTime();
             break;
         case PlaybackKeyKind::Stop:
             stopPlayback();
+            break;
+        case PlaybackKeyKind::Next:
+        case PlaybackKeyKind::Previous:
+            if (binding->kind == PlaybackKeyKind::Next ? session.next() : session.previous())
+                startFile(session.current(), -1);
+            break;
+        case PlaybackKeyKind::Restart:
+            startFile(playingPath, 0);
             break;
     }
     // The pause the screen shows follows every key.
@@ -217,22 +274,12 @@ bool ZFileSelectDialog::event(QEvent* e) {
     // Activation lifts only the pause that deactivation made: a pause of the user's own
     // holds, and with it the display time-out the pause key gave back.
     if (e->type() == QEvent::WindowActivate) {
-        if (isPlaying && pausedByDeactivation && playerStream) {
-            sendCommand(kPauseCommand);
-            isPaused = false;
-            pausedByDeactivation = false;
-            showPlaybackStatus();
-        }
+        if (isPlaying && session.activate(kPauseCommand)) showPlaybackStatus();
     } else if (e->type() == QEvent::OutOfMemory) {
         tellUser(settings::kNoMemoryKey, QString(), systemReason(ENOMEM));
     } else if (e->type() == QEvent::WindowDeactivate) {
         platform::writeStandardStream(1, "WindowDeactivate\n");
-        if (isPlaying && !isPaused) {
-            sendCommand(kPauseCommand);
-            isPaused = true;
-            pausedByDeactivation = true;
-            showPlaybackStatus();
-        }
+        if (isPlaying && session.deactivate(kPauseCommand)) showPlaybackStatus();
     }
     return ZKbMainWidget::event(e);
 }
@@ -244,139 +291,91 @@ void ZFileSelectDialog::setCpuBoost(bool raise) {
         device::restoreOperatingPoint(savedCpuOp);
 }
 
-void ZFileSelectDialog::stopPlayback() {
-    if (playerStream) {
-        // A stopped player takes nothing until the close continues it: not waited for.
-        const bool stopped = duplexPipeCommandStopped(playerStream.get());
-        sendCommand(kQuitCommand);
-        // The descriptors go with the stream; the loop must not poll them once closed.
-        if (qApp) {
-            qApp->unwatchDescriptor(fileno(playerStream.get()));
-            qApp->unwatchDescriptor(duplexPipeErrorFd(playerStream.get()));
-            qApp->unwatchDescriptor(duplexPipeEndFd(playerStream.get()));
-        }
-        // The player says goodbye on its output as it quits: closing the socket before it
-        // has ended would kill it with SIGPIPE instead of letting it exit cleanly.
-        if (!stopped) drainDuplexPipeUntilEnd(playerStream.get(), kQuitGraceMs);
+void ZFileSelectDialog::leaveFile() {
+    if (!session.running()) return;
+    // Where a video (or a long sound) was left, for the next time it is opened; one played
+    // to its end, or nearly, starts afresh.
+    noteLength(session.length());
+    if (resumable) {
+        double at = session.position();
+        bool done =
+            session.ended() || (session.length() > 0 && at > session.length() - kNearTheEnd);
+        if (done || at >= 1) resumePositions().remember(playingPath.local8Bit(), done ? 0 : at);
     }
-    // Waits for the player's shell, and ends it if it does not end by itself; the window
-    // holds no stream afterwards.
-    playerStream.close(kCloseGraceMs);
+    // The descriptors go with the stream; the loop must not poll them once closed.
+    if (qApp) {
+        qApp->unwatchDescriptor(session.outputFd());
+        qApp->unwatchDescriptor(session.errorFd());
+        qApp->unwatchDescriptor(session.endFd());
+    }
+    clock().stop();
+    session.stop();
     closePicture();
+}
+
+void ZFileSelectDialog::stopPlayback() {
+    leaveFile();
     listBox->show();
     setFullScreenMode(false, false);
     setMorphMode(kBrowsingMorphMode);
     LM_setDisplayTimer(kDisplay, displayTimeout);
     if (hiSpeedMode) setCpuBoost(false);
-    isPaused = false;
-    pausedByDeactivation = false;
     isPlaying = false;
     hasPicture = false;
     setPictureShown(false);
     setStatusLines({});
+    setPlayingTime(QString(), -1, -1);
+    setPlayingNote(QString());
+    // Back in the list, the cursor is on the file last played.
+    const QString name = playingPath.mid(playingPath.findRev(QChar('/')) + 1);
+    for (int row = 0; row < listBox->count(); ++row)
+        if (listBox->pixmap(row).id() == IconId::File && listBox->text(row) == name) {
+            if (row != listBox->currentItem()) listBox->setCurrentItem(row);
+            break;
+        }
 }
 
 void ZFileSelectDialog::drainPlayerOutput() {
-    if (!playerStream) return;
+    if (!session.running()) return;
+    const int heard = session.readOutput();
     // Once the player is gone nothing more will come: the loop stops watching, and the
-    // screen says so. Playback itself still ends at the stop key.
-    std::string said;
-    bool closed = drainDuplexPipe(playerStream.get(), &said);
-    bool fileWasEnded = fileEnd.ended();
-    fileEnd.feed(said.data(), said.size());
-    if (!closed && !fileWasEnded && fileEnd.ended()) {
-        // The player writes why a file failed before it says the file is over.
-        drainDuplexPipeErrors(playerStream.get());
+    // screen says so.
+    if (session.outputEnded() && qApp) qApp->unwatchDescriptor(session.outputFd());
+    if (heard & PlayerSession::VolumeChanged) showVolume();
+    if (heard & PlayerSession::StateChanged) {
+        if (session.state() == PlayerSession::Ended && playThrough()) return;
         showPlaybackStatus();
+    } else if (heard & PlayerSession::ClockChanged) {
+        showTime();
     }
-    if (closed) {
-        if (qApp) qApp->unwatchDescriptor(fileno(playerStream.get()));
-        playerEnded = true;
-        // Its last words are written before its end: taken now, the screen does not show
-        // the end without them first.
-        for (int i = 0; i < kErrorReadsAtEnd && !drainDuplexPipeErrors(playerStream.get()); ++i) {
-        }
-        showPlaybackStatus();
-    }
+}
+
+bool ZFileSelectDialog::playThrough() {
+    using namespace settings;
+    const QString mode =
+        config->readEntry(kPlaybackGroup, kPlayThroughKey, QString(kPlayThroughDefault));
+    const bool goOn =
+        mode == QString("all") || (mode == QString(kPlayThroughDefault) && !isVideo && !framesCame);
+    if (!goOn) return false;
+    // The next file of the folder; after the last, the list, on the file last played.
+    if (session.next())
+        startFile(session.current(), -1);
+    else
+        stopPlayback();
+    return true;
 }
 
 void ZFileSelectDialog::drainPlayerErrors() {
-    if (!playerStream) return;
-    if (drainDuplexPipeErrors(playerStream.get()) && qApp)
-        qApp->unwatchDescriptor(duplexPipeErrorFd(playerStream.get()));
+    if (!session.running()) return;
+    if (session.readErrors() && qApp) qApp->unwatchDescriptor(session.errorFd());
     // Its last words may come after the end of its output.
-    if (playerEnded || fileEnd.state() == PlayerEnd::Failed) showPlaybackStatus();
+    if (session.state() == PlayerSession::Failed) showPlaybackStatus();
 }
 
-void ZFileSelectDialog::showPlaybackStatus() {
-    using namespace settings;
-    QString state;
-    if (fileEnd.state() == PlayerEnd::Finished && !playerEnded) {
-        // Played to its end: what the player said on the way is no news.
-        state = config->readEntry(kLanguageGroup, kEndedKey, QString());
-    } else if (!pictureFailure.isEmpty()) {
-        state = config->readEntry(kLanguageGroup, kEndedWithKey, QString()).arg(pictureFailure);
-    } else if (playerEnded || fileEnd.ended()) {
-        QString said = QString::fromUtf8(duplexPipeLastErrorLine(playerStream.get()).c_str());
-        state = said.isEmpty()
-                    ? config->readEntry(kLanguageGroup, kEndedKey, QString())
-                    : config->readEntry(kLanguageGroup, kEndedWithKey, QString()).arg(said);
-    } else {
-        state = config->readEntry(kLanguageGroup, isPaused ? kPausedKey : kPlayingKey, QString());
-    }
-    setStatusLines({playingName, picture, state});
-    // The left soft key says what it does now: pause, or resume.
-    showPlayingControls(playingButtons());
-    // An ended player draws no picture any more; what it said shows instead.
-    setPictureShown(hasPicture && !playerEnded && pictureFailure.isEmpty());
+void ZFileSelectDialog::noteLength(double seconds) {
+    resumable = isVideo || framesCame || seconds > kLongSound;
 }
 
-void ZFileSelectDialog::readPlaybackHelp() {
-    // The way out first: a small screen keeps the top of the help.
-    std::vector<ZKeyHelpLine> lines;
-    std::vector<std::string> explained;
-    for (int stopFirst = 1; stopFirst >= 0; --stopFirst)
-        for (const PlaybackKey& key : playbackKeys()) {
-            if ((key.kind == PlaybackKeyKind::Stop) != (stopFirst == 1)) continue;
-            if (std::find(explained.begin(), explained.end(), key.helpKey) != explained.end())
-                continue;
-            explained.push_back(key.helpKey);
-            lines.push_back(
-                {key.code, config->readEntry(settings::kLanguageGroup, key.helpKey, QString())});
-        }
-    setKeyHelp(lines);
-    readPlayingControls();
-}
-
-void ZFileSelectDialog::readPlayingControls() {
-    using namespace settings;
-    // Seeking in the order of the time line, then the volume, then the display.
-    const char* const order[] = {kControlSeekBack300Key,
-                                 kControlSeekBack30Key,
-                                 kControlSeekForward30Key,
-                                 kControlSeekForward300Key,
-                                 kControlVolumeDownKey,
-                                 kControlVolumeUpKey,
-                                 kControlOsdKey};
-    std::vector<ZKeyHelpLine> buttons;
-    for (const char* label : order)
-        for (const PlaybackKey& key : playbackKeys())
-            if (key.controlKey && std::string(key.controlKey) == label)
-                buttons.push_back({key.code, config->readEntry(kLanguageGroup, label, QString())});
-    showPlayingControls(buttons);
-}
-
-void ZFileSelectDialog::showPlayingControls(const std::vector<ZKeyHelpLine>& buttons) {
-    using namespace settings;
-    // The soft keys press the pause and stop keys of the table, as their keys do.
-    int pause = 0, stop = 0;
-    for (const PlaybackKey& key : playbackKeys()) {
-        if (key.kind == PlaybackKeyKind::Pause && !pause) pause = key.code;
-        if (key.kind == PlaybackKeyKind::Stop && !stop) stop = key.code;
-    }
-    ZKeyHelpLine left = {
-        pause, config->readEntry(kLanguageGroup, isPaused ? kControlResumeKey : kControlPauseKey,
-                                 QString())};
-    ZKeyHelpLine right = {stop, config->readEntry(kLanguageGroup, kControlStopKey, QString())};
-    setPlayingControls(buttons, left, right);
+ResumePositions ZFileSelectDialog::resumePositions() const {
+    return ResumePositions::userList();
 }

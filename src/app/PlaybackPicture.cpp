@@ -50,6 +50,8 @@ void ZFileSelectDialog::readFrames() {
         if (!hasPicture || !framesCame) {
             // The first frame: the picture shows, with its size as it comes.
             framesCame = true;
+            isVideo = true;
+            noteLength(session.length());
             hasPicture = true;
             picture =
                 QString::number(reader.width()) + QString("x") + QString::number(reader.height());
@@ -119,6 +121,10 @@ void ZFileSelectDialog::startPictureProbes(const QString& path, const QString& p
 
 void ZFileSelectDialog::mediaProbed() {
     MediaInfo info = MediaInfo::fromOutput(mediaProbe.output());
+    // Whether the file resumes and plays through is decided by what it is.
+    if (info.width() > 0 && info.height() > 0) isVideo = true;
+    double length = 0;
+    noteLength(parseSeconds(info.length().latin1(), &length) ? length : session.length());
     // Frames that came first told the size already; a file without them is a sound.
     if (!framesCame)
         picture =

@@ -10,6 +10,7 @@
 #include "QApplication.h"
 #include "QDir.h"
 #include "Settings.h"
+#include "TimerCall.h"
 #include "ZConfig.h"
 #include "ZGlobal.h"
 #include "ZListBox.h"
@@ -77,13 +78,13 @@ ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
       isPlaying(false),
       displayTimeout(settings::kDisplayTimeoutDefault),
       savedCpuOp(0),
-      isPaused(false),
-      pausedByDeactivation(false),
       toldNotStored(false),
       playingName(),
       picture(),
       hasPicture(false),
-      playerEnded(false),
+      isVideo(false),
+      resumable(false),
+      resumedAt(0),
       hiSpeedMode(false),
       config(nullptr) {
     using namespace settings;
@@ -141,4 +142,11 @@ ZFileSelectDialog::~ZFileSelectDialog() {
     // takes them out of the child list, so the base does not delete them again.
     if (listBox) delete listBox;
     if (softKey) delete softKey;
+    // A player still running goes with the session; the loop must not poll its descriptors
+    // for a window that is gone.
+    if (session.running() && qApp) {
+        qApp->unwatchDescriptor(session.outputFd());
+        qApp->unwatchDescriptor(session.errorFd());
+        qApp->unwatchDescriptor(session.endFd());
+    }
 }

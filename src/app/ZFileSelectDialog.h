@@ -9,14 +9,15 @@
 
 #include "ChildOutput.h"
 #include "ClipTags.h"
-#include "DuplexStream.h"
 #include "FramePipe.h"
-#include "PlayerEnd.h"
+#include "PlayerSession.h"
 #include "QString.h"
 #include "ZKbMainWidget.h"
 
 class QEvent;
 class QKeyEvent;
+class ResumePositions;
+class TimerCall;
 class ZConfig;
 class ZListBox;
 class ZOptionsMenu;
@@ -100,21 +101,43 @@ class ZFileSelectDialog : public ZKbMainWidget {
     // lock another program holds, once a run for a file that cannot be written.
     void tellNotStored(int error);
 
+    // Starts the player on path from startAt seconds (-1: where it was last left, for a
+    // file that resumes), switching window and device to playback unless they are; the
+    // player playing goes first. False when nothing plays (the list is back).
+    bool startFile(const QString& path, double startAt);
+    // Ends the player of the file playing and remembers where it was left; the screen stays.
+    void leaveFile();
     // The stop key: ends the player, gives the screen, display and processor back.
     void stopPlayback();
-    // Reads what the player writes, so that it never blocks on a full socket, and looks in
-    // it for the end of the file (PlayerEnd), which the screen then shows.
+    // At the end of a file, as the settings say: the next file, or the list after the last.
+    // False when playback stays on the ended file.
+    bool playThrough();
+    // Reads what the player writes, so that it never blocks on a full socket: its answers
+    // and the end of its file, which the screen then shows.
     void drainPlayerOutput();
     // Copies the player's error output to the log, keeping its last line for the screen.
     void drainPlayerErrors();
     // The playing screen's status: the file, what the probe found, paused or ended.
     void showPlaybackStatus();
+    // The wording of a session's state (a PlayerSession::State) on the playing screen.
+    QString stateText(int state) const;
+    // The time on the playing screen, from the session's clock.
+    void showTime();
+    // A passing note of the volume, from the session's last answer.
+    void showVolume();
     // Gives the window the playing screen's help: each playback key with its label.
     void readPlaybackHelp();
     // Gives the window the playing screen's buttons, each with its label.
     void readPlayingControls();
     // The playing screen's buttons and its soft keys, labelled for the state it is in.
     void showPlayingControls(const std::vector<ZKeyHelpLine>& buttons);
+    // The timer that asks the player for the time while the file plays.
+    TimerCall& clock();
+    // Whether the file playing resumes when opened again, now that it is known to be seconds
+    // long (a video does; a sound longer than 20 minutes does too).
+    void noteLength(double seconds);
+    // The list of where files were left, in the user's state folder.
+    ResumePositions resumePositions() const;
 
     // Where the window shows frames (PlaybackPicture.cpp): makes the pipe the player writes
     // its frames into and watches it; false with why when it cannot be made.
@@ -147,22 +170,20 @@ class ZFileSelectDialog : public ZKbMainWidget {
     bool isPlaying;
     int displayTimeout;
     int savedCpuOp;
-    bool isPaused;
-    // isPaused came from a deactivation, not from the pause key: activation lifts it.
-    bool pausedByDeactivation;
     // The user has been told that the settings file cannot be written.
     bool toldNotStored;
     // The first listing ran out of memory: the window says so when it shows.
     bool noMemoryAtStart = false;
-    // What the playing screen says: the file's name, the probe's picture size or "audio",
-    // and whether the player has ended (its output reached its end).
+    // What the playing screen says: the file's name and the probe's picture size or "audio".
     QString playingName;
     QString picture;
     // The player draws its picture into the window (a picture, and a window to draw into).
     bool hasPicture;
-    bool playerEnded;
-    // What the player's output said of its file: playing, played to its end, or failed.
-    PlayerEnd fileEnd;
+    // The file playing has a picture; it starts where it was left when opened again (a
+    // video, or a long sound), and started at resumedAt seconds.
+    bool isVideo;
+    bool resumable;
+    double resumedAt;
     // The pipe of the player's frames while they come, and why they broke off, if they did.
     std::unique_ptr<FramePipe> framePipe;
     QString pictureFailure;
@@ -175,8 +196,10 @@ class ZFileSelectDialog : public ZKbMainWidget {
     QString playingPath;
     std::vector<QString> playingTags;
     bool hiSpeedMode;
-    // The player's standard input and output while it runs; empty when no player does.
-    DuplexStream playerStream;
+    // The player, its state, clock and queue: what playback is (player/PlayerSession.h).
+    PlayerSession session;
+    std::unique_ptr<TimerCall> clockTimer;
+    std::unique_ptr<TimerCall> noteTimer;
     ZConfig* config;
     // What the browser knows of the listing on show and of the parent kept aside (Browser.cpp).
     struct Browsing;

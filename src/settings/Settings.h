@@ -28,28 +28,16 @@ inline const char kCpuSpeedKey[] = "CPUSPEED";
 inline const char kAboutKey[] = "ABOUT";
 inline const char kEnableKey[] = "ENABLE";
 inline const char kDisableKey[] = "DISABLE";
-// What each playback key does, as the playing screen explains it.
-inline const char kHelpVolumeUpKey[] = "HELP_VOLUME_UP";
-inline const char kHelpVolumeDownKey[] = "HELP_VOLUME_DOWN";
-inline const char kHelpSeekBack30Key[] = "HELP_SEEK_BACK_30";
-inline const char kHelpSeekForward30Key[] = "HELP_SEEK_FORWARD_30";
-inline const char kHelpSeekBack300Key[] = "HELP_SEEK_BACK_300";
-inline const char kHelpSeekForward300Key[] = "HELP_SEEK_FORWARD_300";
-inline const char kHelpPauseKey[] = "HELP_PAUSE";
-inline const char kHelpOsdKey[] = "HELP_OSD";
-inline const char kHelpStopKey[] = "HELP_STOP";
-// The labels of the playing screen's buttons and of its soft keys (pause while playing,
-// resume while paused, stop), for a touch.
-inline const char kControlSeekBack300Key[] = "CONTROL_SEEK_BACK_300";
-inline const char kControlSeekBack30Key[] = "CONTROL_SEEK_BACK_30";
-inline const char kControlSeekForward30Key[] = "CONTROL_SEEK_FORWARD_30";
-inline const char kControlSeekForward300Key[] = "CONTROL_SEEK_FORWARD_300";
-inline const char kControlVolumeDownKey[] = "CONTROL_VOLUME_DOWN";
-inline const char kControlVolumeUpKey[] = "CONTROL_VOLUME_UP";
-inline const char kControlOsdKey[] = "CONTROL_OSD";
-inline const char kControlPauseKey[] = "CONTROL_PAUSE";
+// The help texts and control labels of the playback keys are named in their table
+// (app/PlaybackKeys.cpp). The left soft key's labels for the states where it does more than
+// pause: resume while paused, replay once the file has ended; the right soft key's once the
+// file has ended, when it leads back to the list.
 inline const char kControlResumeKey[] = "CONTROL_RESUME";
-inline const char kControlStopKey[] = "CONTROL_STOP";
+inline const char kControlReplayKey[] = "CONTROL_REPLAY";
+inline const char kControlListKey[] = "CONTROL_LIST";
+// The passing note of the volume: %1 the volume in per cent; and of the sound turned off.
+inline const char kVolumeKey[] = "VOLUME";
+inline const char kMutedKey[] = "MUTED";
 // Messages: the title of the message dialog, and its texts with their "%1" and "%2".
 inline const char kErrorTitleKey[] = "ERROR";
 inline const char kCannotOpenKey[] = "CANNOTOPEN";
@@ -71,6 +59,14 @@ inline const char kEndedWithKey[] = "ENDEDWITH";
 // How large the window draws (2: everything twice as tall); without it, the desktop's scale.
 inline const char kDisplayGroup[] = "DISPLAY";
 inline const char kScaleKey[] = "SCALE";
+
+// What happens at the end of a file: "sound" (the default) starts the next file of the
+// folder after a sound file and stays on a video's end; "all" goes on after every file;
+// "off" stays on every file's end until the stop key. After the folder's last file the list
+// shows again.
+inline const char kPlaybackGroup[] = "PLAYBACK";
+inline const char kPlayThroughKey[] = "PLAYTHROUGH";
+inline const char kPlayThroughDefault[] = "sound";
 
 inline const char kSystemGroup[] = "SYS_SYSTEM_SET";
 inline const char kDisplayTimeoutKey[] = "DisplayTimeout";

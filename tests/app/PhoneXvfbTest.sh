@@ -39,6 +39,8 @@ log="${0%/*}/../log"
 [ "$1" = -identify ] && { echo ID_VIDEO_WIDTH=320; echo ID_VIDEO_HEIGHT=240; exit 0; }
 echo $$ >"$log/pid"
 while IFS= read -r line; do
+    # The questions the clock asks are not commands.
+    case $line in pausing_keep_force\ get_*) continue ;; esac
     echo "$line" >>"$log/commands"
     [ "$line" = quit ] && break
 done
@@ -193,15 +195,17 @@ for screen in 720x1440 1440x2880; do
     xvfb_until controls_hidden || fail "the controls show before any tap"
     xvfb_tap "$win" $(($(width) / 2)) $((h / 4))
     xvfb_until controls_shown || fail "a tap did not show the controls"
-    # Each button sends its key's command: two rows of buttons, then the soft keys.
+    # Each button sends its key's command: three rows of buttons (the seeks; from the start,
+    # the volume and the display; the previous and the next file), then the soft keys. The
+    # buttons that start another player are left to the tests of the window.
     shot
     set -- $(xvfb_bands "$work/shot.ppm" 4 "$button" | awk '{ print int(($1 + $2) / 2) }')
-    [ $# -eq 2 ] || fail "not two rows of buttons: $*"
+    [ $# -eq 3 ] || fail "not three rows of buttons: $*"
     row1=${1:-0} row2=${2:-0}
     w=$(width)
     for gesture in "$((w / 8)) $row1 seek -300" "$((w * 3 / 8)) $row1 seek -30" \
         "$((w * 5 / 8)) $row1 seek +30" "$((w * 7 / 8)) $row1 seek +300" \
-        "$((w / 6)) $row2 volume 0" "$((w / 2)) $row2 volume 1" "$((w * 5 / 6)) $row2 osd" \
+        "$((w * 3 / 8)) $row2 volume 0" "$((w * 5 / 8)) $row2 volume 1" "$((w * 7 / 8)) $row2 osd" \
         "$((w / 8)) $((h - 10)) pause" "$((w / 8)) $((h - 10)) pause"; do
         set -- $gesture
         cx=$1 cy=$2

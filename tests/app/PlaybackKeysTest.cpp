@@ -52,7 +52,7 @@ TEST(PlaybackKeysTest, EveryKeyHasOneRowATerminalKeyAndShippedWording) {
         EXPECT_TRUE(given) << "no key gives it";
         EXPECT_FALSE(use.text.empty()) << "no help text in the shipped settings";
     }
-    EXPECT_EQ(codes.size(), 10u);
+    EXPECT_EQ(codes.size(), 14u);
     // Only a window gets Back; every other playback key has a terminal key too.
     for (const PlaybackKey& key : playbackKeys())
         EXPECT_EQ(platform::keyNames(key.code).empty(), key.code == Qt::Key_Back) << key.code;
@@ -66,17 +66,21 @@ TEST(PlaybackKeysTest, ThePlayingHelpHasTheTablesKeysWithTheSettingsWording) {
         {Qt::Key_F2, "stop"},
         {Qt::Key_Prior, "volume up"},
         {Qt::Key_Next, "volume down"},
+        {Qt::Key_VolumeMute, "sound off or on"},
         {Qt::Key_Left, "seek back 30 s"},
         {Qt::Key_Right, "seek forward 30 s"},
         {Qt::Key_F28, "seek back 300 s"},
         {Qt::Key_F29, "seek forward 300 s"},
         {Qt::Key_F26, "pause or resume"},
+        {Qt::Key_MediaPrev, "previous file"},
+        {Qt::Key_MediaNext, "next file"},
+        {Qt::Key_Home, "from the beginning"},
         {Qt::Key_F1, "on-screen display"},
     };
     Help none = shipped;
     for (auto& line : none) line.second.clear();
     Help own = none;
-    own[7].second = "Pause, play";
+    own[8].second = "Pause, play";
     own[0].second = "Halt \xE2\x96\xA0";
     struct Case {
         const char* what;
@@ -110,9 +114,10 @@ TEST(PlaybackKeysTest, ThePlayingControlsPressTableKeysWithTheSettingsLabels) {
     for (const ZKeyHelpLine& b : window.playingButtons())
         buttons.emplace_back(b.key, b.text.utf8());
     const Help shipped = {
-        {Qt::Key_F28, "-5 min"}, {Qt::Key_Left, "-30 s"}, {Qt::Key_Right, "+30 s"},
-        {Qt::Key_F29, "+5 min"}, {Qt::Key_Next, "Vol -"}, {Qt::Key_Prior, "Vol +"},
-        {Qt::Key_F1, "OSD"},
+        {Qt::Key_F28, "-5 min"},     {Qt::Key_Left, "-30 s"},      {Qt::Key_Right, "+30 s"},
+        {Qt::Key_F29, "+5 min"},     {Qt::Key_Home, "From start"}, {Qt::Key_Next, "Vol -"},
+        {Qt::Key_Prior, "Vol +"},    {Qt::Key_F1, "OSD"},          {Qt::Key_MediaPrev, "Prev"},
+        {Qt::Key_MediaNext, "Next"},
     };
     EXPECT_EQ(buttons, shipped);
     for (const auto& b : buttons) EXPECT_NE(findPlaybackKey(b.first), nullptr) << b.first;

@@ -23,6 +23,7 @@
 #include "CpuBoost.h"
 #include "LM.h"
 #include "QEvent.h"
+#include "ZListBox.h"
 #include "ZPopup.h"
 #include "support/FakePlayer.h"
 #include "support/Files.h"
@@ -539,7 +540,9 @@ TEST_F(PlaybackTest, FramesThatBreakOffEndThePictureWithAReason) {
 TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
     const char kWording[] =
         "[LANGUAGE]\nAUDIO = audio\nPLAYING = playing\nPAUSED = paused\nENDED = ended\n"
-        "ENDEDWITH = ended: %1\n";
+        "ENDEDWITH = ended: %1\n"
+        // The end of a file keeps its screen until the stop key.
+        "[PLAYBACK]\nPLAYTHROUGH = off\n";
     // A player that cannot play the file: it complains and ends.
     const char kFailing[] =
         "#!/bin/sh\n"
@@ -584,8 +587,9 @@ TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
              "\"audio\" \"ended: Exiting... (End of file)\"\n"},
         {"a file played to its end: what the player said is no news", nullptr,
          kPlaysToTheEnd.c_str(), "key F26\n",
-         // the pause key after the end changes nothing on show
-         head + "\"audio\" \"playing\"\n" + head + "\"audio\" \"ended\"\n"},
+         // the pause key after the end plays it again
+         head + "\"audio\" \"playing\"\n" + head + "\"audio\" \"ended\"\n" + head +
+             "\"audio\" \"playing\"\n"},
         {"a file the player cannot open, the player staying", nullptr, kCannotOpen.c_str(), "",
          head + "\"audio\" \"playing\"\n" + head +
              "\"audio\" \"ended: Failed to open clip.avi.\"\n"},
@@ -623,6 +627,243 @@ TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
                       std::string::npos)
                 << err.text();
         }
+    }
+}
+
+// --- The clock ------------------------------------------------------------------------
+
+// The time shows as the player answers, asked about once a second in the form that keeps a
+// pause; while paused nothing is asked.
+TEST_F(PlaybackTest, TheTimeShowsAsThePlayerAnswersAndIsNotAskedWhilePaused) {
+    ScopedEnv length("FAKE_PLAYER_LENGTH", "3725.4");
+    ScopedEnv position("FAKE_PLAYER_POSITION", "61.9");
+    startApp();
+    play(mediaFile("talk.ogg"));
+    ZFileSelectDialog& window = app->window();
+    // The probe's length until the player says.
+    EXPECT_EQ(window.playingTimeText().utf8(), "0:00 / 1:02:05");
+    ASSERT_TRUE(app->serveUntil([&] { return window.playingPosition() > 0; }, 5000));
+    EXPECT_EQ(window.playingTimeText().utf8(), "1:01 / 1:02:05");
+    EXPECT_DOUBLE_EQ(window.playingPosition(), 61.9);
+    for (const std::string& q : log.queries())
+        EXPECT_EQ(q.rfind("pausing_keep_force get_time_", 0), 0u) << q;
+
+    app->key(Qt::Key_F26);
+    // The one question where it stopped, then none.
+    ASSERT_TRUE(app->serveUntil(
+        [&] { return log.queries().back().find("time_pos") != std::string::npos; }, 2000));
+    const size_t asked = log.queries().size();
+    app->serveFor(2500);
+    EXPECT_EQ(log.queries().size(), asked) << "asked while paused";
+    app->key(Qt::Key_F26);
+    ASSERT_TRUE(app->serveUntil([&] { return log.queries().size() > asked; }, 3000));
+    app->key(Qt::Key_F2);
+    EXPECT_TRUE(window.playingTimeText().isEmpty());
+    EXPECT_EQ(log.stdinLines(), (Lines{"pause", "pause", "quit"}));
+}
+
+// Mute and the volume keys say the volume for a moment.
+TEST_F(PlaybackTest, TheVolumeShowsForAMomentWhenChanged) {
+    startApp("", "[LANGUAGE]\nVOLUME = volume %1%\nMUTED = sound off\n");
+    play(mediaFile("song.ogg"));
+    ZFileSelectDialog& window = app->window();
+    app->key(Qt::Key_Prior);
+    ASSERT_TRUE(app->serveUntil([&] { return !window.playingNote().isEmpty(); }, 2000));
+    EXPECT_EQ(window.playingNote().utf8(), "volume 50%");
+    app->key(Qt::Key_VolumeMute);
+    ASSERT_TRUE(app->serveUntil([&] { return window.playingNote().utf8() == "sound off"; }, 2000));
+    ASSERT_TRUE(app->serveUntil([&] { return window.playingNote().isEmpty(); }, 5000));
+    app->key(Qt::Key_F2);
+    EXPECT_EQ(log.stdinLines(), (Lines{"volume 1", "mute", "quit"}));
+}
+
+// --- Moving through the folder --------------------------------------------------------
+
+class FolderPlaybackTest : public PlaybackTest {
+  protected:
+    // A folder of files, listed, and the first (or the named one) chosen in the list.
+    void startInFolder(const std::vector<std::string>& names, const std::string& settings = "") {
+        startApp("", settings);
+        for (const std::string& name : names) mediaFile(name);
+        app->window().listDirectory(QString::fromLocal8Bit(mediaDir.c_str()));
+    }
+    void choose(const std::string& name) {
+        ZListBox& list = app->list();
+        for (int row = 0; row < list.count(); ++row)
+            if (list.text(row).utf8() == name) {
+                int started = countOf(log.runs(), "play");
+                list.chooseRow(row);
+                ASSERT_TRUE(
+                    app->serveUntil([&] { return countOf(log.runs(), "play") > started; }, 10000));
+                return;
+            }
+        FAIL() << name << " is not listed";
+    }
+    // Waits until the player has been started n times in all.
+    bool plays(int n) {
+        return app->serveUntil([&] { return countOf(log.runs(), "play") >= n; }, 10000) &&
+               countOf(log.runs(), "play") == n;
+    }
+    bool replayShown() {
+        return app->serveUntil(
+            [&] { return app->window().playingLeftKey().text.utf8() == "Replay"; }, 10000);
+    }
+    std::string playing() const {
+        return app->window().statusLines().empty() ? "" : app->window().statusLines()[0].utf8();
+    }
+    std::string current() const { return app->list().text(app->list().currentItem()).utf8(); }
+    // The files the player was started on, in order.
+    Lines played() const {
+        Lines files;
+        for (const std::string& line : splitAt(log.read("player.log"), '\n'))
+            if (line.rfind("play ", 0) == 0) files.push_back(line.substr(line.rfind('/') + 1));
+        return files;
+    }
+};
+
+TEST_F(FolderPlaybackTest, NextAndPreviousStepThroughTheFolderFilesInItsOrder) {
+    startInFolder({"b.ogg", "a.ogg", "c.ogg"});
+    mkdir((mediaDir + "/sub").c_str(), 0755);
+    app->window().listDirectory(QString::fromLocal8Bit(mediaDir.c_str()));
+    choose("a.ogg");
+    const std::vector<std::pair<int, std::string>> steps = {
+        {Qt::Key_MediaNext, "b.ogg"}, {Qt::Key_MediaNext, "c.ogg"},
+        {Qt::Key_MediaNext, "c.ogg"},  // the last: nothing further
+        {Qt::Key_MediaPrev, "b.ogg"}, {Qt::Key_MediaPrev, "a.ogg"},
+        {Qt::Key_MediaPrev, "a.ogg"},  // the first: the folder "sub" is no file
+    };
+    for (const auto& step : steps) {
+        app->key(step.first);
+        EXPECT_EQ(playing(), step.second);
+        EXPECT_TRUE(app->window().isFullScreenMode());
+    }
+    app->key(Qt::Key_F2);
+    EXPECT_EQ(played(), (Lines{"a.ogg", "b.ogg", "c.ogg", "b.ogg", "a.ogg"}));
+    // Every player but the last was told to quit before the next began; the last by the stop.
+    EXPECT_EQ(countOf(log.runs(), "quit"), 5);
+    EXPECT_FALSE(log.playerExists());
+    EXPECT_EQ(current(), "a.ogg");
+}
+
+// At the end of a file the settings say what comes: by default a folder of sound files plays
+// through and a video's end stays on show; at the folder's end the list comes back with the
+// cursor on the file last played.
+TEST_F(FolderPlaybackTest, TheEndOfAFilePlaysThroughAsTheSettingsSay) {
+    struct Case {
+        const char* setting;  // PLAYTHROUGH, null for none
+        const char* size;     // what the probe finds; null: a sound file
+        Lines played;         // after choosing the first file
+        bool listBack;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, {"1.ogg", "2.ogg", "3.ogg"}, true},
+        {nullptr, "320x240", {"1.ogg"}, false},
+        {"sound", nullptr, {"1.ogg", "2.ogg", "3.ogg"}, true},
+        {"all", "320x240", {"1.ogg", "2.ogg", "3.ogg"}, true},
+        {"off", nullptr, {"1.ogg"}, false},
+    };
+    ScopedEnv mode("FAKE_PLAYER_MODE", "plays-to-end");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "default");
+        SCOPED_TRACE(c.size ? c.size : "sound");
+        std::remove((log.path() + "/player.log").c_str());
+        std::unique_ptr<ScopedEnv> size;
+        if (c.size) size = std::make_unique<ScopedEnv>("FAKE_PLAYER_SIZE", c.size);
+        app.reset();
+        startInFolder(
+            {"1.ogg", "2.ogg", "3.ogg"},
+            std::string("[LANGUAGE]\nCONTROL_REPLAY = Replay\n") +
+                (c.setting ? std::string("[PLAYBACK]\nPLAYTHROUGH = ") + c.setting + "\n" : ""));
+        choose("1.ogg");
+        if (c.listBack) {
+            ASSERT_TRUE(app->serveUntil([&] { return app->list().isVisible(); }, 10000));
+            EXPECT_EQ(current(), "3.ogg");
+        } else {
+            ASSERT_TRUE(replayShown());
+            app->serveFor(200);
+            EXPECT_TRUE(app->window().isFullScreenMode());
+            app->key(Qt::Key_F2);
+        }
+        EXPECT_EQ(played(), c.played);
+        EXPECT_FALSE(log.playerExists());
+    }
+}
+
+// The end is no dead end: Replay in place of Pause, the way back to the list, and seeking back
+// plays the file again from there.
+TEST_F(FolderPlaybackTest, AfterTheEndReplayAndSeekingBackPlayAgain) {
+    ScopedEnv mode("FAKE_PLAYER_MODE", "plays-to-end");
+    ScopedEnv length("FAKE_PLAYER_LENGTH", "100");
+    startInFolder({"clip.avi"},
+                  "[PLAYBACK]\nPLAYTHROUGH = off\n[LANGUAGE]\nCONTROL_PAUSE = Pause\n"
+                  "CONTROL_REPLAY = Replay\nCONTROL_STOP = Stop\nCONTROL_LIST = List\n");
+    choose("clip.avi");
+    ZFileSelectDialog& window = app->window();
+    ASSERT_TRUE(replayShown());
+    EXPECT_EQ(window.playingRightKey().text.utf8(), "List");
+    // Seeking on past the end does nothing; seeking back starts it again 30 s before its end.
+    app->key(Qt::Key_Right);
+    app->serveFor(100);
+    EXPECT_EQ(countOf(log.runs(), "play"), 1);
+    app->key(Qt::Key_Left);
+    ASSERT_TRUE(plays(2));
+    Lines argv = log.playArgv();
+    ASSERT_GE(argv.size(), 3u);
+    EXPECT_EQ(Lines(argv.end() - 3, argv.end() - 1), (Lines{"-ss", "70"}));
+    ASSERT_TRUE(replayShown());
+    // Replay: from the beginning.
+    app->key(window.playingLeftKey().key);
+    ASSERT_TRUE(plays(3));
+    EXPECT_EQ(countOf(log.playArgv(), "-ss"), 0);
+    app->key(window.playingRightKey().key);
+    EXPECT_TRUE(app->list().isVisible());
+    EXPECT_EQ(log.stdinLines(), (Lines{"quit", "quit", "quit"}));
+}
+
+// --- Resume ---------------------------------------------------------------------------
+
+// A video, or a sound longer than 20 minutes, opened again starts where it was stopped; the
+// control "from the start" starts it afresh. The list is in the user's state folder.
+TEST_F(FolderPlaybackTest, AVideoOrALongSoundResumesWhereItWasStopped) {
+    struct Case {
+        const char* name;
+        const char* size;
+        const char* length;
+        bool resumes;
+    };
+    const Case cases[] = {
+        {"clip.avi", "320x240", "60", true},
+        {"talk.ogg", nullptr, "1500", true},
+        {"song.ogg", nullptr, "240", false},
+    };
+    ScopedEnv position("FAKE_PLAYER_POSITION", "42.5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ScopedEnv> size;
+        if (c.size) size = std::make_unique<ScopedEnv>("FAKE_PLAYER_SIZE", c.size);
+        ScopedEnv length("FAKE_PLAYER_LENGTH", c.length);
+        app.reset();
+        std::remove((log.path() + "/runs").c_str());
+        startInFolder({c.name});
+        choose(c.name);
+        ASSERT_TRUE(app->serveUntil([&] { return app->window().playingPosition() == 42.5; }, 5000));
+        app->key(Qt::Key_F2);
+        choose(c.name);
+        Lines argv = log.playArgv();
+        bool ss = std::find(argv.begin(), argv.end(), "-ss") != argv.end();
+        EXPECT_EQ(ss, c.resumes);
+        if (c.resumes) {
+            EXPECT_EQ(*(std::find(argv.begin(), argv.end(), "-ss") + 1), "42");
+            // From the start: no -ss.
+            app->key(Qt::Key_Home);
+            ASSERT_TRUE(plays(3));
+            EXPECT_EQ(countOf(log.playArgv(), "-ss"), 0);
+        }
+        app->key(Qt::Key_F2);
+        const std::string list =
+            readFile(std::string(std::getenv("XDG_STATE_HOME")) + "/ombrivane/positions");
+        EXPECT_EQ(list.find("42 " + mediaDir + "/" + c.name + "\n") != std::string::npos, c.resumes)
+            << list;
     }
 }
 

@@ -82,7 +82,9 @@ tmux_send q
 player_got "quit"
 tmux_wait_for "song\.mp3" || fail "the list did not come back after the stop"
 want=$(printf '%s\n' "probe $music/song.mp3" "play $music/song.mp3" "seek +30" pause pause pause quit)
-[ "$(cat "$work/run/player")" = "$want" ] || fail "the player got: $(cat "$work/run/player")"
+# The questions the clock asks as the file plays are not commands.
+got=$(grep -v '^pausing_keep_force get_' "$work/run/player")
+[ "$got" = "$want" ] || fail "the player got: $(cat "$work/run/player")"
 grep -q WindowDeactivate "$work/state/ombrivane/ombrivane.log" ||
     fail "no trace line in the log"
 

@@ -60,7 +60,8 @@ class RealPlaybackTest : public ProcessHygieneTest {
     }
 
     void startApp() {
-        appDir.writeSettings("[FILESELECT]\nLASTDIR = " + appDir.scratch() + "\n");
+        appDir.writeSettings("[FILESELECT]\nLASTDIR = " + appDir.scratch() +
+                             "\n[PLAYBACK]\nPLAYTHROUGH = off\n");
         app = std::make_unique<HeadlessApp>(appDir.program());
     }
 
@@ -105,11 +106,13 @@ TEST_F(RealPlaybackTest, KeysReachThePlayerDeactivationPausesItAndStopEndsIt) {
     app->feed({InputEvent::Activate});
     EXPECT_TRUE(app->serveUntil([&] { return filePosition(player, clip) != paused; }, 5000));
 
+    // The clip may have played to its end by now: a seek back then plays it again in a
+    // player of its own, so a player runs, not necessarily the first.
     for (int code : {Qt::Key_F26, Qt::Key_F26, Qt::Key_Left, Qt::Key_Right, Qt::Key_F1,
                      Qt::Key_Prior, Qt::Key_Next, Qt::Key_F28, Qt::Key_F29}) {
         app->key(code);
         app->serveFor(50);
-        EXPECT_TRUE(playerAlive()) << "after key 0x" << std::hex << code;
+        EXPECT_EQ(descendantsNamed("mplayer").size(), 1u) << "after key 0x" << std::hex << code;
     }
     app->key(Qt::Key_F2);
     EXPECT_TRUE(descendantsNamed("mplayer").empty());
@@ -162,7 +165,7 @@ class RealMediaTest : public RealPlaybackTest,
         appDir.linkPlayer(kPlayer);
         appDir.writeSettings(
             "[LANGUAGE]\nAUDIO = audio\nPLAYING = playing\nPAUSED = paused\n"
-            "ENDED = ended\nENDEDWITH = ended: %1\n");
+            "ENDED = ended\nENDEDWITH = ended: %1\n[PLAYBACK]\nPLAYTHROUGH = off\n");
         app = std::make_unique<HeadlessApp>(appDir.program());
     }
 };
@@ -201,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, RealMediaTest, ::testing::ValuesIn(testsupport
 // What the player cannot play ends at once with its reason, and still waits for the stop key.
 TEST_F(RealPlaybackTest, WhatThePlayerCannotPlayEndsWithItsReason) {
     appDir.linkPlayer(kPlayer);
-    appDir.writeSettings("[LANGUAGE]\nENDED = ended\nENDEDWITH = ended: %1\n");
+    appDir.writeSettings(
+        "[LANGUAGE]\nENDED = ended\nENDEDWITH = ended: %1\n[PLAYBACK]\nPLAYTHROUGH = off\n");
     app = std::make_unique<HeadlessApp>(appDir.program());
     struct Case {
         const char* what;
@@ -225,3 +229,69 @@ TEST_F(RealPlaybackTest, WhatThePlayerCannotPlayEndsWithItsReason) {
 }
 
 }  // namespace
+
+// --- Through a folder, and back where it was left -------------------------------------
+
+class RealFolderTest : public RealPlaybackTest {
+  protected:
+    void SetUp() override {
+        if (!testsupport::haveRealMedia()) GTEST_SKIP() << "no real media (ffmpeg is missing)";
+        RealPlaybackTest::SetUp();
+        if (IsSkipped()) return;
+        appDir.linkPlayer(kPlayer);
+        folder = appDir.scratch() + "/album";
+        mkdir(folder.c_str(), 0755);
+    }
+    void startIn(const std::string& settings = "") {
+        appDir.writeSettings("[FILESELECT]\nLASTDIR = " + folder + "\n" + settings);
+        app = std::make_unique<HeadlessApp>(appDir.program());
+    }
+    void choose(const std::string& name) {
+        for (int row = 0; row < app->list().count(); ++row)
+            if (app->list().text(row).utf8() == name) return app->choose(row);
+        ADD_FAILURE() << name << " is not listed";
+    }
+    std::string folder;
+};
+
+// Three short sound files play one after the other, and the list comes back on the last.
+TEST_F(RealFolderTest, AFolderOfSoundFilesPlaysThrough) {
+    const std::string tone = readFile(testsupport::realMediaPath("tone.wav"));
+    for (const char* name : {"1 one.wav", "2 two.wav", "3 three.wav"})
+        testsupport::writeFile(folder + "/" + name, tone);
+    startIn();
+    choose("1 one.wav");
+    std::vector<std::string> seen;
+    ASSERT_TRUE(app->serveUntil(
+        [&] {
+            const auto& status = app->window().statusLines();
+            if (!status.empty() && (seen.empty() || seen.back() != status[0].utf8()))
+                seen.push_back(status[0].utf8());
+            return app->list().isVisible();
+        },
+        30000));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 one.wav", "2 two.wav", "3 three.wav"}));
+    EXPECT_EQ(app->list().text(app->list().currentItem()).utf8(), "3 three.wav");
+    EXPECT_TRUE(descendantsNamed("mplayer").empty());
+}
+
+// A 60 s clip stopped half-way starts there when opened again, as the player's clock says.
+TEST_F(RealFolderTest, AClipStoppedPartWayResumesThere) {
+    symlink(testsupport::realMediaPath("60s.mp4").c_str(), (folder + "/60s.mp4").c_str());
+    startIn();
+    choose("60s.mp4");
+    ZFileSelectDialog& window = app->window();
+    ASSERT_TRUE(app->serveUntil([&] { return window.playingPosition() > 0.5; }, 20000));
+    app->key(Qt::Key_Right);
+    ASSERT_TRUE(app->serveUntil([&] { return window.playingPosition() >= 30; }, 20000))
+        << window.playingPosition();
+    EXPECT_EQ(window.playingTimeText().utf8().substr(4), " / 1:00");
+    app->key(Qt::Key_F2);
+    choose("60s.mp4");
+    const double from = window.playingPosition();
+    EXPECT_GE(from, 30) << "started from where it was left";
+    // The player's own answer, once it comes, is there too, not at the beginning.
+    ASSERT_TRUE(app->serveUntil([&] { return window.playingPosition() != from; }, 20000));
+    EXPECT_GE(window.playingPosition(), from - 2);
+    app->key(Qt::Key_F2);
+}

@@ -30,13 +30,17 @@ enum class AtEndOfInput {
 // "played" (its last argument), "play-pid" and "stdin" (every line read) and ends on
 // "quit". Both add a word a line to "runs" (probe, play, exited, closed, chatted, crashed,
 // quit, eof) and a line to the transcript "player.log" ("probe FILE", "play FILE",
-// "command LINE"). FAKE_PLAYER_MODE makes the playback run fail: "exit-at-once",
-// "close-input" (closes its input, then waits), "chatty" (first writes FAKE_PLAYER_CHATTER
-// bytes, 100 MB by default, to its output), "segv" (crashes on the first command),
-// "ignore-quit" (never ends by itself and, once its input has ended, ignores SIGTERM),
+// "command LINE", the queries left out). FAKE_PLAYER_MODE makes the playback run fail:
+// "exit-at-once", "close-input" (closes its input, then waits), "chatty" (first writes
+// FAKE_PLAYER_CHATTER bytes, 100 MB by default, to its output), "segv" (crashes on the first
+// command), "ignore-quit" (never ends by itself and, once its input has ended, ignores SIGTERM),
 // "deaf" (never reads its input, and waits), "stopped" (stops itself with SIGSTOP before it
 // reads its input, as a debugger or Ctrl-Z in its own terminal would).
-// FAKE_PLAYER_ECHO names a FIFO that gets every line read, too.
+// FAKE_PLAYER_ECHO names a FIFO that gets every line read, too. FAKE_PLAYER_LENGTH (seconds)
+// is the length the probe finds and the playback run answers; the run answers the time
+// queries (FAKE_PLAYER_POSITION, 0 by default) and the volume ones (50, muted after "mute")
+// as the real player does. FAKE_PLAYER_MODE "plays-to-end" says at once, as the real one
+// does, that the file has played to its end, and then reads its commands.
 inline std::string fakePlayerScript(AtEndOfInput atEnd) {
     std::string script = R"(#!/bin/sh
 log=${OMBRIVANE_FAKE_PLAYER_LOG:-${0%/*}}
@@ -54,6 +58,7 @@ if [ "$probe" != no ]; then
         kill -"$FAKE_PLAYER_PROBE_SIGNAL" $PPID
         exec sleep 600
     fi
+    [ -n "${FAKE_PLAYER_LENGTH-}" ] && echo "ID_LENGTH=$FAKE_PLAYER_LENGTH"
     case ${FAKE_PLAYER_SIZE-} in
         *x*) echo "ID_VIDEO_WIDTH=${FAKE_PLAYER_SIZE%%x*}"
              echo "ID_VIDEO_HEIGHT=${FAKE_PLAYER_SIZE#*x}" ;;
@@ -73,12 +78,22 @@ case $mode in
     deaf) echo deaf >>"$log/runs"; exec sleep 600 ;;
     stopped) echo stopped >>"$log/runs"; kill -STOP $$ ;;
     chatty) head -c "${FAKE_PLAYER_CHATTER:-104857600}" /dev/zero; echo chatted >>"$log/runs" ;;
+    plays-to-end) printf 'Playing %s.\nStarting playback...\nEOF code: 1  \n\n' "$last" ;;
 esac
+muted=no
 [ -n "${FAKE_PLAYER_ECHO-}" ] && exec 3>"$FAKE_PLAYER_ECHO"
 while IFS= read -r line; do
     printf '%s\n' "$line" >>"$log/stdin"
-    printf 'command %s\n' "$line" >>"$log/player.log"
+    # The transcript holds the commands; the clock's questions come as time passes.
+    case $line in pausing_keep_force\ get_*) ;; *) printf 'command %s\n' "$line" >>"$log/player.log" ;; esac
     [ -n "${FAKE_PLAYER_ECHO-}" ] && printf '%s\n' "$line" >&3
+    case $line in
+        *get_time_pos) echo "ANS_TIME_POSITION=${FAKE_PLAYER_POSITION:-0}" ;;
+        *get_time_length) [ -n "${FAKE_PLAYER_LENGTH-}" ] && echo "ANS_LENGTH=$FAKE_PLAYER_LENGTH" ;;
+        *get_property\ volume) echo ANS_volume=50.000000 ;;
+        *get_property\ mute) echo "ANS_mute=$muted" ;;
+        mute) [ $muted = no ] && muted=yes || muted=no ;;
+    esac
     if [ "$mode" = segv ]; then
         echo crashed >>"$log/runs"
         ulimit -c 0
@@ -108,7 +123,10 @@ class FakePlayerLog {
     const std::string& path() const { return dir_.path(); }
     std::vector<std::string> probeArgv() const { return splitAt(read("probe-argv"), '\0'); }
     std::vector<std::string> playArgv() const { return splitAt(read("play-argv"), '\0'); }
-    std::vector<std::string> stdinLines() const { return splitAt(read("stdin"), '\n'); }
+    // The commands it was sent, without the questions the window asks about the time and the
+    // volume (queries()): those come as the clock runs.
+    std::vector<std::string> stdinLines() const { return lines(false); }
+    std::vector<std::string> queries() const { return lines(true); }
     std::vector<std::string> runs() const { return splitAt(read("runs"), '\n'); }
     // Whether the last player run still exists (running or not yet reaped).
     bool playerExists() const {
@@ -119,6 +137,14 @@ class FakePlayerLog {
     std::string read(const std::string& name) const { return readFile(dir_.path(name)); }
 
   private:
+    std::vector<std::string> lines(bool queries) const {
+        std::vector<std::string> kept;
+        for (std::string& line : splitAt(read("stdin"), '\n'))
+            if ((line.rfind("pausing_keep_force get_", 0) == 0) == queries)
+                kept.push_back(std::move(line));
+        return kept;
+    }
+
     TempDir dir_;
     ScopedEnv env_;
 };

@@ -46,6 +46,9 @@ enum class PhysicalKey {
     MediaStop,
     VolumeUp,
     VolumeDown,
+    Mute,
+    MediaNext,
+    MediaPrev,
     Back,
 };
 

@@ -28,6 +28,10 @@ enum Key {
     Key_F28 = 0x104B,
     Key_F29 = 0x104C,
     Key_Back = 0x1061,  // a phone's Back key
+    // A media keyboard's and a headset's keys.
+    Key_VolumeMute = 0x1062,
+    Key_MediaPrev = 0x1063,
+    Key_MediaNext = 0x1064,
     Key_Space = 0x20,
 };
 

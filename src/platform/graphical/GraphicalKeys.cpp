@@ -44,6 +44,9 @@ const KeyOf kKeys[] = {
     {SDLK_AUDIOSTOP, PhysicalKey::MediaStop, PhysicalKey::MediaStop},
     {SDLK_VOLUMEUP, PhysicalKey::VolumeUp, PhysicalKey::VolumeUp},
     {SDLK_VOLUMEDOWN, PhysicalKey::VolumeDown, PhysicalKey::VolumeDown},
+    {SDLK_AUDIOMUTE, PhysicalKey::Mute, PhysicalKey::Mute},
+    {SDLK_AUDIONEXT, PhysicalKey::MediaNext, PhysicalKey::MediaNext},
+    {SDLK_AUDIOPREV, PhysicalKey::MediaPrev, PhysicalKey::MediaPrev},
     {SDLK_AC_BACK, PhysicalKey::Back, PhysicalKey::Back},
 };
 

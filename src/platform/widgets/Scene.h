@@ -96,6 +96,9 @@ struct Scene {
     // place of the key help; a terminal keeps its key help.
     std::vector<QString> tags;
     std::vector<SceneControl> controls;
+    // Where playback is, for a seek bar: seconds into the file and its length (-1: not known).
+    double position = -1;
+    double length = -1;
     SceneControl leftControl;
     SceneControl rightControl;
     // Open menus and dialogs, innermost last; only the innermost takes input.

@@ -76,6 +76,12 @@ std::vector<ScenePlayingLine> playingLines(const ZKbMainWidget& window) {
     if (!status.empty()) lines.push_back({QString(), status[0]});
     if (!help.empty()) lines.push_back(helpLine(0));
     for (size_t i = 1; i < status.size(); ++i) lines.push_back({QString(), status[i]});
+    // Where playback is, and a passing note beside it: one line, so that the strip under a
+    // picture keeps its height while a note comes and goes.
+    QString time = window.playingTimeText();
+    if (!window.playingNote().isEmpty())
+        time = time.isEmpty() ? window.playingNote() : time + QString("   ") + window.playingNote();
+    if (!time.isEmpty()) lines.push_back({QString(), time});
     for (size_t i = 1; i < help.size(); ++i) lines.push_back(helpLine(i));
     return lines;
 }
@@ -140,6 +146,8 @@ Scene SceneBuilder::build(QWidget* main, const std::vector<QWidget*>& modals) {
         scene.tags = window->playingTags();
         for (const ZKeyHelpLine& b : window->playingButtons())
             scene.controls.push_back({b.key, b.text});
+        scene.position = window->playingPosition();
+        scene.length = window->playingLength();
         scene.leftControl = {window->playingLeftKey().key, window->playingLeftKey().text};
         scene.rightControl = {window->playingRightKey().key, window->playingRightKey().text};
     }

@@ -85,6 +85,20 @@ void ZKbMainWidget::setPlayingTags(const std::vector<QString>& lines) {
     update();
 }
 
+void ZKbMainWidget::setPlayingTime(const QString& text, double at, double of) {
+    if (text == timeText && at == position && of == length) return;
+    timeText = text;
+    position = at;
+    length = of;
+    update();
+}
+
+void ZKbMainWidget::setPlayingNote(const QString& text) {
+    if (text == note) return;
+    note = text;
+    update();
+}
+
 void ZKbMainWidget::setFolderLine(const QString& text) {
     if (text == folder) return;
     folder = text;

@@ -68,6 +68,17 @@ class ZKbMainWidget : public QWidget {
     // made for a finger shows in place of the key help. Drawing state only.
     void setPlayingTags(const std::vector<QString>& lines);
     const std::vector<QString>& playingTags() const { return tags; }
+    // Where playback is, shown after the status lines while the body is hidden: the time as
+    // text ("0:12 / 1:00"; null text for none) and, for a seek bar, the position and the
+    // length in seconds (-1 when not known). Drawing state only, not recorded: it changes
+    // every second.
+    void setPlayingTime(const QString& text, double position, double length);
+    const QString& playingTimeText() const { return timeText; }
+    double playingPosition() const { return position; }
+    double playingLength() const { return length; }
+    // A passing note under the time (the volume just set); null text for none.
+    void setPlayingNote(const QString& text);
+    const QString& playingNote() const { return note; }
     // The folder on show, for a line under the title; null text for none. Drawing state only.
     void setFolderLine(const QString& folder);
     const QString& folderLine() const { return folder; }
@@ -94,6 +105,10 @@ class ZKbMainWidget : public QWidget {
     std::shared_ptr<const VideoFrame> frame;
     int turns = 0;
     std::vector<QString> tags;
+    QString timeText;
+    double position = -1;
+    double length = -1;
+    QString note;
     QString folder;
 };
 

@@ -39,7 +39,10 @@ const KeyCase kKeyCases[] = {
     {SDLK_VOLUMEUP, KMOD_NONE, Qt::Key_Prior},
     {SDLK_VOLUMEDOWN, KMOD_NONE, Qt::Key_Next},
     {SDLK_AC_BACK, KMOD_NONE, Qt::Key_Back},
-    {SDLK_AUDIONEXT, KMOD_NONE, -1},
+    {SDLK_AUDIONEXT, KMOD_NONE, Qt::Key_MediaNext},
+    {SDLK_AUDIOPREV, KMOD_NONE, Qt::Key_MediaPrev},
+    {SDLK_AUDIOMUTE, KMOD_NONE, Qt::Key_VolumeMute},
+    {SDLK_MAIL, KMOD_NONE, -1},
     // Keys with characters come as text; as keys they give nothing, so no press counts twice.
     {SDLK_q, KMOD_NONE, -1},
     {SDLK_SPACE, KMOD_NONE, -1},
