@@ -235,7 +235,11 @@ STREAMS
 
 # --- The graphical module, asked for: anything but a whole module of the user's or root's
 # that nobody else may write is not mapped, and one line says why the window cannot open.
-# Each setup is run in the case's application directory.
+# Each setup is run in the case's application directory. The message names the path the
+# program was to load, never the descriptor the loader was handed.
+system_library() {
+    ls /usr/lib/*/libz.so.1 /lib/*/libz.so.1 2>/dev/null | head -n 1
+}
 while IFS='|' read -r name change said; do
     begin_case "module: $name"
     setup plain
@@ -252,6 +256,7 @@ while IFS='|' read -r name change said; do
     [ "$(wc -l <"$run/stderr")" -eq 1 ] || fail "not one line: $(cat "$run/stderr")"
     grep -q "the graphical backend cannot be loaded (.*$said" "$run/stderr" ||
         fail "\"$said\" not said: $(cat "$run/stderr")"
+    grep -q /proc/self/fd "$run/stderr" && fail "the loader's descriptor was named"
     end_case 1 unchanged
 done <<'MODULES'
 writable by the group|chmod g+w ombrivane-graphical.so|can be written by other users
@@ -263,6 +268,8 @@ cut short inside its headers|truncate -s 40 ombrivane-graphical.so|is too short 
 not a module|echo 'not code' >ombrivane-graphical.so|is too short to be a module
 a FIFO|rm ombrivane-graphical.so && mkfifo ombrivane-graphical.so|is not a regular file
 a folder|rm ombrivane-graphical.so && mkdir ombrivane-graphical.so|is not a regular file
+a link to a library of the system's|rm ombrivane-graphical.so && ln -s "$(system_library)" ombrivane-graphical.so|ombrivane-graphical.so is a link out of the program's folder
+a library without the entry point|cp "$(system_library)" ombrivane-graphical.so|/ombrivane-graphical.so\(: undefined symbol\| is not a module for this machine\)
 MODULES
 
 # --- The player's children: a helper the player started keeps its pipes open after it

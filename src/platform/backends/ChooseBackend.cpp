@@ -101,14 +101,20 @@ std::unique_ptr<Backend> makeGraphicalBackend(std::string& error) {
         error = "the graphical backend cannot be loaded (" + refused + ")";
         return nullptr;
     }
-    void* module = ::dlopen(moduleFileName(file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string mapped = moduleFileName(file);
+    void* module = ::dlopen(mapped.c_str(), RTLD_NOW | RTLD_LOCAL);
     ::close(file);
     using Make = Backend* (*)(std::string*);
     Make make = module ? reinterpret_cast<Make>(::dlsym(module, "ombrivane_make_graphical_backend"))
                        : nullptr;
     if (!make) {
-        const char* why = ::dlerror();
-        error = "the graphical backend cannot be loaded (" + std::string(why ? why : path) + ")";
+        // The loader names the descriptor it was given; the user knows the module's path.
+        const char* said = ::dlerror();
+        std::string why = said ? said : path;
+        for (size_t at; (at = why.find(mapped)) != std::string::npos;)
+            why.replace(at, mapped.size(), path);
+        if (why.find(path) == std::string::npos) why = path + ": " + why;
+        error = "the graphical backend cannot be loaded (" + why + ")";
         return nullptr;
     }
     return std::unique_ptr<Backend>(make(&error));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -67,10 +68,39 @@ std::string elfProblem(int fd, off_t size) {
     return std::string();
 }
 
+// The folder part of path, "." for a bare name.
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The path with every link resolved, "" when it cannot be.
+std::string resolved(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    std::string out = real ? real : "";
+    std::free(real);
+    return out;
+}
+
 }  // namespace
 
 int openModuleFile(const std::string& path, std::string& why) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // A link may lead only to a file in the module's own folder (a versioned name, say):
+    // elsewhere it could name any library of the system's, whose constructors would run
+    // before the entry point was found missing. The file opened is the one it leads to.
+    std::string target = path;
+    struct stat link;
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        target = resolved(path);
+        const std::string folder = resolved(folderOf(path));
+        if (target.empty() || folder.empty() || folderOf(target) != folder) {
+            why = path + " is a link out of the program's folder";
+            return -1;
+        }
+    }
+    int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                        (target == path ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         why = path + ": " + std::strerror(errno);
         return -1;
