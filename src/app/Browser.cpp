@@ -252,6 +252,9 @@ void ZFileSelectDialog::slotSelected(int row) {
     if (currentDir.isEmpty()) return;
     QString name = item->getSubItemText(kTextColumn, 0, false);
     const bool back = isDotDot(name);
+    // What the row was listed as: a row that has since become something else (a file put
+    // in a folder's place, a FIFO in a file's) is not handed on as what it no longer is.
+    const IconId listedAs = item->pixmap().id();
     if (back && backToKeptParent()) return;
     QString path = currentDir + QString("/") + name;
     // Back in the parent, the cursor goes to the row that led here, else to this folder.
@@ -259,7 +262,10 @@ void ZFileSelectDialog::slotSelected(int row) {
                                  browsing->parentPath == parentFolder(currentDir)
                              ? browsing->enteredFrom
                              : lastPart(currentDir);
-    if (QFileInfo(path).isDir()) {
+    const QFileInfo now(path);
+    if (now.isDir() && listedAs == IconId::File) {
+        tellCannotOpen(path, EISDIR);
+    } else if (now.isDir()) {
         if (back) {
             if (!fillList(path, left)) tellCannotOpen(path, errno);
         } else if (!fillList(path, QString(), &name)) {
@@ -276,6 +282,11 @@ void ZFileSelectDialog::slotSelected(int row) {
         // Gone since the listing (a card taken out, a file deleted): said as for a folder,
         // rather than handed to the player, which would only fail on it out of sight.
         tellCannotOpen(path, errno ? errno : ENOENT);
+    } else if (listedAs == IconId::Folder) {
+        tellCannotOpen(path, ENOTDIR);
+    } else if (!now.isFile()) {
+        // A FIFO or a device: the player would wait on it, or read what is not a file.
+        tellCannotOpen(path, EINVAL);
     } else {
         playFile(QString(path));
     }

@@ -3,8 +3,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -324,11 +326,26 @@ QDir::Stamp stampOf(const struct stat& st) {
     return s;
 }
 
-// Whether a change time is older than the clock tick now running. The kernel stamps a change
-// with the time of the tick it falls in, so a change made later in the tick of the last one
-// would leave the change time as it is; only a change time from an earlier tick tells that
-// every later change will show.
-bool beforeThisTick(const struct stat& st, const timespec& now) {
+// The span of time a file system's change times are kept to, where it is coarser than the
+// clock's tick: FAT (the phone's memory card) keeps two seconds; ext2, ext3 and ext4 with
+// small inodes keep whole seconds, which shows as a change time without nanoseconds.
+constexpr int64_t kCoarseGranularitySec = 2;
+
+bool coarseTimes(int fd, const struct stat& st) {
+    if (st.st_ctim.tv_nsec == 0) return true;
+    struct statfs fs;
+    return ::fstatfs(fd, &fs) == 0 &&
+           (fs.f_type == MSDOS_SUPER_MAGIC || fs.f_type == static_cast<long>(EXFAT_SUPER_MAGIC));
+}
+
+// Whether every change after now is bound to give the directory open on fd another change
+// time. The kernel stamps a change with the time of the span it falls in (the clock's tick,
+// or the file system's coarser granularity), so a change made later in the span of the last
+// one would leave the change time as it is: only a change time from an earlier span tells.
+bool laterChangesShow(int fd, const struct stat& st, const timespec& now) {
+    if (coarseTimes(fd, st))
+        return static_cast<int64_t>(st.st_ctim.tv_sec) + kCoarseGranularitySec <=
+               static_cast<int64_t>(now.tv_sec);
     return st.st_ctim.tv_sec < now.tv_sec ||
            (st.st_ctim.tv_sec == now.tv_sec && st.st_ctim.tv_nsec < now.tv_nsec);
 }
@@ -364,7 +381,7 @@ const QDir::Snapshot& QDir::snapshot() const {
     struct stat dirStat;
     size_t guess = 16;
     if (::fstat(fd, &dirStat) == 0) {
-        if (beforeThisTick(dirStat, tick)) snap->stamp = stampOf(dirStat);
+        if (laterChangesShow(fd, dirStat, tick)) snap->stamp = stampOf(dirStat);
         // A directory's size grows with its entries (some 20 to 40 bytes each on common file
         // systems), which gives a cheap first guess of the list's length. Pages reserved but
         // never touched cost no memory.

@@ -90,7 +90,9 @@ class QDir {
     };
     // The directory's state when entryList read it (reading it now if no call has): valid
     // only when every later change is bound to show in a new stamp (not so for a directory
-    // changed within the clock tick of the read, which always counts as changed).
+    // changed within the clock tick of the read, or within the file system's coarser span of
+    // time: 2 s on FAT, whole seconds on ext2/3 or small-inode ext4; it always counts as
+    // changed).
     Stamp stamp() const;
     // Whether the directory at path is, by one stat, in the state seen; false for a state
     // not valid, and when path no longer names a directory.

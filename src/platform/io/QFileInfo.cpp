@@ -16,3 +16,9 @@ bool QFileInfo::exists() const {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0;
 }
+
+bool QFileInfo::isFile() const {
+    std::string p = filePath.local8Bit();
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}

@@ -14,6 +14,8 @@ class QFileInfo {
     // True when the path names a directory, following symbolic links; false for anything
     // else, a missing path and a dangling link included.
     bool isDir() const;
+    // True when the path names a regular file, following symbolic links.
+    bool isFile() const;
     // True when something is at the path, following symbolic links (a dangling link is not).
     bool exists() const;
 
