@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -327,10 +328,11 @@ TEST(CreatedFilesSecurity, TheRecordingIsNeverWrittenThroughAPlantedLink) {
 
 // A file replaced by a FIFO between the listing and the choice: the probe, which would
 // wait for a writer for good, is ended at its deadline and the file plays with its defaults.
-TEST(WaitsSecurity, AFifoInAFilesPlaceDelaysTheProbeOnlyToItsDeadline) {
+TEST(WaitsSecurity, AFifoInAFilesPlaceReachesNeitherTheProbeNorThePlayer) {
     Tally tally("security");
     testsupport::AppDir app;
-    // A player that opens the file it probes, as the real one does.
+    // A player that opens the file it probes, as the real one does, and would wait on a FIFO
+    // until the probe's deadline.
     std::string script = testsupport::fakePlayerScript(testsupport::AtEndOfInput::Exits);
     const std::string anchor = "    printf '%s\\0' \"$0\" \"$@\" >\"$log/probe-argv\"";
     ASSERT_NE(script.find(anchor), std::string::npos);
@@ -346,19 +348,19 @@ TEST(WaitsSecurity, AFifoInAFilesPlaceDelaysTheProbeOnlyToItsDeadline) {
     ASSERT_EQ(::unlink((folder + "/clip.avi").c_str()), 0);
     ASSERT_EQ(::mkfifo((folder + "/clip.avi").c_str(), 0644), 0);
 
-    testsupport::CapturedOutput said(2, app.scratch() + "/stderr");
+    prog.backend().clearTranscript();
+    prog.backend().answer(0);
+    const auto start = std::chrono::steady_clock::now();
     prog.choose(1);
-    std::string text = said.text();
-    said.stop();
     ++tally.inputs;
-    EXPECT_NE(text.find("gave no answer within 10 s and was ended"), std::string::npos) << text;
-    EXPECT_TRUE(
-        testsupport::waitFor([&] { return log.read("played") == folder + "/clip.avi"; }, 10))
-        << "the file did not reach the player";
-    EXPECT_FALSE(prog.window().contentWidget()->isVisible()) << "the file did not play";
-    prog.key(Qt::Key_F2);
-    // The probe never got past opening the FIFO; the player was told to quit and did.
-    EXPECT_EQ(log.runs(), (std::vector<std::string>{"play", "quit"}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << "the FIFO was waited on";
+    std::string told;
+    for (const std::string& line : prog.backend().effects())
+        if (line.rfind("dialog ZMessageDlg", 0) == 0) told += line;
+    EXPECT_NE(told.find(folder + "/clip.avi: Invalid argument"), std::string::npos) << told;
+    EXPECT_TRUE(prog.window().contentWidget()->isVisible()) << "playback started";
+    EXPECT_EQ(log.runs(), std::vector<std::string>{}) << "the probe or the player was run";
     EXPECT_EQ(prog.rows(), (std::vector<std::string>{"back ..", "file clip.avi"}));
     tally.faults = HasFailure() ? 0 : 1;
     tally.endCase(0);
