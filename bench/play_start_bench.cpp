@@ -1,6 +1,9 @@
 // From the key that chooses a file to the player's start and to its first sound buffer, and
 // from the stop key back to the list, against the floor: the one probe the program makes
 // (run to its end) followed by the player started directly with the program's options.
+// Then, where the window shows the player's frames (the probes run beside the player), from
+// the key to the first frame in the window and to the first sound, against mplayer started
+// directly on the file, writing its frames and sound for this program to read.
 //
 //   build/bench/play_start_bench [ROUNDS] [MEDIA_DIR]
 //
@@ -26,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "FrameReader.h"
 #include "ShellQuote.h"
 #include "support/HeadlessApp.h"
 #include "support/MediaFiles.h"
@@ -42,7 +46,7 @@ const char kPlayer[] = "/usr/bin/mplayer";
 // What the program gives the player before the file (it adds no scale without a window).
 const char kPlayerOptions[] =
     "-af channels=2,resample=44100:0:0 -autosync 0 -mc 0 -slave -quiet -idle -framedrop "
-    "-font /usr/language/fonts/AMCSL.TTF -msglevel global=6";
+    "-subcp utf-8 -msglevel global=6";
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -88,9 +92,103 @@ class SoundTap {
     Clock::time_point firstAt;
 };
 
+// Reads a player's frames from the FIFO on a thread of its own: notes when the first whole
+// frame came, then reads on until the player closes it.
+class FrameTap {
+  public:
+    explicit FrameTap(const std::string& fifo) : fifo_(fifo) {
+        reader = std::thread([this, fifo] {
+            int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+            FrameReader frames;
+            uint8_t buffer[65536];
+            ssize_t got;
+            while ((got = read(fd, buffer, sizeof buffer)) > 0) {
+                opened = true;
+                if (frames.feed(buffer, static_cast<size_t>(got)) && !first.load()) {
+                    firstAt = Clock::now();
+                    first = true;
+                }
+            }
+            opened = true;
+            close(fd);
+        });
+    }
+    ~FrameTap() {
+        if (!opened.load()) close(open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        reader.join();
+    }
+    bool started() const { return first.load(); }
+    Clock::time_point at() const { return firstAt; }
+
+  private:
+    std::string fifo_;
+    std::thread reader;
+    std::atomic<bool> first{false};
+    std::atomic<bool> opened{false};
+    Clock::time_point firstAt;
+};
+
 struct Sample {
     double start, sound, stop;
 };
+
+struct FrameSample {
+    double frame, sound;  // -1: none came
+};
+
+// The program where the window shows frames: Enter on the file's row, until the first frame
+// is the window's and the first sound has come (or a second has passed without a frame).
+FrameSample programFrameRound(HeadlessApp& app, const std::string& fifo) {
+    FrameSample s{-1, -1};
+    SoundTap tap(fifo);
+    auto t0 = Clock::now();
+    app.key(Qt::Key_Return);
+    while (ms(Clock::now() - t0) < 30000) {
+        if (s.frame < 0 && app.window().pictureFrame()) s.frame = ms(Clock::now() - t0);
+        if (tap.started() && (s.frame >= 0 || ms(Clock::now() - t0) > 1000)) break;
+        app.serveFor(1);
+    }
+    s.sound = tap.started() ? ms(tap.at() - t0) : -1;
+    app.serveFor(200);
+    app.key(Qt::Key_F2);
+    return s;
+}
+
+// The floor: mplayer started directly on the file, nothing before it.
+FrameSample floorFrameRound(const std::string& file, const std::string& fifo,
+                            const std::string& frames) {
+    FrameSample s{-1, -1};
+    SoundTap tap(fifo);
+    FrameTap picture(frames);
+    std::string play = std::string("exec ") + kPlayer + " -vo yuv4mpeg:file=" + frames + " " +
+                       shellQuote(QString::fromLocal8Bit(file.c_str())).local8Bit() +
+                       " >/dev/null 2>&1";
+    int input[2];
+    if (pipe(input) != 0) return s;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    const char* argv[] = {"sh", "-c", play.c_str(), nullptr};
+    pid_t pid = -1;
+    auto t0 = Clock::now();
+    posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    while (ms(Clock::now() - t0) < 30000) {
+        if (tap.started() && (picture.started() || ms(Clock::now() - t0) > 1000)) break;
+        usleep(200);
+    }
+    if (picture.started()) s.frame = ms(picture.at() - t0);
+    if (tap.started()) s.sound = ms(tap.at() - t0);
+    usleep(200000);
+    (void)!write(input[1], "q", 1);
+    close(input[1]);
+    kill(pid, SIGTERM);
+    int status;
+    waitpid(pid, &status, 0);
+    return s;
+}
 
 // The program on the headless backend: the Enter key on the file's row.
 Sample programRound(HeadlessApp& app, const std::string& fifo) {
@@ -164,6 +262,8 @@ std::string bigClip(const std::string& dir) {
 
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
+    // A player that has ended before it is told to quit must not end the benchmark.
+    signal(SIGPIPE, SIG_IGN);
     std::string mediaDir = argc > 2 ? argv[2] : testsupport::realMediaPath("");
     if (access(kPlayer, X_OK) != 0) {
         std::fprintf(stderr, "%s is not installed\n", kPlayer);
@@ -227,6 +327,48 @@ int main(int argc, char** argv) {
         std::printf("%-11s %10.1f %10.1f %10.1f %10.1f %7.2fx %10.1f %10.1f\n", f.what,
                     med(program, &Sample::start), med(floor, &Sample::start), sound, soundFloor,
                     sound / soundFloor, med(program, &Sample::stop), med(floor, &Sample::stop));
+    }
+
+    // Where the window shows frames.
+    std::string frameFifo = dir.scratch() + "/frames";
+    mkfifo(frameFifo.c_str(), 0600);
+    std::printf("\n%-11s %10s %10s %8s %10s %10s %8s\n", "file", "frame ms", "mplayer", "/mplayer",
+                "sound ms", "mplayer", "/mplayer");
+    for (const File& f : files) {
+        if (f.path.empty() || access(f.path.c_str(), R_OK) != 0) continue;
+        std::string name = f.path.substr(f.path.rfind('/') + 1);
+        std::string linked = media + "/" + name;
+        unlink(linked.c_str());
+        symlink(f.path.c_str(), linked.c_str());
+        dir.writeSettings("[FILESELECT]\nLASTDIR = " + media + "\n");
+        std::vector<FrameSample> program, floor;
+        {
+            testsupport::CapturedOutput trace(1, dir.scratch() + "/trace");
+            testsupport::CapturedOutput errors(2, dir.scratch() + "/errors");
+            HeadlessApp app(dir.program());
+            app.backend().setRecording(false);
+            app.backend().setShowsFrames(true);
+            testsupport::listOf(app.window()).setCurrentItem(1);
+            for (int r = 0; r < rounds; ++r) {
+                if (r % 2) floor.push_back(floorFrameRound(f.path, fifo, frameFifo));
+                program.push_back(programFrameRound(app, fifo));
+                if (!(r % 2)) floor.push_back(floorFrameRound(f.path, fifo, frameFifo));
+            }
+        }
+        unlink(linked.c_str());
+        auto med = [](const std::vector<FrameSample>& v, double FrameSample::*field) {
+            std::vector<double> x;
+            for (const FrameSample& s : v)
+                if (s.*field >= 0) x.push_back(s.*field);
+            return x.empty() ? -1.0 : median(x);
+        };
+        double frame = med(program, &FrameSample::frame);
+        double frameFloor = med(floor, &FrameSample::frame);
+        double sound = med(program, &FrameSample::sound);
+        double soundFloor = med(floor, &FrameSample::sound);
+        std::printf("%-11s %10.1f %10.1f %7.2fx %10.1f %10.1f %7.2fx\n", f.what, frame, frameFloor,
+                    frame > 0 && frameFloor > 0 ? frame / frameFloor : 0.0, sound, soundFloor,
+                    sound > 0 && soundFloor > 0 ? sound / soundFloor : 0.0);
     }
     if (!big.empty()) unlink(big.c_str());
     return 0;

@@ -341,6 +341,8 @@ void ZFileSelectDialog::drainPlayerOutput() {
     // Once the player is gone nothing more will come: the loop stops watching, and the
     // screen says so.
     if (session.outputEnded() && qApp) qApp->unwatchDescriptor(session.outputFd());
+    // The player has opened its file (or given up on it): its probe no longer slows it.
+    if (session.state() != PlayerSession::Starting || session.outputEnded()) startMediaProbe();
     if (heard & PlayerSession::VolumeChanged) showVolume();
     if (heard & PlayerSession::StateChanged) {
         if (session.state() == PlayerSession::Ended && playThrough()) return;

@@ -10,6 +10,7 @@
 #include "PlaybackKeys.h"
 #include "QApplication.h"
 #include "Settings.h"
+#include "StandardStreams.h"
 #include "VisibleText.h"
 #include "ZConfig.h"
 
@@ -71,11 +72,19 @@ void ZFileSelectDialog::readFrames() {
 
 void ZFileSelectDialog::closePicture(bool clearFrame) {
     if (framePipe) {
+        // How the screen kept up, for the log (and the benchmark that reads it).
+        const FrameReader& reader = framePipe->reader();
+        if (reader.frames() > 0)
+            platform::writeStandardStream(
+                2, "ombrivane: " + std::to_string(reader.frames()) + " frames of " +
+                       std::to_string(reader.width()) + "x" + std::to_string(reader.height()) +
+                       " came, " + std::to_string(reader.dropped()) + " of them dropped\n");
         if (qApp) qApp->unwatchDescriptor(framePipe->fd());
         framePipe.reset();
     }
     if (clearFrame) {
         for (ChildOutput* probe : {&mediaProbe, &pictureProbe, &coverProbe}) closeProbe(*probe);
+        mediaProbeDue = false;
         setPictureFrame(nullptr);
         setPictureTurns(0);
         playingTags.clear();
@@ -113,10 +122,19 @@ void ZFileSelectDialog::closeProbe(ChildOutput& probe) {
 
 void ZFileSelectDialog::startPictureProbes(const QString& path, const QString& probePlayer) {
     playingPath = path;
+    playingProbePlayer = probePlayer;
+    mediaProbeDue = true;
     playingTags.clear();
-    startProbe(mediaProbe, MediaInfo::probeCommand(path, probePlayer, true),
-               &ZFileSelectDialog::mediaProbed);
+    // The turn is wanted by the first frame; the player's own probe waits until the player
+    // has opened the file (startMediaProbe), so that it does not slow the player's start.
     startProbe(pictureProbe, pictureProbeCommand(path), &ZFileSelectDialog::pictureProbed);
+}
+
+void ZFileSelectDialog::startMediaProbe() {
+    if (!mediaProbeDue) return;
+    mediaProbeDue = false;
+    startProbe(mediaProbe, MediaInfo::probeCommand(playingPath, playingProbePlayer, true),
+               &ZFileSelectDialog::mediaProbed);
 }
 
 void ZFileSelectDialog::mediaProbed() {

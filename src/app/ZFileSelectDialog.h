@@ -145,6 +145,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     // Starts the probes that run beside the player: the player's own (size, tags) and the
     // picture's (its turn, a sound's cover, tags); each tells the screen when it ends.
     void startPictureProbes(const QString& path, const QString& probePlayer);
+    // Starts the player's own probe, once the player has said something of its file.
+    void startMediaProbe();
     void startProbe(ChildOutput& probe, const std::string& command,
                     void (ZFileSelectDialog::*done)());
     void closeProbe(ChildOutput& probe);
@@ -194,6 +196,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     ChildOutput pictureProbe;
     ChildOutput coverProbe;
     QString playingPath;
+    QString playingProbePlayer;
+    bool mediaProbeDue = false;
     std::vector<QString> playingTags;
     bool hiSpeedMode;
     // The player, its state, clock and queue: what playback is (player/PlayerSession.h).

@@ -190,8 +190,9 @@ TEST_F(PlaybackTest, CommandLineScalesThePictureInItsOwnShapeOrSendsItsFrames) {
         app->backend().setShowsFrames(c.frames);
         ScopedEnv size("FAKE_PLAYER_SIZE", c.size);
         int probes = countOf(log.runs(), "probe");
+        ScopedEnv says("FAKE_PLAYER_SAYS", "Starting playback...");
         play(path);
-        // Where frames come the probe runs beside the player.
+        // Where frames come the probe runs beside the player, once it has opened the file.
         ASSERT_TRUE(app->serveUntil([&] { return countOf(log.runs(), "probe") > probes; }, 10000));
         Lines argv = log.playArgv();
         std::string fifo;

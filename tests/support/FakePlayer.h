@@ -41,6 +41,8 @@ enum class AtEndOfInput {
 // queries (FAKE_PLAYER_POSITION, 0 by default) and the volume ones (50, muted after "mute")
 // as the real player does. FAKE_PLAYER_MODE "plays-to-end" says at once, as the real one
 // does, that the file has played to its end, and then reads its commands.
+// FAKE_PLAYER_SAYS is a line it writes to its output as it starts ("Starting playback...", as
+// the real one says).
 inline std::string fakePlayerScript(AtEndOfInput atEnd) {
     std::string script = R"(#!/bin/sh
 log=${OMBRIVANE_FAKE_PLAYER_LOG:-${0%/*}}
@@ -71,6 +73,8 @@ printf '%s' "$last" >"$log/played"
 echo $$ >"$log/play-pid"
 echo play >>"$log/runs"
 printf 'play %s\n' "$last" >>"$log/player.log"
+# What the real one says once it has opened its file, where a test wants it said.
+[ -n "${FAKE_PLAYER_SAYS-}" ] && printf '%s\n' "$FAKE_PLAYER_SAYS"
 mode=${FAKE_PLAYER_MODE-}
 case $mode in
     exit-at-once) echo exited >>"$log/runs"; exit 0 ;;
