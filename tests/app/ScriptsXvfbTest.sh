@@ -27,9 +27,10 @@ cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
 xvfb_start 1100x1400 || { echo "FAIL: no X server" >&2; exit 1; }
 
 # The bounds of the ink in a part of the picture: "LEFT TOP RIGHT BOTTOM", inclusive,
-# empty without ink; and whether any of it is coloured (saturation above a half).
+# empty without ink (on a third argument's colour, else the list's); and whether any of it
+# is coloured (saturation above 0.3).
 ink() {
-    convert "$1" -crop "$2" +repage -bordercolor "$background" -border 1 -fuzz 6% \
+    convert "$1" -crop "$2" +repage -bordercolor "${3:-$background}" -border 1 -fuzz 6% \
         -format "%@" info: | awk -F'[x+]' '$1 > 0 && $2 > 0 { print $3 - 1, $4 - 1, $3 + $1 - 2, $4 + $2 - 2 }'
 }
 coloured() {
@@ -89,6 +90,25 @@ for scale in 1 2; do
     # Each long name is cut where the row's text ends: its ink reaches the last fifth.
     long=$(awk -v w="$w" '$5 > w * 4 / 5' "$work/rows" | wc -l)
     [ "$long" = 6 ] || fail "scale $scale: $long long names reach the row's end, not 6: $(cat "$work/rows")"
+    # The highlighted row, at the end of the list (an emoji name): its white text and its
+    # emoji inside its band.
+    band() {
+        xvfb_shot "$win" "$work/shot.png" &&
+            xvfb_bands "$work/shot.png" 2 "$highlight" | tail -n 1 | awk '$1 > '"$1"
+    }
+    first=$(band 0 | awk '{ print $1 }')
+    xdotool key End
+    xvfb_until band "${first:-0}" >/dev/null || fail "scale $scale: End did not move the highlight"
+    set -- $(band "${first:-0}") 0 0
+    h=$(($2 - $1 + 1))
+    crop="$((w - 8 * scale))x${h}+0+$1"
+    box=$(ink "$work/shot.png" "$crop" "$highlight")
+    [ -n "$box" ] || fail "scale $scale: the highlighted row shows nothing"
+    set -- $box 0 0 0 0
+    [ "$2" -gt 0 ] && [ "$4" -lt $((h - 1)) ] || fail "scale $scale: the highlighted row's ink reaches past it: $box in $h"
+    convert "$work/shot.png" -crop "$crop" +repage "$work/band.png"
+    xvfb_share "$work/band.png" "#FFFFFF" | awk '{ exit !($1 > 0.005) }' ||
+        fail "scale $scale: no white text on the highlighted row"
     kill "$app_pid" 2>/dev/null
     wait "$app_pid" 2>/dev/null
     app_pid=
