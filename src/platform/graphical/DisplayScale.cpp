@@ -32,6 +32,11 @@ bool usable(double scale) {
 }  // namespace
 
 double displayScale(const ScaleSources& sources) {
+    if (sources.compositorScales) {
+        double setting = number(sources.setting);
+        if (usable(setting)) return setting;
+        return usable(sources.pixelRatio) ? sources.pixelRatio : 1;
+    }
     const double candidates[] = {
         number(sources.setting),
         number(sources.xftDpi) / kDpiAtScale1,

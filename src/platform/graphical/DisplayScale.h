@@ -14,10 +14,16 @@ struct ScaleSources {
     std::string gdkScale;  // GDK_SCALE
     std::string qtScale;   // QT_SCALE_FACTOR
     float displayDpi = 0;  // the display's density as SDL reports it; 0 when unknown
+    // A compositor that scales its outputs itself (Wayland) gives the window a drawable of
+    // pixelRatio pixels to the window's point, the drawable's size over the window's.
+    bool compositorScales = false;
+    double pixelRatio = 1;
 };
 
 // The scale of the first source that holds a usable number (a scale from 0.5 to 8); 1 when
-// none does. The display's density counts in quarter steps and never below 1: an old
+// none does. Where the compositor scales, its pixel ratio is the desktop's scale, and the
+// desktop's variables and densities, meant for programs it doubles, are not asked: they would
+// double it again. The display's density counts in quarter steps and never below 1: an old
 // monitor's 72 dpi must not shrink the text.
 double displayScale(const ScaleSources& sources);
 

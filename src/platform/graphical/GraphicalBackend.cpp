@@ -18,6 +18,7 @@
 #include "NativeWindow.h"
 #include "QEvent.h"
 #include "QTimer.h"
+#include "WindowPlace.h"
 
 namespace {
 
@@ -59,16 +60,7 @@ class GraphicalBackend : public Backend {
             error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
             return false;
         }
-        // X11 first where both are there. SDL_VIDEODRIVER in the environment still decides.
-        bool x11 = platform::environmentSet("DISPLAY");
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland", SDL_HINT_DEFAULT);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = std::string("no display: cannot reach ") +
-                    (x11 ? "the X11 display " + std::string(std::getenv("DISPLAY"))
-                         : "the Wayland display " + std::string(std::getenv("WAYLAND_DISPLAY"))) +
-                    " (" + oneLine(SDL_GetError()) + ")";
-            return false;
-        }
+        if (!startVideo(error)) return false;
         videoUp = true;
         // The window system's own events, for the times of the pointer's (readInput).
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -78,9 +70,11 @@ class GraphicalBackend : public Backend {
                     (driver ? driver : "none") + ")";
             return false;
         }
-        window =
-            SDL_CreateWindow("Ombrivane", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                             kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        // A drawable of the screen's own pixels where the compositor scales (Wayland): drawn
+        // at its size, every edge is sharp, where a window of points would be doubled.
+        window = SDL_CreateWindow(
+            "Ombrivane", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWindowWidth,
+            kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) {
             error = "no display: cannot open a window: " + oneLine(SDL_GetError());
             return false;
@@ -103,17 +97,62 @@ class GraphicalBackend : public Backend {
         float dpi = 0;
         if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dpi, nullptr, nullptr) == 0)
             scaleSources.displayDpi = dpi;
+        scaleSources.compositorScales = std::strcmp(driver, "wayland") == 0;
+        scaleSources.pixelRatio = pixelRatio = currentPixelRatio();
         if (!openFonts(graphical::displayScale(scaleSources), error)) return false;
-        // Phone-shaped at the desktop's scale, within what the screen offers.
-        SDL_Rect usable = {0, 0, 0, 0};
-        int w = static_cast<int>(kWindowWidth * scale), h = static_cast<int>(kWindowHeight * scale);
-        if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) == 0 &&
-            usable.w > 0 && usable.h > 0) {
-            w = std::min(w, usable.w);
-            h = std::min(h, usable.h);
-        }
-        SDL_SetWindowSize(window, w, h);
         return true;
+    }
+
+    // The video driver: the one OMBRIVANE_VIDEO_DRIVER names; else Wayland where a Wayland
+    // display is named and X11 otherwise (SDL_VIDEODRIVER still decides over that), and X11
+    // when that Wayland display cannot be reached but an X display is named.
+    bool startVideo(std::string& error) {
+        const std::string asked = variable("OMBRIVANE_VIDEO_DRIVER");
+        if (!asked.empty() && asked != "x11" && asked != "wayland") {
+            error = "OMBRIVANE_VIDEO_DRIVER=" + asked + " is not a video driver: x11 or wayland";
+            return false;
+        }
+        const bool wayland =
+            asked.empty() ? platform::environmentSet("WAYLAND_DISPLAY") : asked == "wayland";
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland ? "wayland" : "x11",
+                                asked.empty() ? SDL_HINT_DEFAULT : SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        const std::string why = oneLine(SDL_GetError());
+        if (wayland && asked.empty() && platform::environmentSet("DISPLAY")) {
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        }
+        const char* display = std::getenv(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+        error = std::string("no display: cannot reach ") +
+                (wayland ? "the Wayland display " : "the X11 display ") +
+                (display ? display : "(unset)") + " (" + why + ")";
+        return false;
+    }
+
+    // Pixels of the drawable to a point of the window: 2 on a Wayland output at scale 2, 1 on
+    // X11, where the window's size is in pixels.
+    double currentPixelRatio() const {
+        int pixels = 0, points = 0, h = 0;
+        if (!renderer || SDL_GetRendererOutputSize(renderer, &pixels, &h) != 0) return 1;
+        SDL_GetWindowSize(window, &points, &h);
+        return points > 0 && pixels > 0 ? static_cast<double>(pixels) / points : 1;
+    }
+
+    // Phone-shaped at the window's scale, inside the screen's work area; over all of it, and
+    // maximised, on a screen no wider than that (a phone's). Done as the window first shows,
+    // once the settings' scale is known.
+    void placeWindow() {
+        const double points = scale / pixelRatio;
+        SDL_Rect usable = {0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0)
+            usable = {0, 0, 0, 0};
+        graphical::WindowPlace place =
+            graphical::openingPlace(static_cast<int>(kWindowWidth * points),
+                                    static_cast<int>(kWindowHeight * points), usable);
+        SDL_SetWindowSize(window, place.rect.w, place.rect.h);
+        if (place.placed) SDL_SetWindowPosition(window, place.rect.x, place.rect.y);
+        SDL_ShowWindow(window);
+        if (place.maximised) SDL_MaximizeWindow(window);
     }
 
     // Fonts, and the painter that draws with them, at scale s; false with why in error.
@@ -130,15 +169,19 @@ class GraphicalBackend : public Backend {
 
     void setScaleSetting(const std::string& setting) override {
         scaleSources.setting = setting;
+        rescale();
+    }
+
+    // Fonts and sizes again, when the scale the sources give has changed.
+    void rescale() {
         double s = graphical::displayScale(scaleSources);
         std::string error;
         if (!renderer || s == scale || !openFonts(s, error)) return;
         platform::requestRedraw();
     }
 
-    void start() override {
-        if (window) SDL_ShowWindow(window);
-    }
+    // The window shows with its first frame (draw), when the settings have told its scale.
+    void start() override {}
 
     void stop() override {
         painter.reset();
@@ -206,6 +249,7 @@ class GraphicalBackend : public Backend {
             if (serverClock && e.type == SDL_MOUSEMOTION) e.motion.timestamp = pointerTime;
             touched |= e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
                        e.type == SDL_FINGERDOWN || e.type == SDL_KEYDOWN;
+            graphical::toDrawablePixels(e, pixelRatio);
             if (graphical::translateEvent(e, state, out)) platform::requestRedraw();
         }
         // A flick that has just begun, or goes on, asks for its next frame.
@@ -221,8 +265,16 @@ class GraphicalBackend : public Backend {
 
     void draw(const Scene& scene) override {
         if (!window) return;
+        if (!shown) placeWindow();
+        shown = true;
         bool full = scene.window && scene.fullScreen;
         if (full != fullScreen) setFullScreen(full);
+        // A window moved to an output of another scale has a drawable of another size.
+        double ratio = currentPixelRatio();
+        if (ratio != pixelRatio) {
+            pixelRatio = scaleSources.pixelRatio = ratio;
+            rescale();
+        }
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
         // The whole frame is drawn afresh, the picture from its texture, so nothing of the
@@ -297,6 +349,10 @@ class GraphicalBackend : public Backend {
     Uint32 pointerTime = 0;
     graphical::ScaleSources scaleSources;
     double scale = 1;
+    // The drawable's pixels to the window's point (scaleSources has it too).
+    double pixelRatio = 1;
+    // The window has been placed and shown, with its first frame.
+    bool shown = false;
     bool videoUp = false;
     bool fullScreen = false;
     // What full screen changed: the window was maximised; it was made full screen without a

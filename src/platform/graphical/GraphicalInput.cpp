@@ -130,6 +130,8 @@ bool gestures(const std::vector<Gesture>& made, const InputState& state,
     const Layout& layout = *state.layout;
     bool redraw = false;
     for (const Gesture& g : made) {
+        if (g.kind == Gesture::Tap) touch.tappedPlaying = layout.playing;
+        if (g.kind == Gesture::DoubleTap && touch.tappedPlaying != layout.playing) continue;
         if (g.kind == Gesture::Scroll) {
             scrollList(layout, touch, g.dy, out);
         } else if (layout.playing) {
@@ -142,6 +144,26 @@ bool gestures(const std::vector<Gesture>& made, const InputState& state,
 }
 
 }  // namespace
+
+void toDrawablePixels(SDL_Event& e, double ratio) {
+    if (ratio == 1) return;
+    auto scaled = [ratio](Sint32& v) { v = static_cast<Sint32>(v * ratio); };
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            scaled(e.button.x);
+            scaled(e.button.y);
+            break;
+        case SDL_MOUSEMOTION:
+            scaled(e.motion.x);
+            scaled(e.motion.y);
+            scaled(e.motion.xrel);
+            scaled(e.motion.yrel);
+            break;
+        default:
+            break;
+    }
+}
 
 void coastFrame(uint32_t ms, const InputState& state, std::vector<InputEvent>& out) {
     if (!state.touch) return;
@@ -167,10 +189,15 @@ bool translateEvent(const SDL_Event& e, const InputState& state, std::vector<Inp
                                        ? InputEvent::Activate
                                        : InputEvent::Deactivate});
                     break;
+                // Whatever the window system changed of the window (a compositor's configure
+                // comes as any of these), the frame is drawn again at the size it has now.
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                     return true;
                 default:
                     break;

@@ -23,6 +23,10 @@ struct Touch {
     ListOffset list;
     int thumbHold = -1;  // where the finger holds the thumb, from its top; -1: it does not
     bool controlsShown = false;
+    // The last tap fell on the playing screen: the second tap of a double tap belongs to the
+    // screen the first one was on, and is dropped once that screen has gone (a tap on Stop
+    // must not move the cursor in the list it brings back).
+    bool tappedPlaying = false;
 };
 
 // What the meaning of input depends on.
@@ -38,6 +42,10 @@ struct InputState {
 // Appends the events one SDL event stands for; true when the screen must be drawn again
 // (it was resized or uncovered).
 bool translateEvent(const SDL_Event& e, const InputState& state, std::vector<InputEvent>& out);
+
+// The pointer's position in e (the window's points, as SDL gives them) in the drawable's
+// pixels, which the frame was laid out in: ratio is the drawable's size over the window's.
+void toDrawablePixels(SDL_Event& e, double ratio);
 
 // A frame of a flicked list coasting at time ms: the scrolling it makes.
 void coastFrame(uint32_t ms, const InputState& state, std::vector<InputEvent>& out);

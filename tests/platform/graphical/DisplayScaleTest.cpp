@@ -30,6 +30,11 @@ TEST(DisplayScaleTest, TheFirstUsableSourceDecides) {
         {"density of a phone, in quarter steps", {"", "", "", "", 270}, 2.75},
         {"density of an old monitor does not shrink", {"", "", "", "", 72}, 1},
         {"density of a desktop monitor", {"", "", "", "", 96}, 1},
+        // A Wayland compositor at scale 2 gives the window 2 pixels to a point.
+        {"the compositor's ratio, not the variables", {"", "", "2", "3", 400, true, 2}, 2},
+        {"the compositor at scale 1 ignores GDK_SCALE", {"", "192", "2", "", 0, true, 1}, 1},
+        {"the setting over the compositor's ratio", {"1.5", "", "", "", 0, true, 2}, 1.5},
+        {"a compositor's ratio out of range", {"", "", "", "", 0, true, 0}, 1},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(graphical::displayScale(c.sources), c.scale) << c.what;

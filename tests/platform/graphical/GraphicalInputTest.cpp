@@ -487,4 +487,57 @@ TEST(GraphicalInputTest, AFlickedListCoastsByPixelsAndStopsAtItsEnd) {
     }
 }
 
+// A double tap on a control that leaves the playing screen (Stop): its second tap lands on
+// the list that came back, and must not open a row there or move the cursor.
+TEST(GraphicalInputTest, TheSecondTapOfADoubleTapOnStopIsNotTheListsTap) {
+    graphical::Layout withControls = playing();
+    withControls.controls = {{{240, 590, 240, 50}, Qt::Key_F2}};
+    graphical::Layout list = browsing();
+    graphical::Touch touch;
+    touch.controlsShown = true;
+    std::vector<InputEvent> out;
+    const std::vector<SDL_Event> taps =
+        finger("p 460 610 0 r 460 610 60 p 460 610 150 r 460 610 200");
+    graphical::InputState onStop{&withControls, true, true, &touch};
+    graphical::translateEvent(taps[0], onStop, out);
+    graphical::translateEvent(taps[1], onStop, out);
+    EXPECT_EQ(describe(out), describe({{InputEvent::Key, Qt::Key_F2, 0}}));
+    // The stop key was handled and the list drawn before the second tap came.
+    out.clear();
+    graphical::InputState onList{&list, true, false, &touch};
+    graphical::translateEvent(taps[2], onList, out);
+    graphical::translateEvent(taps[3], onList, out);
+    EXPECT_EQ(describe(out), "");
+    // The next tap is the list's own: it opens the row.
+    out.clear();
+    for (const SDL_Event& e : finger("p 100 55 900 r 100 55 950"))
+        graphical::translateEvent(e, onList, out);
+    EXPECT_EQ(describe(out), describe({{InputEvent::ChooseRow, 0, 0}}));
+}
+
+// Where the compositor scales, SDL gives the pointer in the window's points; the frame was laid
+// out in the drawable's pixels, twice as many at scale 2.
+TEST(GraphicalInputTest, PointerPointsBecomeDrawablePixels) {
+    SDL_Event e = press(180, 360);
+    graphical::toDrawablePixels(e, 2);
+    EXPECT_EQ(e.button.x, 360);
+    EXPECT_EQ(e.button.y, 720);
+    SDL_Event m = {};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.x = 10;
+    m.motion.y = 21;
+    m.motion.yrel = -3;
+    graphical::toDrawablePixels(m, 2);
+    EXPECT_EQ(m.motion.x, 20);
+    EXPECT_EQ(m.motion.y, 42);
+    EXPECT_EQ(m.motion.yrel, -6);
+    SDL_Event k = key(SDLK_DOWN);
+    graphical::toDrawablePixels(k, 2);
+    EXPECT_EQ(k.key.keysym.sym, SDLK_DOWN);
+    SDL_Event same = press(7, 9);
+    graphical::toDrawablePixels(same, 1);
+    EXPECT_EQ(same.button.x, 7);
+    EXPECT_EQ(same.button.y, 9);
+}
+
 }  // namespace
