@@ -114,9 +114,10 @@ void ZFileSelectDialog::listDirectory(const QString& path) {
 
 bool ZFileSelectDialog::fillList(const QString& path, const QString& focus,
                                  const QString* entered) {
-    // QDir::Name lists in code point order, which is the order the rows need: sorting the
-    // lists again would only read every name once more.
-    QDir dir(path, nameFilter, QDir::Name, QDir::All);
+    // QDir::Name lists in code point order, which is the order the rows need (QDir::Natural:
+    // numbers by their value, as the settings may ask): sorting the lists again would only
+    // read every name once more.
+    QDir dir(path, nameFilter, nameOrder, QDir::All);
     dir.setMatchAllDirs(true);
     dir.setFilter(QDir::Dirs | QDir::Hidden);
     // A folder that cannot be listed leaves the rows on show and the cursor where it was,

@@ -73,6 +73,7 @@ ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
       softKey(nullptr),
       optionsMenu(nullptr),
       nameFilter(),
+      nameOrder(QDir::Name),
       currentDir(),
       lastDir(),
       isPlaying(false),
@@ -96,6 +97,9 @@ ZFileSelectDialog::ZFileSelectDialog(QWidget* parent)
     config = new ZConfig(shipped, userFilePath(), shipped == appFilePath(dir));
     nameFilter = config->readEntry(kFileSelectGroup, kFilterKey, QString());
     lastDir = config->readEntry(kFileSelectGroup, kLastDirKey, QString());
+    nameOrder = config->readEntry(kFileSelectGroup, kSortKey, QString()) == QString(kNaturalSort)
+                    ? QDir::Natural
+                    : QDir::Name;
     hiSpeedMode = config->readBoolEntry(kHiSpeedGroup, kHiSpeedKey, kHiSpeedDefault);
     ZConfig* system = new ZConfig(QString(kSystemFile), false);
     displayTimeout = system->readNumEntry(kSystemGroup, kDisplayTimeoutKey, kDisplayTimeoutDefault);

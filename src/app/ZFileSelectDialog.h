@@ -167,6 +167,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     ZSoftKey* softKey;
     ZOptionsMenu* optionsMenu;
     QString nameFilter;
+    // The order of the rows, as QDir's sort flags: by code point, or natural.
+    int nameOrder;
     QString currentDir;
     QString lastDir;
     bool isPlaying;

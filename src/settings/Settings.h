@@ -16,6 +16,10 @@ inline const char kSystemFile[] = "/ezxlocal/download/appwrite/setup/ezx_system.
 inline const char kFileSelectGroup[] = "FILESELECT";
 inline const char kFilterKey[] = "FILTER";
 inline const char kLastDirKey[] = "LASTDIR";
+// The order of the rows: this value lists "Track 2" before "Track 10"; any other, or none,
+// by the names' code points.
+inline const char kSortKey[] = "SORT";
+inline const char kNaturalSort[] = "natural";
 
 inline const char kHiSpeedGroup[] = "HiSpeedMode";
 inline const char kHiSpeedKey[] = "Enabled";

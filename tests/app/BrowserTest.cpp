@@ -152,6 +152,37 @@ TEST(BrowserTest, RowsOfADirectory) {
     }
 }
 
+TEST(BrowserTest, TheSortSettingOrdersNumbersByTheirValue) {
+    struct Case {
+        const char* ini;
+        Rows want;
+    };
+    const Case cases[] = {
+        {"",
+         {"back ..", "folder Disc 10", "folder Disc 2", "file Track 10.mp3", "file Track 2.mp3",
+          "file track 1.mp3"}},
+        {"[FILESELECT]\nSORT = bytes\n",
+         {"back ..", "folder Disc 10", "folder Disc 2", "file Track 10.mp3", "file Track 2.mp3",
+          "file track 1.mp3"}},
+        // Letter case still counts: "track 1" after every "Track".
+        {"[FILESELECT]\nSORT = natural\n",
+         {"back ..", "folder Disc 2", "folder Disc 10", "file Track 2.mp3", "file Track 10.mp3",
+          "file track 1.mp3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        Tree tree;
+        std::string dir = tree.folder("Music");
+        for (const char* name : {"Disc 10", "Disc 2"}) tree.folder(std::string("Music/") + name);
+        for (const char* name : {"Track 10.mp3", "track 1.mp3", "Track 2.mp3"})
+            tree.file(std::string("Music/") + name);
+        AppDir app(c.ini);
+        HeadlessApp prog(app.program());
+        prog.list(dir);
+        EXPECT_EQ(prog.rows(), c.want);
+    }
+}
+
 TEST(BrowserTest, ListingIsRecordedAsClearInsertsAndOnePositioning) {
     Tree tree;
     std::string dir = tree.folder("Music");

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "NaturalOrder.h"
 #include "Unicode.h"
 
 // A 32-bit build without large-file support gets EOVERFLOW from readdir on ext4 (its
@@ -187,13 +188,14 @@ struct QDir::Snapshot {
     std::vector<Entry> entries;
     size_t groupEnd[3] = {0, 0, 0};  // where the folders, the files and the rest end
     TextBytes::Encoding encoding = TextBytes::Encoding::Utf8;
+    bool natural = false;  // in the natural order of NaturalOrder.h instead of by code point
     Stamp stamp;
 
     const char* name(const Entry& e) const { return bytes.data() + e.offset; }
     QString text(const Entry& e) const {
         return bytes.text(e.offset, e.length, encoding, e.flags & kAscii, e.flags & kProper);
     }
-    // Code point order of two names.
+    // The order of two names: by code point, or natural.
     bool less(const Entry& a, const Entry& b) const;
     void group();
     void sortByName(Entry* begin, Entry* end);
@@ -244,6 +246,37 @@ void sortSlots(const char* bytes, Slot* begin, Slot* end, uint32_t depth) {
     }
 }
 
+// The same radix sort for the natural order, over the chunks of each name's natural key
+// (naturalKeyChunk), which differ as the names' order does. Names whose whole keys are equal
+// differ only in leading zeros, and the comparison itself puts them in order.
+void sortNaturalSlots(const char* bytes, Slot* begin, Slot* end, uint32_t depth) {
+    auto name = [bytes](const Slot& s) {
+        return reinterpret_cast<const unsigned char*>(bytes + s.entry.offset);
+    };
+    auto less = [&name](const Slot& a, const Slot& b) {
+        return platform::naturalCompare(name(a), a.entry.length, name(b), b.entry.length) < 0;
+    };
+    bool ends = false;
+    for (Slot* p = begin; p != end; ++p)
+        p->key = platform::naturalKeyChunk(name(*p), p->entry.length, depth, &ends);
+    std::sort(begin, end, [](const Slot& a, const Slot& b) { return a.key < b.key; });
+    for (Slot* run = begin; run != end;) {
+        Slot* next = run + 1;
+        while (next != end && next->key == run->key) ++next;
+        if (next - run < 16) {
+            std::sort(run, next, less);
+        } else {
+            Slot* rest = std::stable_partition(run, next, [&](const Slot& s) {
+                platform::naturalKeyChunk(name(s), s.entry.length, depth, &ends);
+                return ends;
+            });
+            std::sort(run, rest, less);
+            if (rest != next) sortNaturalSlots(bytes, rest, next, depth + 8);
+        }
+        run = next;
+    }
+}
+
 }  // namespace
 
 void QDir::Snapshot::group() {
@@ -270,7 +303,14 @@ void QDir::Snapshot::group() {
 }
 
 bool QDir::Snapshot::less(const Entry& a, const Entry& b) const {
-    if (a.flags & b.flags & kPlain) return bytesLess(name(a), a.length, name(b), b.length);
+    const bool plain = a.flags & b.flags & kPlain;
+    if (natural && plain) {
+        const auto* x = reinterpret_cast<const unsigned char*>(name(a));
+        const auto* y = reinterpret_cast<const unsigned char*>(name(b));
+        return platform::naturalCompare(x, a.length, y, b.length) < 0;
+    }
+    if (natural) return platform::naturalCompare(text(a), text(b)) < 0;
+    if (plain) return bytesLess(name(a), a.length, name(b), b.length);
     return text(a) < text(b);
 }
 
@@ -283,7 +323,10 @@ void QDir::Snapshot::sortByName(Entry* begin, Entry* end) {
     }
     std::vector<Slot> slots(static_cast<size_t>(end - begin));
     for (size_t i = 0; i < slots.size(); ++i) slots[i].entry = begin[i];
-    sortSlots(bytes.data(), slots.data(), slots.data() + slots.size(), 0);
+    if (natural)
+        sortNaturalSlots(bytes.data(), slots.data(), slots.data() + slots.size(), 0);
+    else
+        sortSlots(bytes.data(), slots.data(), slots.data() + slots.size(), 0);
     for (size_t i = 0; i < slots.size(); ++i) begin[i] = slots[i].entry;
 }
 
@@ -452,6 +495,7 @@ const QDir::Snapshot& QDir::snapshot() const {
     }
     ::closedir(dir);
     snap->bytes.shrink();
+    snap->natural = sortBits & Natural;
     snap->group();
     return *cache;
 }
@@ -462,7 +506,7 @@ QDir::Stamp QDir::stamp() const {
 
 QStringList QDir::entryList(int filterSpec, int sortSpec) const {
     const int filter = filterSpec == -1 ? filterBits : filterSpec;
-    const int sort = sortSpec == -1 ? sortBits : sortSpec;
+    int sort = sortSpec == -1 ? sortBits : sortSpec;
     const bool wantDirs = filter & Dirs, wantFiles = filter & Files, wantOther = filter & System;
     const bool hidden = filter & Hidden, noLinks = filter & NoSymLinks;
     const int accessMode = ((filter & Readable) ? R_OK : 0) | ((filter & Writable) ? W_OK : 0) |
@@ -532,6 +576,8 @@ QStringList QDir::entryList(int filterSpec, int sortSpec) const {
         }
     if (fd >= 0) ::close(fd);
 
+    // The natural order keeps letter case as it is.
+    if (sort & Natural) sort &= ~IgnoreCase;
     if ((sort & 0x03) != Unsorted && (dirsFirst || (sort & (IgnoreCase | Reversed))))
         sortListed(names, dirs, sort);
     return names;

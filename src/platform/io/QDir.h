@@ -9,10 +9,10 @@
 // The directory is read once per object, at the first entryList call: every later call (a
 // folder pass, then a file pass) is served from that snapshot, so all of them see the
 // directory at one moment and the file system is not walked again. Names are kept as their
-// bytes in one buffer, grouped by type and sorted once, by code point, when read; a list of
-// one type is a stretch of that snapshot, handed out in one pass as texts that point into the
-// buffer (which lives as long as any of them) and are decoded only when asked for. A new
-// object reads the directory afresh.
+// bytes in one buffer, grouped by type and sorted once when read, by code point or naturally; a
+// list of one type is a stretch of that snapshot, handed out in one pass as texts that point into
+// the buffer (which lives as long as any of them) and are decoded only when asked for. A new object
+// reads the directory afresh.
 //
 // Name filter: one or more patterns separated by ";" or blanks; "*" matches any run of
 // characters, "?" exactly one character (a code point, or one byte that does not decode);
@@ -52,7 +52,11 @@ class QDir {
         Unsorted = 0x03,
         DirsFirst = 0x04,
         Reversed = 0x08,
-        IgnoreCase = 0x10
+        IgnoreCase = 0x10,
+        // Runs of digits by the numbers they write, the rest as Name ("Track 2" before
+        // "Track 10"; NaturalOrder.h). Taken from the constructor's order, which the
+        // directory is sorted in when it is read; IgnoreCase has no effect with it.
+        Natural = 0x40
     };
 
     // A directory object on path (empty text: the working directory); nothing is read yet.
