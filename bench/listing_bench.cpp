@@ -6,19 +6,22 @@
 // other non-ASCII letters, one entry in twenty a folder, created in shuffled order, at 1,000,
 // 100,000 and 1,000,000 entries. On tmpfs and on disk, it times in one run, round by round
 // and in turn: the program itself as a whole process on a pseudo-terminal (start, first
-// screen, quit with F10); listing_floor (beside this program), one readdir pass that sorts the
-// names bytewise into two lists; the same floor with ncurses started and one screen drawn, on
-// a pseudo-terminal too; "LC_ALL=C ls -1 -p --group-directories-first"; and nnn, where it is
-// installed, on a pseudo-terminal up to its first screen. It prints the medians and the ratios,
-// and the peak memory of one listing per entry, the program's against the floor's, each in a
-// fresh process from its peak resident size. Last, the time the window takes to enter a
-// subfolder of a 100,000-entry folder and to go back to the unchanged folder.
+// screen, quit with F10); listing_floor (beside this program), which reads the names with
+// getdents64 into one arena and sorts them into two lists by an 8-byte prefix; the same floor
+// with ncurses started and one screen drawn, on a pseudo-terminal too; "LC_ALL=C ls -1 -p
+// --group-directories-first"; and nnn, where it is installed, on a pseudo-terminal up to its
+// first screen. Each folder is timed in both orders of the rows: by the names' bytes, and
+// natural (the settings' SORT = natural; the floor's --natural; ls with -v; nnn only in the
+// first). It prints the medians and the ratios, and the peak memory of one listing per entry,
+// the program's against the floor's, each in a fresh process from its peak resident size.
+// Last, the time the window takes to enter a subfolder of a 100,000-entry folder and to go
+// back to the unchanged folder.
 //
 // Every child runs with HOME and the XDG folders in the benchmark's own temporary folder.
 //
-// Usage: listing_bench [ROUNDS [LARGEST [KINDS]]]   (default 5 rounds, up to 1000000
-//                                                  entries, KINDS "one,mixed,collection")
-//        listing_bench --peak DIR                  (used by the former: one listing's peak)
+// Usage: listing_bench [ROUNDS [LARGEST [KINDS [ORDERS]]]]   (default 5 rounds, up to
+//                       1000000 entries, KINDS "one,mixed,collection", ORDERS "bytes,natural")
+//        listing_bench --peak DIR [natural]   (used by the former: one listing's peak)
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -325,9 +328,18 @@ long listingPeakBytes(const std::string& program, const std::vector<std::string>
     return std::atol(out.c_str());
 }
 
-// The --peak mode: lists dir once and prints the growth of the peak resident size.
-int peakMode(const std::string& dir) {
-    Browser b("/nonexistent");
+// The --peak mode: lists dir once, naturally sorted when natural, and prints the growth of
+// the peak resident size.
+int peakMode(const std::string& dir, bool natural) {
+    // The order comes from a settings file of its own, which names no folder to start in.
+    std::string appDir = "/nonexistent";
+    std::string made = "/tmp/listing-bench-peak-XXXXXX";
+    if (natural) {
+        if (!::mkdtemp(made.data())) return 1;
+        appDir = made;
+        writeFile(appDir + "/ombrivane.ini", "[FILESELECT]\nSORT = natural\n");
+    }
+    Browser b(appDir);
     const QString path = QString::fromLocal8Bit(dir.c_str());
     int fd = ::open("/proc/self/clear_refs", O_WRONLY);
     bool reset = fd >= 0 && ::write(fd, "5", 1) == 1;  // the peak starts again from here
@@ -335,6 +347,10 @@ int peakMode(const std::string& dir) {
     long before = statusKb("VmRSS");
     b.window->listDirectory(path);
     long peak = statusKb("VmHWM");
+    if (natural) {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    }
     if (!reset || before <= 0 || peak <= 0) return 1;
     std::printf("%ld\n", (peak - before) * 1024);
     return 0;
@@ -398,10 +414,12 @@ const char* nameOf(Names k) {
 
 int main(int argc, char** argv) {
     std::string self = argv[0];
-    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) return peakMode(argv[2]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--peak") == 0)
+        return peakMode(argv[2], argc == 4 && std::strcmp(argv[3], "natural") == 0);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int largest = argc > 2 ? std::atoi(argv[2]) : 1000000;
     const std::string kinds = argc > 3 ? argv[3] : "one,mixed,collection";
+    const std::string orders = argc > 4 ? argv[4] : "bytes,natural";
     std::string floorProgram = self.substr(0, self.rfind('/') + 1) + "listing_floor";
     if (::access(floorProgram.c_str(), X_OK) != 0 || ::access(OMBRIVANE_PROGRAM, X_OK) != 0) {
         std::fprintf(stderr, "listing_bench: %s or %s is missing\n", floorProgram.c_str(),
@@ -419,11 +437,12 @@ int main(int argc, char** argv) {
         if (::mkdtemp(base.data())) roots.push_back(base);
     }
     int status = 0;
-    std::printf("%-6s %-5s %8s %9s %9s %9s %9s %9s %7s %7s %7s %7s %6s %7s %7s %6s\n", "fs",
-                "names", "entries", "program", "floor", "+ncurses", "ls", "nnn", "/floor", "/+curs",
-                "/ls", "/nnn", "name", "peak", "floor", "/floor");
-    std::printf("%-6s %-5s %8s %9s %9s %9s %9s %9s %7s %7s %7s %7s %6s %7s %7s %6s\n", "", "", "",
-                "ms", "ms", "ms", "ms", "ms", "", "", "", "", "B", "B/entry", "B/entry", "peak");
+    std::printf("%-6s %-5s %-5s %8s %9s %9s %9s %9s %9s %7s %7s %7s %7s %6s %7s %7s %6s\n", "fs",
+                "names", "order", "entries", "program", "floor", "+ncurses", "ls", "nnn", "/floor",
+                "/+curs", "/ls", "/nnn", "name", "peak", "floor", "/floor");
+    std::printf("%-6s %-5s %-5s %8s %9s %9s %9s %9s %9s %7s %7s %7s %7s %6s %7s %7s %6s\n", "", "",
+                "", "", "ms", "ms", "ms", "ms", "ms", "", "", "", "", "B", "B/entry", "B/entry",
+                "peak");
     // A folder of 100,000 entries of each kind and one of its folders, for entering and leaving.
     std::vector<std::pair<std::string, std::string>> hundredThousand;
     for (const std::string& root : roots) {
@@ -451,61 +470,77 @@ int main(int argc, char** argv) {
                                        ? makeCollection(dir, n, &sub)
                                        : makeFixture(dir, n, kind == Names::Mixed);
                 if (n == 100000 && kind != Names::Mixed) hundredThousand.emplace_back(dir, sub);
-                writeFile(appDir + "/ombrivane.ini", "[FILESELECT]\nLASTDIR = " + dir + "\n");
-                const char* programArgv[] = {program.c_str(), nullptr};
-                const char* floorArgv[] = {floorProgram.c_str(), dir.c_str(), nullptr};
-                const char* screenArgv[] = {floorProgram.c_str(), "--screen", dir.c_str(), nullptr};
-                const char* lsArgv[] = {"/bin/ls",   "-1",   "-p", "--group-directories-first",
-                                        dir.c_str(), nullptr};
-                const char* nnnArgv[] = {nnn.c_str(), dir.c_str(), nullptr};
-                // nnn's status line counts the entries: "1/N" once its first screen is up.
-                const std::string nnnMarker = "1/" + std::to_string(n);
-                const char* f10 = "\033[21~";
-                const int contenders = haveNnn ? 5 : 4;
-                std::vector<double> times[5];
-                // They take turns round by round, each round starting with another, so that a
-                // busy moment of the machine does not fall on one of them alone.
-                for (int r = 0; r < rounds; ++r) {
-                    for (int k = 0; k < contenders; ++k) {
-                        const int which = (r + k) % contenders;
-                        double ms = -1;
-                        switch (which) {
-                            case 0:
-                                ms = runOnTerminal(programArgv, "F10", f10);
-                                break;
-                            case 1:
-                                ms = runTimed(floorArgv, false);
-                                break;
-                            case 2:
-                                ms = runOnTerminal(screenArgv, "F10", "q");
-                                break;
-                            case 3:
-                                ms = runTimed(lsArgv, true);
-                                break;
-                            default:
-                                ms = runOnTerminal(nnnArgv, nnnMarker.c_str(), "q");
-                                break;
+                for (const bool natural : {false, true}) {
+                    if (orders.find(natural ? "natural" : "bytes") == std::string::npos) continue;
+                    writeFile(appDir + "/ombrivane.ini", "[FILESELECT]\nLASTDIR = " + dir + "\n" +
+                                                             (natural ? "SORT = natural\n" : ""));
+                    const char* programArgv[] = {program.c_str(), nullptr};
+                    // The floor's arguments in either order.
+                    const char* floorArgv[] = {floorProgram.c_str(), dir.c_str(), nullptr};
+                    const char* screenArgv[] = {floorProgram.c_str(), "--screen", dir.c_str(),
+                                                nullptr};
+                    const char* floorNatural[] = {floorProgram.c_str(), "--natural", dir.c_str(),
+                                                  nullptr};
+                    const char* screenNatural[] = {floorProgram.c_str(), "--natural", "--screen",
+                                                   dir.c_str(), nullptr};
+                    const char* lsArgv[] = {"/bin/ls",   natural ? "-1v" : "-1",
+                                            "-p",        "--group-directories-first",
+                                            dir.c_str(), nullptr};
+                    const char* nnnArgv[] = {nnn.c_str(), dir.c_str(), nullptr};
+                    // nnn's status line counts the entries: "1/N" once its first screen is up.
+                    const std::string nnnMarker = "1/" + std::to_string(n);
+                    const char* f10 = "\033[21~";
+                    const int contenders = haveNnn && !natural ? 5 : 4;
+                    std::vector<double> times[5];
+                    // They take turns round by round, each round starting with another, so that a
+                    // busy moment of the machine does not fall on one of them alone.
+                    for (int r = 0; r < rounds; ++r) {
+                        for (int k = 0; k < contenders; ++k) {
+                            const int which = (r + k) % contenders;
+                            double ms = -1;
+                            switch (which) {
+                                case 0:
+                                    ms = runOnTerminal(programArgv, "F10", f10);
+                                    break;
+                                case 1:
+                                    ms = runTimed(natural ? floorNatural : floorArgv, false);
+                                    break;
+                                case 2:
+                                    ms = runOnTerminal(natural ? screenNatural : screenArgv, "F10",
+                                                       "q");
+                                    break;
+                                case 3:
+                                    ms = runTimed(lsArgv, true);
+                                    break;
+                                default:
+                                    ms = runOnTerminal(nnnArgv, nnnMarker.c_str(), "q");
+                                    break;
+                            }
+                            if (ms >= 0)
+                                times[which].push_back(ms);
+                            else
+                                status = 1;
                         }
-                        if (ms >= 0)
-                            times[which].push_back(ms);
-                        else
-                            status = 1;
                     }
+                    const double o = median(times[0]), f = median(times[1]), c = median(times[2]),
+                                 l = median(times[3]), v = contenders == 5 ? median(times[4]) : -1;
+                    const long peak =
+                        listingPeakBytes(self, {"--peak", dir, natural ? "natural" : "bytes"});
+                    const long floorPeak = listingPeakBytes(
+                        floorProgram, natural ? std::vector<std::string>{"--natural", "--peak", dir}
+                                              : std::vector<std::string>{"--peak", dir});
+                    if (peak < 0 || floorPeak < 0) status = 1;
+                    auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
+                    std::printf(
+                        "%-6s %-5s %-5s %8d %9.2f %9.2f %9.2f %9.2f %9.2f %6.2fx %6.2fx %6.2fx "
+                        "%6.2fx "
+                        "%6.1f %7.1f %7.1f %5.2fx\n",
+                        fs, nameOf(kind), natural ? "nat" : "bytes", n, o, f, c, l, v, ratio(o, f),
+                        ratio(o, c), ratio(o, l), ratio(o, v), static_cast<double>(nameBytes) / n,
+                        static_cast<double>(peak) / n, static_cast<double>(floorPeak) / n,
+                        ratio(static_cast<double>(peak), static_cast<double>(floorPeak)));
+                    std::fflush(stdout);
                 }
-                const double o = median(times[0]), f = median(times[1]), c = median(times[2]),
-                             l = median(times[3]), v = haveNnn ? median(times[4]) : -1;
-                const long peak = listingPeakBytes(self, {"--peak", dir});
-                const long floorPeak = listingPeakBytes(floorProgram, {"--peak", dir});
-                if (peak < 0 || floorPeak < 0) status = 1;
-                auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
-                std::printf(
-                    "%-6s %-5s %8d %9.2f %9.2f %9.2f %9.2f %9.2f %6.2fx %6.2fx %6.2fx %6.2fx "
-                    "%6.1f %7.1f %7.1f %5.2fx\n",
-                    fs, nameOf(kind), n, o, f, c, l, v, ratio(o, f), ratio(o, c), ratio(o, l),
-                    ratio(o, v), static_cast<double>(nameBytes) / n, static_cast<double>(peak) / n,
-                    static_cast<double>(floorPeak) / n,
-                    ratio(static_cast<double>(peak), static_cast<double>(floorPeak)));
-                std::fflush(stdout);
             }
         }
     }
