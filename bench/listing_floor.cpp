@@ -136,8 +136,12 @@ bool list(const char* path, bool natural, Listing& out) {
     struct stat st;
     if (fstat(fd, &st) == 0) {
         // Some 20 to 40 bytes of directory per entry on common file systems.
+        // Reserved pages that are never touched cost no memory, and no list is copied as
+        // it grows.
         const size_t guess = std::max<size_t>(16, static_cast<size_t>(st.st_size) / 16);
-        out.names.reserve(guess * 32);
+        out.names.reserve(guess * 64);
+        out.folders.reserve(guess);
+        out.files.reserve(guess);
     }
     // Large reads: a few system calls for a folder of thousands.
     static char buffer[1 << 16];
