@@ -161,15 +161,26 @@ for screen in 720x1440 1440x2880; do
     # The press that moved chose nothing: nothing plays.
     [ -s "$work/log/pid" ] && fail "a drag chose a row"
 
-    # The rows follow a finger that holds them by its pixels, not by whole rows.
-    shot
-    foot0=$(xvfb_bands "$work/shot.ppm" $(($(width) / 2)) "$highlight" | head -n 1 | cut -d' ' -f2)
+    # The rows follow a finger that holds them by its pixels, not by whole rows. The end of
+    # a coast moves the rows by a pixel or two a frame, too little for the bar: the rows
+    # themselves must be still first. Their highlight's foot is read beside the text, where
+    # no letter breaks the band.
+    highlight_foot() {
+        shot && xvfb_bands "$work/shot.ppm" 4 "$highlight" | head -n 1 | cut -d' ' -f2
+    }
+    rows_still() {
+        a=$(highlight_foot)
+        b=$(highlight_foot)
+        c=$(highlight_foot)
+        [ -n "$a" ] && [ "$a" = "$b" ] && [ "$b" = "$c" ]
+    }
+    xvfb_until rows_still || fail "the rows did not come to rest"
+    foot0=$(highlight_foot)
     xdotool mousemove --window "$win" $(($(width) / 2)) $((h / 2)) mousedown 1 \
         mousemove --window "$win" $(($(width) / 2)) $((h / 2 + 20)) sleep 0.05 \
         mousemove --window "$win" $(($(width) / 2)) $((h / 2 + 40))
     followed() {
-        shot && f=$(xvfb_bands "$work/shot.ppm" $(($(width) / 2)) "$highlight" | head -n 1 |
-            cut -d' ' -f2) && [ -n "$f" ] && [ $((f - ${foot0:-0})) -ge 38 ] &&
+        f=$(highlight_foot) && [ -n "$f" ] && [ $((f - ${foot0:-0})) -ge 38 ] &&
             [ $((f - ${foot0:-0})) -le 42 ]
     }
     xvfb_until followed || fail "the rows did not follow the finger by 40 pixels: ${foot0:-none}"
