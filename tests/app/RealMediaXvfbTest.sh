@@ -166,8 +166,10 @@ stop
 wait "$starter"
 [ -s "$log" ] || fail "$name: the player's words did not reach the log"
 tr -d '\r' <"$work/terminal" | grep -v '^Script \(started\|done\) on ' >"$work/terminal.text"
-if grep -q -x -F -f "$log" "$work/terminal.text"; then
-    fail "$name: the player's words reached the terminal: $(grep -x -F -f "$log" "$work/terminal.text" | head -n 5)"
+# Blank lines say nothing and would match every blank line of the terminal.
+grep -v '^[[:space:]]*$' "$log" >"$work/log.lines" || true
+if grep -q -x -F -f "$work/log.lines" "$work/terminal.text"; then
+    fail "$name: the player's words reached the terminal: $(grep -x -F -f "$work/log.lines" "$work/terminal.text" | head -n 5)"
 fi
 
 # A file that is not media: the player cannot play it, the stop key still leads back.
