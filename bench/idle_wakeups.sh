@@ -29,13 +29,8 @@ cp "$shipped" "$work/app/ombrivane.ini"
 # Started without a terminal, a first start lists the home folder: the folder to list is
 # named, as a later start would have it remembered.
 printf '[FILESELECT]\nLASTDIR = %s\n' "$work/Music" >>"$work/app/ombrivane.ini"
-cat >"$work/app/mplayer" <<'PLAYER'
-#!/bin/sh
-[ "$1" = -identify ] && exit 0
-echo started >"${0%/*}/started"
-exec cat >/dev/null
-PLAYER
-chmod +x "$work/app/mplayer"
+# The tests' fake player, which says nothing and notes its runs beside itself.
+cp "$top/tests/support/fake-player" "$work/app/mplayer"
 
 # Context switches of every thread, and user plus system CPU time in clock ticks.
 switches() {
@@ -68,7 +63,7 @@ echo "| over ${seconds} s at rest | wake-ups (context switches) | CPU time |"
 echo "|---|---|---|"
 measure "browsing"
 xdotool key Return
-xvfb_until test -f "$work/app/started" || { echo "the player did not start" >&2; exit 1; }
+xvfb_until grep -qx play "$work/app/runs" || { echo "the player did not start" >&2; exit 1; }
 sleep 1
 measure "while a file plays"
 xdotool key q F10

@@ -34,14 +34,12 @@ dpkg-deb -x "$deb" "$root"
 mkdir -p "$home" "$music/Rock" "$work/bin"
 : >"$music/song.mp3"
 # The installed program's player is the one beside it (/usr/bin/mplayer, Debian's, once
-# installed): this one notes how it was started and reads its commands to their end. One of
-# that name first on the search path, behind an empty entry, is never run.
-cat >"$root/usr/bin/mplayer" <<PLAYER
-#!/bin/sh
-echo "\$*" >>"$work/player-runs"
-exec cat >/dev/null
-PLAYER
+# installed): the tests' fake player, which notes how it was started in $work/player and
+# reads its commands until "quit". One of that name first on the search path, behind an empty
+# entry, is never run.
+cp "$source/tests/support/fake-player" "$root/usr/bin/mplayer"
 chmod 0755 "$root/usr/bin/mplayer"
+mkdir "$work/player"
 printf '#!/bin/sh\ntouch "%s"\n' "$work/planted-ran" >"$work/bin/mplayer"
 chmod 0755 "$work/bin/mplayer"
 cp "$work/bin/mplayer" "$music/mplayer"
@@ -49,8 +47,7 @@ cp "$work/bin/mplayer" "$music/mplayer"
 user=""
 if [ "$(id -u)" -eq 0 ]; then
     chown -R 65534:65534 "$root" "$home" "$music"
-    : >"$work/player-runs"
-    chown 65534:65534 "$work/player-runs"
+    chown 65534:65534 "$work/player"
     chmod 0755 "$work"
     user="setpriv --reuid=65534 --regid=65534 --clear-groups"
 fi
@@ -63,7 +60,7 @@ chmod 0644 "$work/script"
 (cd "$music" && env -i PATH=":$work/bin:/usr/bin:/bin" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
     XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" \
     XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run" \
-    OMBRIVANE_BACKEND=headless OMBRIVANE_SCRIPT="$work/script" OMBRIVANE_RECORD="$home/record" \
+    OMBRIVANE_FAKE_PLAYER_LOG="$work/player" OMBRIVANE_BACKEND=headless OMBRIVANE_SCRIPT="$work/script" OMBRIVANE_RECORD="$home/record" \
     $user "$root/usr/bin/ombrivane" </dev/null >"$work/out" 2>&1) ||
     fail "the unpacked program failed: $(cat "$work/out")"
 record=$home/record
@@ -73,10 +70,12 @@ for key in OPTIONS EXIT CPUSPEED ABOUT; do
     [ -n "$text" ] || fail "no $key in the shipped file"
     grep -qF "\"$text\"" "$record" 2>/dev/null || fail "$key \"$text\" not shown"
 done
-grep -q -- '-identify .*song.mp3' "$work/player-runs" 2>/dev/null ||
-    fail "the probe did not run the player beside the program: $(cat "$work/player-runs" 2>/dev/null)"
-grep -q -- '-slave .*song.mp3' "$work/player-runs" ||
-    fail "the player beside the program did not play: $(cat "$work/player-runs")"
+# The player's arguments on one line, from the zero-ended words it wrote.
+argv() { tr '\0' ' ' <"$work/player/$1" 2>/dev/null; }
+argv probe-argv | grep -q -- '-identify .*song.mp3' ||
+    fail "the probe did not run the player beside the program: $(argv probe-argv)"
+argv play-argv | grep -q -- '-slave .*song.mp3' ||
+    fail "the player beside the program did not play: $(argv play-argv)"
 [ -e "$work/planted-ran" ] && fail "a player on the search path ran"
 settings=$home/.config/ombrivane/ombrivane.ini
 grep -qx 'Enabled = true' "$settings" 2>/dev/null || fail "speed mode not in the user's file"

@@ -31,21 +31,17 @@ while [ $i -lt 600 ]; do
 done
 cp "$program" "$work/app/ombrivane"
 cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
-# A player that keeps every command it reads, and says when it ends.
+# The tests' fake player, keeping every command it reads (player.log, which leaves out the
+# clock's questions) and its pid (play-pid) in $work/log, and probing every file as a 320x240
+# clip.
 rm -f "$work/app/mplayer"  # it may be a link to the real player from the last round
-cat >"$work/app/mplayer" <<'PLAYER'
-#!/bin/sh
-log="${0%/*}/../log"
-[ "$1" = -identify ] && { echo ID_VIDEO_WIDTH=320; echo ID_VIDEO_HEIGHT=240; exit 0; }
-echo $$ >"$log/pid"
-while IFS= read -r line; do
-    # The questions the clock asks are not commands.
-    case $line in pausing_keep_force\ get_*) continue ;; esac
-    echo "$line" >>"$log/commands"
-    [ "$line" = quit ] && break
-done
-PLAYER
-chmod +x "$work/app/mplayer"
+cp "$(dirname "$driver")/support/fake-player" "$work/app/mplayer"
+OMBRIVANE_FAKE_PLAYER_LOG=$work/log FAKE_PLAYER_SIZE=320x240
+export OMBRIVANE_FAKE_PLAYER_LOG FAKE_PLAYER_SIZE
+# The last command the player read.
+last_command() {
+    sed -n 's/^command //p' "$work/log/player.log" 2>/dev/null | tail -n 1
+}
 
 # The window's pixels; never for a window that has gone, which the tool would wait for.
 shot() {
@@ -83,7 +79,7 @@ highlight_near() {
     [ -n "$t" ] && [ "$t" -ge $(($1 - row)) ] && [ "$t" -le "$1" ]
 }
 commands_end_with() {
-    [ "$(tail -n 1 "$work/log/commands" 2>/dev/null)" = "$1" ]
+    [ "$(last_command)" = "$1" ]
 }
 controls_shown() {
     shot && [ -n "$(xvfb_column "$work/shot.ppm" 4 "$button" | tail -n 1)" ]
@@ -109,7 +105,7 @@ alive() {
     return 1
 }
 start() {
-    rm -f "$work/log/commands" "$work/log/pid"
+    rm -f "$work/log/player.log" "$work/log/play-pid"
     (cd "$work/app" && exec env OMBRIVANE_BACKEND=graphical "$@" ${OMBRIVANE_TEST_EMULATOR:-} \
         "$work/app/ombrivane" </dev/null >"$work/log/out" 2>"$work/log/err") &
     app_pid=$!
@@ -159,7 +155,7 @@ for screen in 720x1440 1440x2880; do
     [ $((top2 - top1)) -gt $((top1 - top0)) ] ||
         fail "a flick went no further than a drag: $top0 $top1 $top2"
     # The press that moved chose nothing: nothing plays.
-    [ -s "$work/log/pid" ] && fail "a drag chose a row"
+    [ -s "$work/log/play-pid" ] && fail "a drag chose a row"
 
     # The rows follow a finger that holds them by its pixels, not by whole rows. The end of
     # a coast moves the rows by a pixel or two a frame, too little for the bar: the rows
@@ -197,12 +193,12 @@ for screen in 720x1440 1440x2880; do
             [ -n "$end" ] && [ -n "$foot" ] && [ "$end" -ge $((foot - 3)) ]
     }
     xvfb_until at_end || fail "dragging the thumb to the foot did not reach the folder's end"
-    [ -s "$work/log/pid" ] && fail "holding the thumb chose a row"
+    [ -s "$work/log/play-pid" ] && fail "holding the thumb chose a row"
 
     # A tap opens the row it lands on; a tap brings the controls.
     y=$((h / 2))
     xvfb_tap "$win" $(($(width) / 2)) "$y"
-    xvfb_until test -s "$work/log/pid" || fail "a tap did not play the file"
+    xvfb_until test -s "$work/log/play-pid" || fail "a tap did not play the file"
     xvfb_until controls_hidden || fail "the controls show before any tap"
     xvfb_tap "$win" $(($(width) / 2)) $((h / 4))
     xvfb_until controls_shown || fail "a tap did not show the controls"
@@ -223,7 +219,7 @@ for screen in 720x1440 1440x2880; do
         shift 2
         xvfb_tap "$win" "$cx" "$cy"
         xvfb_until commands_end_with "$*" ||
-            fail "the control at $cx,$cy did not send $*: $(tail -n 1 "$work/log/commands")"
+            fail "the control at $cx,$cy did not send $*: $(last_command)"
     done
     alive || break
     # The next tap on the picture hides them; a double tap on a third seeks.
@@ -246,13 +242,13 @@ for screen in 720x1440 1440x2880; do
     xdotool key XF86AudioStop
     xvfb_until commands_end_with quit || fail "XF86AudioStop did not stop"
     xvfb_until list_back || fail "the list did not come back after XF86AudioStop"
-    rm -f "$work/log/pid"
+    rm -f "$work/log/play-pid"
     # The right soft key stops too, and Back. The window is maximised again first, and the
     # current row is where the list shows it.
     xvfb_until maximised || fail "not maximised again after playback: $(size)"
     current=$(highlight_top)
     xvfb_tap "$win" $(($(width) / 2)) $((${current:-0} + row / 2))
-    xvfb_until test -s "$work/log/pid" || fail "a tap on the current row did not play it"
+    xvfb_until test -s "$work/log/play-pid" || fail "a tap on the current row did not play it"
     xvfb_tap "$win" $((w / 2)) $((h / 4))
     xvfb_until controls_shown || fail "no controls the second time"
     xvfb_tap "$win" $((w - 10)) $((h - 10))

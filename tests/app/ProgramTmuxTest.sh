@@ -20,18 +20,8 @@ mkdir -p "$work/app" "$work/Music/Rock" "$work/state" "$work/run"
 : >"$work/Music/Rock/inside.mp3"
 cp "$program" "$work/app/ombrivane"
 cp "$shipped" "$work/app/ombrivane.ini"
-cat >"$work/app/mplayer" <<'PLAYER'
-#!/bin/sh
-log="${0%/*}/../run/player"
-[ "$1" = -identify ] && { echo "probe $2" >>"$log"; exit 0; }
-for last; do :; done
-echo "play $last" >>"$log"
-while IFS= read -r line; do
-    echo "$line" >>"$log"
-    [ "$line" = quit ] && exit 0
-done
-PLAYER
-chmod +x "$work/app/mplayer"
+# (The tests' fake player, which writes its transcript, player.log, beside itself.)
+cp "$(dirname "$driver")/support/fake-player" "$work/app/mplayer"
 cat >"$work/run/run.sh" <<RUN
 #!/bin/sh
 unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_FOCUS_EVENTS
@@ -45,13 +35,13 @@ chmod +x "$work/run/run.sh"
 
 # Whether the player's log holds a line (grep -x) at least N times (default once).
 player_has() {
-    [ "$(grep -cx -- "$1" "$work/run/player" 2>/dev/null)" -ge "${2:-1}" ]
+    [ "$(grep -cx -- "$1" "$work/app/player.log" 2>/dev/null)" -ge "${2:-1}" ]
 }
 
 # Waits until the player's log holds a line, N times when N is given.
 player_got() {
     wait_until 10 player_has "$@" && return 0
-    fail "the player never got \"$1\" ${2:-1} times: $(cat "$work/run/player" 2>&1)"
+    fail "the player never got \"$1\" ${2:-1} times: $(cat "$work/app/player.log" 2>&1)"
     return 1
 }
 
@@ -71,20 +61,19 @@ tmux_send Down Down Enter
 tmux_wait_for "pause or resume" || fail "no playback screen"
 player_got "play $music/song.mp3"
 tmux_send Right
-player_got "seek +30"
+player_got "command seek +30"
 # Another pane takes the focus, then the program's pane gets it back.
 tmux_cmd split-window -t test -d "exec sleep 600" && tmux_cmd select-pane -t test:0.1
-player_got "pause"
+player_got "command pause"
 tmux_cmd select-pane -t test:0.0 && tmux_cmd kill-pane -t test:0.1
-player_got "pause" 2
+player_got "command pause" 2
 tmux_send Space
 tmux_send q
-player_got "quit"
+player_got "command quit"
 tmux_wait_for "song\.mp3" || fail "the list did not come back after the stop"
-want=$(printf '%s\n' "probe $music/song.mp3" "play $music/song.mp3" "seek +30" pause pause pause quit)
-# The questions the clock asks as the file plays are not commands.
-got=$(grep -v '^pausing_keep_force get_' "$work/run/player")
-[ "$got" = "$want" ] || fail "the player got: $(cat "$work/run/player")"
+want=$(printf '%s\n' "probe $music/song.mp3" "play $music/song.mp3" "command seek +30" \
+    "command pause" "command pause" "command pause" "command quit")
+[ "$(cat "$work/app/player.log")" = "$want" ] || fail "the player got: $(cat "$work/app/player.log")"
 grep -q WindowDeactivate "$work/state/ombrivane/ombrivane.log" ||
     fail "no trace line in the log"
 

@@ -29,20 +29,14 @@ mkdir -p "$work/app" "$work/Music/Rock" "$work/Clip" "$work/run"
 cp "$program" "$work/app/ombrivane"
 cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
 cp "$shipped" "$work/app/ombrivane.ini"
-# A player that keeps its arguments and every command it reads, and says when it ends.
-cat >"$work/app/mplayer" <<'PLAYER'
-#!/bin/sh
-log="${0%/*}/../run"
-[ "$1" = -identify ] && exit 0
-printf '%s\n' "$@" >"$log/argv"
-echo $$ >"$log/pid"
-while IFS= read -r line; do
-    echo "$line" >>"$log/commands"
-    [ "$line" = quit ] && break
-done
-echo ended >>"$log/commands"
-PLAYER
-chmod +x "$work/app/mplayer"
+# The tests' fake player, keeping its arguments (play-argv), its pid (play-pid), every
+# command it reads (stdin) and how it ended (runs) in $work/run.
+cp "$(dirname "$driver")/support/fake-player" "$work/app/mplayer"
+export OMBRIVANE_FAKE_PLAYER_LOG="$work/run"
+# The player's arguments, one a line.
+player_argv() {
+    tr '\0' '\n' <"$work/run/play-argv"
+}
 
 xvfb_start 1024x768 || { echo "FAIL: no X server" >&2; exit 1; }
 screen=$(xdpyinfo | awk '/dimensions:/ {print $2}')
@@ -77,10 +71,10 @@ plain_rows_are() {
     [ "$(plain_rows)" -eq "$1" ]
 }
 commands_have() {
-    grep -qx "$1" "$work/run/commands"
+    grep -qx "$1" "$work/run/stdin"
 }
 pause_count_is() {
-    [ "$(grep -cx pause "$work/run/commands")" -eq "$1" ]
+    [ "$(grep -cx pause "$work/run/stdin")" -eq "$1" ]
 }
 # Clicks the middle of row (from 0) as the screen shows it.
 click_row() {
@@ -155,14 +149,14 @@ xvfb_until dialog_gone || fail "the dialog did not close"
 # 5. Playing: the player hands its frames to the program, the window takes the screen, and
 #    moving the focus to another window pauses it; coming back resumes.
 xdotool key Down Down Return  # "song.mp3"
-xvfb_until test -s "$work/run/pid" || fail "the player did not start"
+xvfb_until test -s "$work/run/play-pid" || fail "the player did not start"
 # It writes its frames into a pipe the program shows them from, and opens no window of its own.
-vo=$(awk 'previous == "-vo" { print } { previous = $0 }' "$work/run/argv")
+vo=$(player_argv | awk 'previous == "-vo" { print } { previous = $0 }')
 case $vo in
 yuv4mpeg:file=%*) ;;
-*) fail "the player was not told to hand over its frames: $(tr '\n' ' ' <"$work/run/argv")" ;;
+*) fail "the player was not told to hand over its frames: $(player_argv | tr '\n' ' ')" ;;
 esac
-grep -qx -- -wid "$work/run/argv" && fail "the player was given a window to draw into"
+player_argv | grep -qx -- -wid && fail "the player was given a window to draw into"
 xvfb_until size_is "$screen" || fail "not full screen: $(xvfb_size "$win")"
 xmessage -geometry 200x100+10+10 other >/dev/null 2>&1 &
 other_pid=$!
@@ -174,14 +168,15 @@ xvfb_until pause_count_is 2 || fail "regaining the focus did not resume"
 grep -q "WindowDeactivate$" "$work/run/out" || fail "no trace line"
 
 # 6. The close button: the stop sequence, then quit, storing the folder.
-player=$(cat "$work/run/pid")
+player=$(cat "$work/run/play-pid")
 wmctrl -i -c "$win"
 xvfb_until ended "$app_pid" || fail "the close button did not end the program"
 wait "$app_pid"
 code=$?
 [ $code -eq 0 ] || fail "exit status $code after the close button: $(tail -n 30 "$work/run/err")"
 app_pid=
-commands_have quit && commands_have ended || fail "the player was not stopped: $(cat "$work/run/commands")"
+commands_have quit && grep -qx quit "$work/run/runs" ||
+    fail "the player was not stopped: $(cat "$work/run/stdin")"
 kill -0 "$player" 2>/dev/null && fail "the player is still running"
 music=$(cd "$work/Music" && pwd -P)
 grep -qx "LASTDIR = $music" "$work/app/ombrivane.ini" || fail "the folder was not stored"

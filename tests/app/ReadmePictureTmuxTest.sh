@@ -24,22 +24,12 @@ for file in .hidden.mp3 "01 Intro.wav" "02 Señorita.mp3" "03 Über.mp3" clip.av
     : >"$music/$file"
 done
 cp "$program" "$work/app/ombrivane"
-# A player whose probe finds a PAL picture of a minute and which then plays, 12 s into it
-# whenever asked, until it is told to quit.
-cat >"$work/app/mplayer" <<'PLAYER'
-#!/bin/sh
-[ "$1" = -identify ] && { printf 'ID_VIDEO_WIDTH=720\nID_VIDEO_HEIGHT=576\nID_LENGTH=60.00\n'; exit 0; }
-while IFS= read -r line; do
-    case $line in
-        quit) exit 0 ;;
-        *get_time_pos) echo ANS_TIME_POSITION=12.0 ;;
-        *get_time_length) echo ANS_LENGTH=60.00 ;;
-    esac
-done
-PLAYER
-chmod +x "$work/app/mplayer"
+# The tests' fake player, whose probe finds a PAL picture of a minute and which then plays,
+# 12 s into it whenever asked, until it is told to quit (the variables are set in run.sh).
+cp "$(dirname "$driver")/support/fake-player" "$work/app/mplayer"
 cat >"$work/run/run.sh" <<RUN
 #!/bin/sh
+export FAKE_PLAYER_SIZE=720x576 FAKE_PLAYER_LENGTH=60.00 FAKE_PLAYER_POSITION=12.0
 unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_FOCUS_EVENTS OMBRIVANE_BACKEND
 export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME=$work/home
 export XDG_CONFIG_HOME=$work/home/config XDG_STATE_HOME=$work/home/state

@@ -18,12 +18,8 @@ mkdir -p "$work/app" "$work/Music/Rock" "$work/state"
 : >"$work/Music/song.mp3"
 cp "$program" "$work/app/ombrivane"
 cp "$shipped" "$work/app/ombrivane.ini"
-cat >"$work/app/mplayer" <<'PLAYER'
-#!/bin/sh
-[ "$1" = -identify ] && exit 0
-while IFS= read -r line; do [ "$line" = quit ] && exit 0; done
-PLAYER
-chmod +x "$work/app/mplayer"
+# The tests' fake player (it records beside itself, in the application directory).
+cp "$(dirname "$driver")/support/fake-player" "$work/app/mplayer"
 cat >"$work/run.sh" <<RUN
 #!/bin/sh
 unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_BACKEND

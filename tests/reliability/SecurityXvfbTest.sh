@@ -35,7 +35,7 @@ fail() {
 xvfb_start 1024x768 || { echo "FAIL: no X server" >&2; exit 1; }
 
 player_says() {
-    grep -qx "$1" "$work/run/player" 2>/dev/null
+    grep -qx "$1" "$work/run/runs" 2>/dev/null
 }
 # The current row's highlight is drawn: the window lists the folder.
 listed() {
@@ -58,18 +58,9 @@ while read -r name stream ending; do
     cp "$program" "$work/app/ombrivane"
     cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
     { cat "$shipped"; echo "LASTDIR = $work/Music"; } >"$work/app/ombrivane.ini"
-    # 400 KB on its error output, far more than a pipe holds, then it plays until "quit".
-    cat >"$work/app/mplayer" <<PLAYER
-#!/bin/sh
-[ "\$1" = -identify ] && exit 0
-echo play >>"$work/run/player"
-head -c 400000 /dev/zero | tr '\\0' x >&2
-echo written >>"$work/run/player"
-while IFS= read -r line; do
-    [ "\$line" = quit ] && { echo quit >>"$work/run/player"; exit 0; }
-done
-PLAYER
-    chmod +x "$work/app/mplayer"
+    # The tests' fake player: 400 KB on its error output, far more than a pipe holds, then it
+    # plays until "quit", noting each step in $work/run/runs (chatted, quit).
+    cp "$(dirname "$driver")/support/fake-player" "$work/app/mplayer"
     mkfifo "$work/run/unread"
     # A reader that never reads, and the pipe filled up to the brim.
     sleep 600 <"$work/run/unread" &
@@ -80,7 +71,8 @@ PLAYER
     else
         redirect_out=$work/run/out redirect_err=$work/run/unread
     fi
-    env SECURITY_TAG="$work" HOME="$work/case-home" XDG_CONFIG_HOME="$work/case-home/config" \
+    env SECURITY_TAG="$work" OMBRIVANE_FAKE_PLAYER_LOG="$work/run" FAKE_PLAYER_MODE=chatty-errors \
+        FAKE_PLAYER_CHATTER=400000 HOME="$work/case-home" XDG_CONFIG_HOME="$work/case-home/config" \
         XDG_STATE_HOME="$work/case-home/state" XDG_DATA_HOME="$work/case-home/data" \
         XDG_CACHE_HOME="$work/case-home/cache" XDG_RUNTIME_DIR="$work/case-home" OMBRIVANE_BACKEND=graphical \
         ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null >"$redirect_out" 2>"$redirect_err" &
@@ -92,7 +84,7 @@ PLAYER
     xvfb_activate "$win" || fail "the window did not become active"
     # Music shows "..", "Rock", "song.mp3": play the song.
     xdotool key Down Down Return
-    xvfb_until player_says written || fail "the player did not write its output"
+    xvfb_until player_says chatted || fail "the player did not write its output"
     xdotool key F2
     xvfb_until player_says quit || fail "the stop key did not reach the player"
     case $ending in

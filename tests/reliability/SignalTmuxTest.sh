@@ -24,15 +24,8 @@ setup() {
     : >"$work/Music/song.mp3"
     : >"$work/Music/Rock/inside.mp3"
     cp "$program" "$work/app/ombrivane"
-    cat >"$work/app/mplayer" <<'PLAYER'
-#!/bin/sh
-[ "$1" = -identify ] && exit 0
-echo play >>"${0%/*}/../run/player"
-while IFS= read -r line; do
-    [ "$line" = quit ] && { echo quit >>"${0%/*}/../run/player"; exit 0; }
-done
-PLAYER
-    chmod +x "$work/app/mplayer"
+    # The tests' fake player: its runs (probe, play, quit) are noted beside it.
+    cp "$(dirname "$driver")/support/fake-player" "$work/app/mplayer"
     { cat "$shipped"; echo "LASTDIR = $work/Music"; } >"$work/app/ombrivane.ini"
     cat >"$work/run/run.sh" <<RUN
 #!/bin/sh
@@ -54,7 +47,7 @@ fail() {
 }
 
 player_started() {
-    grep -q play "$work/run/player" 2>/dev/null
+    grep -qx play "$work/app/runs" 2>/dev/null
 }
 
 for state in browsing dialog playing; do
@@ -88,8 +81,8 @@ for state in browsing dialog playing; do
         cmp -s "$work/run/before" "$work/run/after" || fail "terminal modes changed"
         stored=$(sed -n 's/^LASTDIR *= *//p' "$work/app/ombrivane.ini")
         [ "$stored" = "$(realpath "$work/Music/Rock")" ] || fail "LASTDIR is \"$stored\""
-        if [ "$state" = playing ] && [ "$(cat "$work/run/player")" != "$(printf 'play\nquit')" ]; then
-            fail "the player was not stopped: $(cat "$work/run/player")"
+        if [ "$state" = playing ] && [ "$(grep -vx probe "$work/app/runs")" != "$(printf 'play\nquit')" ]; then
+            fail "the player was not stopped: $(cat "$work/app/runs")"
         fi
         pgrep -f "$work/app/" >/dev/null && fail "a player is still running: $(pgrep -af "$work/app/")"
         tmux_stop
