@@ -3,6 +3,7 @@
 // gives everything back. What playback is at any moment is the session's (player/).
 #include "ZFileSelectDialog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -275,6 +276,9 @@ bool ZFileSelectDialog::event(QEvent* e) {
     // holds, and with it the display time-out the pause key gave back.
     if (e->type() == QEvent::WindowActivate) {
         if (isPlaying && session.activate(kPauseCommand)) showPlaybackStatus();
+    } else if (e->type() == QEvent::SeekTo) {
+        if (isPlaying) seekTo(static_cast<QChoiceEvent*>(e)->value());
+        return true;
     } else if (e->type() == QEvent::OutOfMemory) {
         tellUser(settings::kNoMemoryKey, QString(), systemReason(ENOMEM));
     } else if (e->type() == QEvent::WindowDeactivate) {
@@ -282,6 +286,22 @@ bool ZFileSelectDialog::event(QEvent* e) {
         if (isPlaying && session.deactivate(kPauseCommand)) showPlaybackStatus();
     }
     return ZKbMainWidget::event(e);
+}
+
+void ZFileSelectDialog::seekTo(int thousandths) {
+    const double length = session.length();
+    if (length <= 0) return;
+    const double at = length * std::clamp(thousandths, 0, 1000) / 1000;
+    // Once the file has ended, the player has closed it: it plays again from there.
+    if (session.state() == PlayerSession::Ended) {
+        startFile(playingPath, at);
+    } else {
+        char command[64];
+        std::snprintf(command, sizeof command, "seek %lld 2\n", static_cast<long long>(at));
+        if (session.command(command)) LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
+        session.askTime();
+    }
+    if (isPlaying) showPlaybackStatus();
 }
 
 void ZFileSelectDialog::setCpuBoost(bool raise) {

@@ -105,6 +105,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     // file that resumes), switching window and device to playback unless they are; the
     // player playing goes first. False when nothing plays (the list is back).
     bool startFile(const QString& path, double startAt);
+    // Plays from thousandths of the file on (a seek bar's tap or drag).
+    void seekTo(int thousandths);
     // Ends the player of the file playing and remembers where it was left; the screen stays.
     void leaveFile();
     // The stop key: ends the player, gives the screen, display and processor back.

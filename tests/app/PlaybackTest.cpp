@@ -821,6 +821,29 @@ TEST_F(FolderPlaybackTest, AfterTheEndReplayAndSeekingBackPlayAgain) {
     EXPECT_EQ(log.stdinLines(), (Lines{"quit", "quit", "quit"}));
 }
 
+// A seek bar's tap or drag: a point of the file, by its length; after the end, the file
+// plays again from there.
+TEST_F(FolderPlaybackTest, TheSeekBarPlaysFromItsPoint) {
+    ScopedEnv length("FAKE_PLAYER_LENGTH", "200");
+    startInFolder({"talk.ogg"},
+                  "[PLAYBACK]\nPLAYTHROUGH = off\n[LANGUAGE]\nCONTROL_REPLAY = Replay\n");
+    choose("talk.ogg");
+    app->feedScript("seek 250\nseek 1200\n");
+    {
+        ScopedEnv mode("FAKE_PLAYER_MODE", "plays-to-end");
+        app->key(Qt::Key_Home);
+        ASSERT_TRUE(plays(2));
+        ASSERT_TRUE(replayShown());
+        app->feedScript("seek 500\n");
+        ASSERT_TRUE(plays(3));
+    }
+    const Lines argv = log.playArgv();
+    ASSERT_GE(argv.size(), 3u);
+    EXPECT_EQ(Lines(argv.end() - 3, argv.end() - 1), (Lines{"-ss", "100"}));
+    app->key(Qt::Key_F2);
+    EXPECT_EQ(log.stdinLines(), (Lines{"seek 50 2", "seek 200 2", "quit", "quit", "quit"}));
+}
+
 // --- Resume ---------------------------------------------------------------------------
 
 // A video, or a sound longer than 20 minutes, opened again starts where it was stopped; the

@@ -54,6 +54,7 @@ class QEvent {
         HighlightRow = User + 3,  // make row value() of the list on show current
         ScrollRows = User + 4,    // move the view of the list on show by value() rows
         OutOfMemory = User + 5,   // what the last input asked for ran out of memory, given up
+        SeekTo = User + 6,        // play from value() thousandths of the file on (a seek bar)
     };
     explicit QEvent(Type type) : t(type) {}
     virtual ~QEvent() = default;

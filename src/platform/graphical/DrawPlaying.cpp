@@ -14,6 +14,30 @@ int stripHeight(int lines, int line) {
     return lines * line + line / 2;
 }
 
+namespace {
+
+// The room of the seek bar under the status lines: the bar itself is a few pixels of it.
+int seekRoom(int line) {
+    return line / 2;
+}
+
+// The seek bar in the room whose top is at y, inset by pad on either side (the strip's own
+// colour stays at its edges), filled as far as the file has played.
+void paintSeekBar(Frame& f, const Scene& scene, int y, int width, int pad, int line, int touch,
+                  Layout& layout) {
+    if (!(scene.length > 0)) return;
+    const int h = std::max(2, line / 6);
+    const SDL_Rect track = {pad, y + (seekRoom(line) - h) / 2, std::max(1, width - 2 * pad), h};
+    f.fill(track, kControl);
+    const double done = std::clamp(scene.position / scene.length, 0.0, 1.0);
+    f.fill({track.x, track.y, static_cast<int>(track.w * done), h}, kHighlight);
+    layout.seekBar = track;
+    const int grip = std::max(touch, line);
+    layout.seekGrip = {0, track.y + h / 2 - grip / 2, width, grip};
+}
+
+}  // namespace
+
 void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool controlsShown, int line,
                   double scale, FramePicture& picture, Layout& layout) {
     const int pad = line / 2;
@@ -38,7 +62,7 @@ void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool cont
     if (scene.picture) {
         // The picture above, what is going on in a strip under it; with the controls the
         // strip lies over the picture, above them.
-        const int strip = stripHeight(static_cast<int>(status.size()), line);
+        const int strip = stripHeight(static_cast<int>(status.size()), line) + seekRoom(line);
         const int pictureBottom = std::max(0, height - strip);
         layout.pictureArea = {0, 0, width, pictureBottom};
         if (scene.frame) picture.draw(*scene.frame, scene.pictureTurns, layout.pictureArea);
@@ -49,6 +73,7 @@ void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool cont
             f.text(l->text, pad, y, line, width - 2 * pad, kOnDark);
             y += line;
         }
+        paintSeekBar(f, scene, y, width, pad, line, touch, layout);
     }
     if (controlsShown) {
         int y = height - barHeight;
@@ -75,6 +100,9 @@ void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool cont
     }
 
     if (scene.picture) return;
+    // Without a picture the bar lies above the controls (or the bottom of the screen).
+    if (controlsTop > seekRoom(line))
+        paintSeekBar(f, scene, controlsTop - seekRoom(line) - pad, width, pad, line, touch, layout);
     // No picture (a sound, or a player that has ended): what the terminal shows, the file
     // and its state and what the keys do, centred above the controls; a sound that says
     // what it is shows that in place of the keys.

@@ -16,6 +16,12 @@ bool inside(const SDL_Rect& r, int x, int y) {
 
 }  // namespace
 
+int seekBarThousandths(const Layout& layout, int x) {
+    const SDL_Rect& bar = layout.seekBar;
+    if (bar.w <= 0) return 0;
+    return static_cast<int>(std::clamp(1000LL * (x - bar.x) / bar.w, 0LL, 1000LL));
+}
+
 Click hitTest(const Layout& layout, int x, int y) {
     Click click;
     if (layout.dialogOpen) {
@@ -51,7 +57,12 @@ Click hitTest(const Layout& layout, int x, int y) {
                 return click;
             }
         }
-        if (inside(layout.playingArea, x, y)) click.kind = Click::Playing;
+        if (inside(layout.seekGrip, x, y)) {
+            click.kind = Click::SeekBar;
+            click.value = seekBarThousandths(layout, x);
+        } else if (inside(layout.playingArea, x, y)) {
+            click.kind = Click::Playing;
+        }
         return click;
     }
     if (inside(layout.backKey, x, y)) {

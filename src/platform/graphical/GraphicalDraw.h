@@ -53,6 +53,10 @@ struct Layout {
     SDL_Rect playingArea = {0, 0, 0, 0};
     SDL_Rect pictureArea = {0, 0, 0, 0};
     std::vector<std::pair<SDL_Rect, int>> controls;
+    // The seek bar while the file's length is known: its track, and where a finger takes
+    // hold of it (a fingertip's height about the track); empty otherwise.
+    SDL_Rect seekBar = {0, 0, 0, 0};
+    SDL_Rect seekGrip = {0, 0, 0, 0};
 };
 
 // What a click at (x, y) means, given the last frame.
@@ -69,12 +73,15 @@ struct Click {
         Dialog,
         OutsideDialog,
         Control,  // a control of the playing screen
+        SeekBar,  // the seek bar: value is the thousandths of the file at that point
         Playing,  // the playing screen beside its controls
     };
     Kind kind = Nothing;
     int value = 0;  // the row, the entry's id, the choice's index or the control's key code
 };
 Click hitTest(const Layout& layout, int x, int y);
+// The thousandths of the file at x on the seek bar, 0 to 1000 (beyond its ends, the ends).
+int seekBarThousandths(const Layout& layout, int x);
 
 // Where a finger has put the list: its first row, and the pixels of that row scrolled out
 // of sight above the list (0 to a row's height less one).

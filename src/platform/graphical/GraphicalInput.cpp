@@ -45,6 +45,9 @@ bool click(const Layout& layout, int x, int y, std::vector<InputEvent>& out) {
             // What the key of its code does, by the same way as the key.
             out.push_back({InputEvent::Key, c.value, 0});
             return false;
+        case Click::SeekBar:
+            out.push_back({InputEvent::SeekTo, 0, c.value});
+            return false;
         case Click::Playing:
         case Click::Nothing:
             break;
@@ -229,6 +232,15 @@ bool translateEvent(const SDL_Event& e, const InputState& state, std::vector<Inp
                 if (e.type == SDL_MOUSEBUTTONUP) touch.thumbHold = -1;
                 break;
             }
+            if (touch.seekHold) {
+                // The seek bar is let go: the file plays from where the finger left it, a
+                // tap's point or a drag's end.
+                if (e.type == SDL_MOUSEBUTTONUP) {
+                    touch.seekHold = false;
+                    out.push_back({InputEvent::SeekTo, 0, seekBarThousandths(layout, e.button.x)});
+                }
+                break;
+            }
             std::vector<Gesture> made;
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 // The list is where the last frame showed it, unless a coast is still
@@ -240,6 +252,13 @@ bool translateEvent(const SDL_Event& e, const InputState& state, std::vector<Inp
                     bool onThumb = e.button.y >= t.y && e.button.y < t.y + t.h;
                     touch.thumbHold = onThumb ? e.button.y - t.y : t.h / 2;
                     dragThumb(layout, touch, e.button.y, out);
+                    break;
+                }
+                if (layout.playing && inside(layout.seekGrip, e.button.x, e.button.y) &&
+                    hitTest(layout, e.button.x, e.button.y).kind == Click::SeekBar) {
+                    // The finger holds the seek bar: no tap, no double tap until it lets go.
+                    touch.gestures = GestureRecognizer(touch.gestures.scaleOf());
+                    touch.seekHold = true;
                     break;
                 }
                 state.touch->gestures.press(e.button.x, e.button.y, e.button.timestamp, made);

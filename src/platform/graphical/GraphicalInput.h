@@ -21,7 +21,8 @@ struct Touch {
     explicit Touch(double scale = 1) : gestures(scale) {}
     GestureRecognizer gestures;
     ListOffset list;
-    int thumbHold = -1;  // where the finger holds the thumb, from its top; -1: it does not
+    int thumbHold = -1;     // where the finger holds the thumb, from its top; -1: it does not
+    bool seekHold = false;  // the finger holds the playing screen's seek bar
     bool controlsShown = false;
     // The last tap fell on the playing screen: the second tap of a double tap belongs to the
     // screen the first one was on, and is dropped once that screen has gone (a tap on Stop

@@ -44,7 +44,7 @@ bool HeadlessBackend::loadScript(const std::string& text, std::string* error) {
         if (verb.empty() || verb[0] == '#') continue;
         bool good = true;
         int number = 0;
-        if (verb == "choose" || verb == "answer" || verb == "wait") {
+        if (verb == "choose" || verb == "answer" || verb == "wait" || verb == "seek") {
             char* end = nullptr;
             number = static_cast<int>(std::strtol(arg.c_str(), &end, 10));
             good = !arg.empty() && end && *end == 0;
@@ -62,6 +62,8 @@ bool HeadlessBackend::loadScript(const std::string& text, std::string* error) {
             parsed.push_back({InputEvent::ChooseRow, 0, number});
         } else if (verb == "answer") {
             parsed.push_back({InputEvent::Answer, 0, number});
+        } else if (verb == "seek") {
+            parsed.push_back({InputEvent::SeekTo, 0, number});
         } else if (verb == "wait") {
             parsed.push_back({InputEvent::Wait, 0, number});
         } else if (verb == "terminate") {
@@ -116,6 +118,9 @@ bool HeadlessBackend::readInput(std::vector<InputEvent>& out) {
                 break;
             case InputEvent::Scroll:
                 line += "scroll " + std::to_string(e.value);
+                break;
+            case InputEvent::SeekTo:
+                line += "seek " + std::to_string(e.value);
                 break;
         }
         note(line);

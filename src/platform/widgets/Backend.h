@@ -28,6 +28,7 @@ struct InputEvent {
         Answer,        // value: the choice for the open dialog, or the id of the menu entry
         HighlightRow,  // value: the row of the list box to make current, without choosing it
         Scroll,        // value: rows to move the list's view by (down when positive)
+        SeekTo,        // value: the thousandths of the playing file to play from (0 to 1000)
         Wait,          // value: milliseconds to keep serving descriptors (headless only)
     };
     Kind kind;

@@ -36,6 +36,8 @@ QEvent::Type choiceType(InputEvent::Kind kind) {
             return QEvent::HighlightRow;
         case InputEvent::Scroll:
             return QEvent::ScrollRows;
+        case InputEvent::SeekTo:
+            return QEvent::SeekTo;
         default:
             return QEvent::Answer;
     }
@@ -277,7 +279,8 @@ void QApplication::handle(const InputEvent& e) {
         case InputEvent::ChooseRow:
         case InputEvent::Answer:
         case InputEvent::HighlightRow:
-        case InputEvent::Scroll: {
+        case InputEvent::Scroll:
+        case InputEvent::SeekTo: {
             QChoiceEvent choice(choiceType(e.kind), e.value);
             sendEvent(keyReceiver(), &choice);
             break;

@@ -275,6 +275,25 @@ TEST_F(PainterTest, ThePlayingScreensControlsPressTheirKeysAndThePictureKeepsIts
         // The soft keys are at the bottom, the right one stops.
         EXPECT_EQ(graphical::hitTest(shown, kWidth - 5, kHeight - 5).value, Qt::Key_F2);
         EXPECT_EQ(graphical::hitTest(shown, 5, kHeight - 5).value, Qt::Key_F26);
+        // Without a known length there is no seek bar; with one, a tap on it is a point of
+        // the file, and it lies clear of the controls.
+        EXPECT_EQ(shown.seekBar.w, 0);
+        window->setPlayingTime(QString("0:15 / 1:00"), 15, 60);
+        graphical::Layout bar = painter->paint(buildScene(window, {}), kWidth, kHeight, true);
+        window->setPlayingTime(QString(), -1, -1);
+        ASSERT_GT(bar.seekBar.w, kWidth / 2);
+        EXPECT_GE(bar.seekGrip.h, graphical::touchTargetPixels(1));
+        const int y = bar.seekBar.y + bar.seekBar.h / 2;
+        for (const auto& [x, want] : {std::pair<int, int>{bar.seekBar.x, 0},
+                                      {bar.seekBar.x + bar.seekBar.w / 4, 250},
+                                      {bar.seekBar.x + bar.seekBar.w, 1000},
+                                      {kWidth - 1, 1000}}) {
+            graphical::Click click = graphical::hitTest(bar, x, y);
+            EXPECT_EQ(click.kind, graphical::Click::SeekBar) << x;
+            EXPECT_NEAR(click.value, want, 10) << x;
+        }
+        for (const auto& c : bar.controls)
+            EXPECT_FALSE(SDL_HasIntersection(&c.first, &bar.seekBar));
         if (picture) {
             // The picture's area ends above the status strip and stays where it is when the
             // controls show: they lie over it.

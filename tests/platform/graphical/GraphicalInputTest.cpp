@@ -270,6 +270,9 @@ TEST(GraphicalInputTest, GesturesAndWhatEachSends) {
         bool controlsAfter;
         graphical::ListOffset list;  // where the finger has put the list
     };
+    graphical::Layout withSeekBar = playing();
+    withSeekBar.seekBar = {40, 500, 400, 4};
+    withSeekBar.seekGrip = {0, 480, 480, 44};
     graphical::Layout withControls = playing();
     withControls.controls = {{{0, 540, 120, 50}, Qt::Key_F28},
                              {{360, 540, 120, 50}, Qt::Key_F29},
@@ -373,6 +376,20 @@ TEST(GraphicalInputTest, GesturesAndWhatEachSends) {
          "p 240 200 0 r 240 200 60",
          {},
          false,
+         {0, 0}},
+        {"a tap on the seek bar jumps there, and shows or hides nothing",
+         withSeekBar,
+         false,
+         "p 340 502 0 r 340 502 60",
+         {{InputEvent::SeekTo, 0, 750}},
+         false,
+         {0, 0}},
+        {"a drag along the seek bar seeks where it is let go, beyond an end to that end",
+         withSeekBar,
+         true,
+         "p 140 495 0 m 200 498 40 m 300 520 80 r 470 520 120",
+         {{InputEvent::SeekTo, 0, 1000}},
+         true,
          {0, 0}},
         {"a double tap on the left third seeks back",
          playing(),
