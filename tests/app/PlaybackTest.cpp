@@ -649,12 +649,26 @@ TEST_F(PlaybackTest, TheTimeShowsAsThePlayerAnswersAndIsNotAskedWhilePaused) {
     for (const std::string& q : log.queries())
         EXPECT_EQ(q.rfind("pausing_keep_force get_time_", 0), 0u) << q;
 
-    app->key(Qt::Key_F26);
-    // The one question where it stopped, then none.
+    // Once the player has said the length, only the position is asked.
     ASSERT_TRUE(app->serveUntil(
-        [&] { return log.queries().back().find("time_pos") != std::string::npos; }, 2000));
+        [&] {
+            const Lines q = log.queries();
+            return q.size() >= 2 && q[q.size() - 1] == q[q.size() - 2];
+        },
+        5000));
+    app->key(Qt::Key_F26);
+    // The one question where it stopped, right after the pause (the player has said the
+    // length, so that is not asked again), then none.
+    ASSERT_TRUE(app->serveUntil(
+        [&] {
+            const Lines all = splitAt(log.read("stdin"), '\n');
+            return all.size() >= 2 && all[all.size() - 2] == "pause" &&
+                   all.back() == "pausing_keep_force get_time_pos";
+        },
+        2000));
     const size_t asked = log.queries().size();
-    app->serveFor(2500);
+    // Longer than the clock's second: a tick would have asked.
+    app->serveFor(1500);
     EXPECT_EQ(log.queries().size(), asked) << "asked while paused";
     app->key(Qt::Key_F26);
     ASSERT_TRUE(app->serveUntil([&] { return log.queries().size() > asked; }, 3000));
