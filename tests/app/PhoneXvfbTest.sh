@@ -2,7 +2,7 @@
 # The graphical edition as a touch-only phone user has it: a portrait screen at scale 2, a
 # finger (taps, double taps, drags, flicks) and the phone's keys, on a private X server with
 # a window manager, then on one without. What it sends goes to a fake player's log; what it
-# shows is read from screenshots by colour; the real player checks the picture's window.
+# shows is read from screenshots by colour; the real player checks the picture it hands over.
 # Usage: PhoneXvfbTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
 set -u
 program=$1
@@ -288,8 +288,9 @@ for screen in 720x1440 1440x2880; do
     xvfb_stop
 done
 
-# Full screen in a kiosk session, with no window manager to ask; the real player draws
-# into the window inside the program's, and a tap over its picture still shows the controls.
+# Full screen in a kiosk session, with no window manager to ask; the real player hands its
+# frames to the window, a tap over the picture shows the controls over it, and a turned
+# screen fits the picture again while it plays.
 screen=kiosk
 fail_label=$screen
 xvfb_start_bare 720x1440 || { echo "FAIL: no X server" >&2; exit 1; }
@@ -313,8 +314,24 @@ xvfb_until red_shows || fail "the real player's picture does not show"
 xvfb_tap "$win" 360 300
 xvfb_until controls_shown || fail "a tap over the real player's picture did not show the controls"
 xvfb_until red_shows || fail "the picture went when the controls came"
+# The screen turned on its side: the 4:3 picture fits the window's new shape by its height.
+xdotool windowsize "$win" 700 500
+red_box() {
+    convert "$work/shot.ppm" -fuzz 12% -fill black +opaque "#FF0000" -fill white -opaque "#FF0000" \
+        -bordercolor black -border 1 -trim -format '%w %h' info:
+}
+turned() {
+    shot && set -- $(red_box) &&
+        awk -v w="$1" -v h="$2" 'BEGIN { exit !(w < 700 && w > 400 && w / h > 1.30 && w / h < 1.37) }'
+}
+xvfb_until turned || fail "the picture did not fit the turned screen: $(red_box) in $(size)"
+xdotool windowsize "$win" 720 1440
+xvfb_until full || fail "the window did not turn back: $(size)"
 # A player that crashes leaves no black screen: its picture goes, the file and its end show.
-player=$(pgrep -P "$app_pid" | head -n 1)
+player=
+for p in $(pgrep -P "$app_pid"); do
+    grep -q -- -slave "/proc/$p/cmdline" 2>/dev/null && player=$p
+done
 [ -n "$player" ] && kill -KILL "$player"
 picture_gone() {
     shot && xvfb_share "$work/shot.ppm" "#FF0000" | awk '{ exit !($1 < 0.002) }' &&
