@@ -87,6 +87,23 @@ controls_shown() {
 controls_hidden() {
     ! controls_shown
 }
+# Where the last frame drew the playing screen's controls (the program writes it to the file
+# OMBRIVANE_LAYOUT_FILE names): "KEY X Y" a line, the centre of each, in the window's pixels.
+control_centres() {
+    awk '$1 == "control" { print $2, $3 + int($5 / 2), $4 + int($6 / 2) }' "$work/log/layout" 2>/dev/null
+}
+# What each control sends, by the name of the key it presses; "-" for the ones that start
+# another player (the previous and the next file, from the start), which the tests of the
+# window check. Pause is tapped twice, to pause and to go on.
+control_command() {
+    case $1 in
+    F28) echo "seek -300" ;; Left) echo "seek -30" ;; Right) echo "seek +30" ;;
+    F29) echo "seek +300" ;; Next) echo "volume 0" ;; Prior) echo "volume 1" ;;
+    F1) echo osd ;; F26) echo pause ;; F2 | Back) echo quit ;;
+    Home | MediaPrev | MediaNext) echo - ;;
+    *) return 1 ;;
+    esac
+}
 # The list under its title bar, a row highlighted.
 list_back() {
     shot && [ -n "$(xvfb_column "$work/shot.ppm" 2 "$title" | head -n 1)" ] &&
@@ -106,7 +123,9 @@ alive() {
 }
 start() {
     rm -f "$work/log/player.log" "$work/log/play-pid"
-    (cd "$work/app" && exec env OMBRIVANE_BACKEND=graphical "$@" ${OMBRIVANE_TEST_EMULATOR:-} \
+    rm -f "$work/log/layout"
+    (cd "$work/app" && exec env OMBRIVANE_BACKEND=graphical OMBRIVANE_LAYOUT_FILE="$work/log/layout" \
+        "$@" ${OMBRIVANE_TEST_EMULATOR:-} \
         "$work/app/ombrivane" </dev/null >"$work/log/out" 2>"$work/log/err") &
     app_pid=$!
     win=$(xvfb_window_of "$app_pid" ombrivane) || { fail "no window"; return 1; }
@@ -202,24 +221,25 @@ for screen in 720x1440 1440x2880; do
     xvfb_until controls_hidden || fail "the controls show before any tap"
     xvfb_tap "$win" $(($(width) / 2)) $((h / 4))
     xvfb_until controls_shown || fail "a tap did not show the controls"
-    # Each button sends its key's command: three rows of buttons (the seeks; from the start,
-    # the volume and the display; the previous and the next file), then the soft keys. The
-    # buttons that start another player are left to the tests of the window.
-    shot
-    set -- $(xvfb_bands "$work/shot.ppm" 4 "$button" | awk '{ print int(($1 + $2) / 2) }')
-    [ $# -eq 3 ] || fail "not three rows of buttons: $*"
-    row1=${1:-0} row2=${2:-0}
+    # Each control sends its key's command, tapped where the frame drew it. The stop key
+    # comes last, below; the controls that start another player are the window tests'.
     w=$(width)
-    for gesture in "$((w / 8)) $row1 seek -300" "$((w * 3 / 8)) $row1 seek -30" \
-        "$((w * 5 / 8)) $row1 seek +30" "$((w * 7 / 8)) $row1 seek +300" \
-        "$((w * 3 / 8)) $row2 volume 0" "$((w * 5 / 8)) $row2 volume 1" "$((w * 7 / 8)) $row2 osd" \
-        "$((w / 8)) $((h - 10)) pause" "$((w / 8)) $((h - 10)) pause"; do
-        set -- $gesture
-        cx=$1 cy=$2
-        shift 2
-        xvfb_tap "$win" "$cx" "$cy"
-        xvfb_until commands_end_with "$*" ||
-            fail "the control at $cx,$cy did not send $*: $(last_command)"
+    xvfb_until test -s "$work/log/layout" || fail "no layout written to OMBRIVANE_LAYOUT_FILE"
+    control_centres >"$work/log/controls"
+    [ -s "$work/log/controls" ] || fail "the layout has no controls: $(cat "$work/log/layout")"
+    while read -r key cx cy; do
+        command=$(control_command "$key") ||
+            { fail "a control for $key that this test does not know: add what it sends to control_command"; continue; }
+        case $key in F2 | Back) continue ;; F26) times="1 2" ;; *) times=1 ;; esac
+        [ "$command" = - ] && continue
+        for _ in $times; do
+            xvfb_tap "$win" "$cx" "$cy"
+            xvfb_until commands_end_with "$command" ||
+                fail "the control for $key at $cx,$cy did not send $command: $(last_command)"
+        done
+    done <"$work/log/controls"
+    for key in F28 Left Right F29 Next Prior F1 F26 F2; do
+        grep -q "^$key " "$work/log/controls" || fail "no control for $key: $(tr '\n' ';' <"$work/log/controls")"
     done
     alive || break
     # The next tap on the picture hides them; a double tap on a third seeks.
@@ -251,7 +271,8 @@ for screen in 720x1440 1440x2880; do
     xvfb_until test -s "$work/log/play-pid" || fail "a tap on the current row did not play it"
     xvfb_tap "$win" $((w / 2)) $((h / 4))
     xvfb_until controls_shown || fail "no controls the second time"
-    xvfb_tap "$win" $((w - 10)) $((h - 10))
+    set -- $(control_centres | awk '$1 == "F2" { print $2, $3 }')
+    xvfb_tap "$win" "${1:-$((w - 10))}" "${2:-$((h - 10))}"
     xvfb_until commands_end_with quit || fail "the right soft key did not stop"
     xvfb_until list_back || fail "the list did not come back after the stop key"
     [ "$(size)" = "$(xdotool getdisplaygeometry | tr ' ' x)" ] && fail "still full screen after the stop"
@@ -338,7 +359,9 @@ picture_gone() {
         xvfb_share "$work/shot.ppm" "#FFFFFF" | awk '{ exit !($1 > 0.001) }'
 }
 xvfb_until picture_gone || fail "a crashed player's picture stays, or no text shows instead"
-xvfb_tap "$win" 710 1430
+set -- $(control_centres | awk '$1 == "F2" { print $2, $3 }')
+[ $# -eq 2 ] || fail "no stop key in the layout: $(cat "$work/log/layout")"
+xvfb_tap "$win" "${1:-710}" "${2:-1430}"
 xvfb_until list_back || fail "the stop key under the real player's picture did not stop"
 [ "$(size)" = "$before" ] || fail "the window did not get its place back: $(size), was $before"
 quit

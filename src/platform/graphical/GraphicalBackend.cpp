@@ -15,6 +15,7 @@
 #include "GraphicalDraw.h"
 #include "GraphicalInput.h"
 #include "GraphicalText.h"
+#include "LayoutFile.h"
 #include "NativeWindow.h"
 #include "QEvent.h"
 #include "QTimer.h"
@@ -281,6 +282,7 @@ class GraphicalBackend : public Backend {
         // controls or an earlier shape stays behind.
         painter->setListOffset(touch.list);
         layout = painter->paint(scene, w, h, touch.controlsShown);
+        graphical::writeLayoutFileIfAsked(layout, pixelRatio);
     }
 
     unsigned long nativeWindowId() const override { return nativeId; }
