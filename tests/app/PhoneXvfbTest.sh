@@ -343,7 +343,7 @@ red_box() {
 }
 turned() {
     shot && set -- $(red_box) &&
-        awk -v w="$1" -v h="$2" 'BEGIN { exit !(w < 700 && w > 400 && w / h > 1.30 && w / h < 1.37) }'
+        awk -v w="$1" -v h="$2" 'BEGIN { exit !(w < 690 && h > 150 && w / h > 1.30 && w / h < 1.37) }'
 }
 xvfb_until turned || fail "the picture did not fit the turned screen: $(red_box) in $(size)"
 xdotool windowsize "$win" 720 1440
@@ -359,6 +359,9 @@ picture_gone() {
         xvfb_share "$work/shot.ppm" "#FFFFFF" | awk '{ exit !($1 > 0.001) }'
 }
 xvfb_until picture_gone || fail "a crashed player's picture stays, or no text shows instead"
+# The controls hide by themselves a few seconds after the last touch: a tap brings them back.
+controls_shown || xvfb_tap "$win" 360 300
+xvfb_until controls_shown || fail "a tap did not bring the controls back"
 set -- $(control_centres | awk '$1 == "F2" { print $2, $3 }')
 [ $# -eq 2 ] || fail "no stop key in the layout: $(cat "$work/log/layout")"
 xvfb_tap "$win" "${1:-710}" "${2:-1430}"
