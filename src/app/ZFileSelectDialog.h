@@ -183,7 +183,7 @@ class ZFileSelectDialog : public ZKbMainWidget {
     // What the playing screen says: the file's name and the probe's picture size or "audio".
     QString playingName;
     QString picture;
-    // The player draws its picture into the window (a picture, and a window to draw into).
+    // The window shows a picture: the player's frames (or a sound's cover) have come.
     bool hasPicture;
     // The file playing has a picture; it starts where it was left when opened again (a
     // video, or a long sound), and started at resumedAt seconds.
