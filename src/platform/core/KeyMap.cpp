@@ -22,11 +22,11 @@ const std::vector<KeyBinding> kBindings = {
     {"+", PhysicalKey::Char, U'+', Qt::Key_Prior, "page up"},
     {"*", PhysicalKey::Char, U'*', Qt::Key_Prior, "page up"},
     // A phone's volume rocker is its page keys, as on the phone the table was made for.
-    {"Volume Up", PhysicalKey::VolumeUp, 0, Qt::Key_Prior, "page up", true},
+    {"Volume Up", PhysicalKey::Window, 0, Qt::Key_Prior, "page up", true, "VolumeUp"},
     {"PgDn", PhysicalKey::PageDown, 0, Qt::Key_Next, "page down"},
     {"-", PhysicalKey::Char, U'-', Qt::Key_Next, "page down"},
     {"/", PhysicalKey::Char, U'/', Qt::Key_Next, "page down"},
-    {"Volume Down", PhysicalKey::VolumeDown, 0, Qt::Key_Next, "page down", true},
+    {"Volume Down", PhysicalKey::Window, 0, Qt::Key_Next, "page down", true, "VolumeDown"},
     {"Home", PhysicalKey::Home, 0, Qt::Key_Home, "first row"},
     {"End", PhysicalKey::End, 0, Qt::Key_End, "last row"},
     {"Enter", PhysicalKey::Enter, 0, Qt::Key_Return,
@@ -41,22 +41,22 @@ const std::vector<KeyBinding> kBindings = {
     {"Shift-Right", PhysicalKey::ShiftRight, 0, Qt::Key_F29, kNothing},
     {">", PhysicalKey::Char, U'>', Qt::Key_F29, kNothing},
     {"m", PhysicalKey::Char, U'm', Qt::Key_VolumeMute, kNothing},
-    {"Mute", PhysicalKey::Mute, 0, Qt::Key_VolumeMute, kNothing, true},
+    {"Mute", PhysicalKey::Window, 0, Qt::Key_VolumeMute, kNothing, true, "AudioMute"},
     {"b", PhysicalKey::Char, U'b', Qt::Key_MediaPrev, kNothing},
-    {"Previous", PhysicalKey::MediaPrev, 0, Qt::Key_MediaPrev, kNothing, true},
+    {"Previous", PhysicalKey::Window, 0, Qt::Key_MediaPrev, kNothing, true, "AudioPrev"},
     {"n", PhysicalKey::Char, U'n', Qt::Key_MediaNext, kNothing},
-    {"Next", PhysicalKey::MediaNext, 0, Qt::Key_MediaNext, kNothing, true},
+    {"Next", PhysicalKey::Window, 0, Qt::Key_MediaNext, kNothing, true, "AudioNext"},
     {"Space", PhysicalKey::Char, U' ', Qt::Key_F26, kNothing},
     {"p", PhysicalKey::Char, U'p', Qt::Key_F26, kNothing},
-    {"Play/Pause", PhysicalKey::PlayPause, 0, Qt::Key_F26, kNothing, true},
+    {"Play/Pause", PhysicalKey::Window, 0, Qt::Key_F26, kNothing, true, "AudioPlay"},
     {"F1", PhysicalKey::F1, 0, Qt::Key_F1, kNothing},
     {"o", PhysicalKey::Char, U'o', Qt::Key_F1, kNothing},
     {"F2", PhysicalKey::F2, 0, Qt::Key_F2, kNothing},
     {"q", PhysicalKey::Char, U'q', Qt::Key_F2, kNothing},
-    {"Stop", PhysicalKey::MediaStop, 0, Qt::Key_F2, kNothing, true},
+    {"Stop", PhysicalKey::Window, 0, Qt::Key_F2, kNothing, true, "AudioStop"},
     // Back has a code of its own: in the list it leads to the parent, not nowhere as F2 does.
-    {"Back", PhysicalKey::Back, 0, Qt::Key_Back,
-     "the parent folder (the back row); close the menu or dialog", true},
+    {"Back", PhysicalKey::Window, 0, Qt::Key_Back,
+     "the parent folder (the back row); close the menu or dialog", true, "AC Back"},
 };
 
 bool sameText(const char* a, const char* b) {
@@ -72,7 +72,8 @@ const std::vector<KeyBinding>& keyBindings() {
 
 int keyCode(const DecodedKey& key) {
     for (const KeyBinding& b : kBindings) {
-        if (b.key != key.key) continue;
+        // A window's own keys go by their name there (graphical/GraphicalKeys).
+        if (b.key != key.key || b.key == PhysicalKey::Window) continue;
         if (b.key == PhysicalKey::Char && b.ch != key.ch) continue;
         return b.code;
     }

@@ -40,16 +40,9 @@ enum class PhysicalKey {
     F12,
     FocusIn,   // the terminal gained the focus (its focus reports)
     FocusOut,  // and lost it
-    // The keys of a phone, a headset and a media keyboard. No terminal here sends them;
-    // a window gets them from the window system.
-    PlayPause,
-    MediaStop,
-    VolumeUp,
-    VolumeDown,
-    Mute,
-    MediaNext,
-    MediaPrev,
-    Back,
+    // A key of a phone, a headset or a media keyboard, which no terminal here sends: a window
+    // gets it from the window system, by the name KeyBinding::windowKey gives it there.
+    Window,
 };
 
 struct DecodedKey {
@@ -68,6 +61,9 @@ struct KeyBinding {
     int code;                 // the Qt key code it gives
     const char* browsing;     // what it does while the list is shown, or nullptr
     bool windowOnly = false;  // only a window gets it (a media key): the terminal's help omits it
+    // For PhysicalKey::Window, the window system's name of the key ("AudioNext"), so that a
+    // new media key is this one row.
+    const char* windowKey = nullptr;
 };
 
 // The whole key map, in the order it is documented.

@@ -39,15 +39,6 @@ const KeyOf kKeys[] = {
     {SDLK_F10, PhysicalKey::F10, PhysicalKey::F10},
     {SDLK_F11, PhysicalKey::F11, PhysicalKey::F11},
     {SDLK_F12, PhysicalKey::F12, PhysicalKey::F12},
-    // A headset's button and a phone's keys. SDL reports XF86AudioPause as play as well.
-    {SDLK_AUDIOPLAY, PhysicalKey::PlayPause, PhysicalKey::PlayPause},
-    {SDLK_AUDIOSTOP, PhysicalKey::MediaStop, PhysicalKey::MediaStop},
-    {SDLK_VOLUMEUP, PhysicalKey::VolumeUp, PhysicalKey::VolumeUp},
-    {SDLK_VOLUMEDOWN, PhysicalKey::VolumeDown, PhysicalKey::VolumeDown},
-    {SDLK_AUDIOMUTE, PhysicalKey::Mute, PhysicalKey::Mute},
-    {SDLK_AUDIONEXT, PhysicalKey::MediaNext, PhysicalKey::MediaNext},
-    {SDLK_AUDIOPREV, PhysicalKey::MediaPrev, PhysicalKey::MediaPrev},
-    {SDLK_AC_BACK, PhysicalKey::Back, PhysicalKey::Back},
 };
 
 }  // namespace
@@ -58,6 +49,11 @@ int keyCodeOfKey(SDL_Keycode key, Uint16 modifiers) {
         PhysicalKey which = (modifiers & KMOD_SHIFT) ? k.shifted : k.plain;
         return platform::keyCode({which, 0});
     }
+    // A headset's button and a phone's keys are named in the key map as SDL names them
+    // (SDL reports XF86AudioPause as play as well).
+    for (const platform::KeyBinding& b : platform::keyBindings())
+        if (b.key == PhysicalKey::Window && b.windowKey && SDL_GetKeyFromName(b.windowKey) == key)
+            return b.code;
     return -1;
 }
 

@@ -73,7 +73,9 @@ TEST(KeyMap, EveryKeyHasOneCode) {
     for (size_t i = 0; i < map.size(); ++i)
         for (size_t j = i + 1; j < map.size(); ++j)
             EXPECT_FALSE(map[i].key == map[j].key &&
-                         (map[i].key != PhysicalKey::Char || map[i].ch == map[j].ch))
+                         (map[i].key != PhysicalKey::Char || map[i].ch == map[j].ch) &&
+                         (map[i].key != PhysicalKey::Window ||
+                          std::string(map[i].windowKey) == map[j].windowKey))
                 << map[i].name << " is bound twice";
 }
 
