@@ -16,9 +16,10 @@ int stripHeight(int lines, int line) {
 
 namespace {
 
-// The room of the seek bar under the status lines: the bar itself is a few pixels of it.
+// The room of the seek bar: the strip's margin above its first line, so that the bar takes
+// nothing from the picture; the bar itself is a few pixels of it.
 int seekRoom(int line) {
-    return line / 2;
+    return line / 4;
 }
 
 // The seek bar in the room whose top is at y, inset by pad on either side (the strip's own
@@ -26,7 +27,7 @@ int seekRoom(int line) {
 void paintSeekBar(Frame& f, const Scene& scene, int y, int width, int pad, int line, int touch,
                   Layout& layout) {
     if (!(scene.length > 0)) return;
-    const int h = std::max(2, line / 6);
+    const int h = std::max(2, seekRoom(line) / 2);
     const SDL_Rect track = {pad, y + (seekRoom(line) - h) / 2, std::max(1, width - 2 * pad), h};
     f.fill(track, kControl);
     const double done = std::clamp(scene.position / scene.length, 0.0, 1.0);
@@ -62,18 +63,18 @@ void paintPlaying(Frame& f, const Scene& scene, int width, int height, bool cont
     if (scene.picture) {
         // The picture above, what is going on in a strip under it; with the controls the
         // strip lies over the picture, above them.
-        const int strip = stripHeight(static_cast<int>(status.size()), line) + seekRoom(line);
+        const int strip = stripHeight(static_cast<int>(status.size()), line);
         const int pictureBottom = std::max(0, height - strip);
         layout.pictureArea = {0, 0, width, pictureBottom};
         if (scene.frame) picture.draw(*scene.frame, scene.pictureTurns, layout.pictureArea);
         const int stripTop = std::max(0, std::min(pictureBottom, controlsTop - strip));
         f.fill({0, stripTop, width, strip}, kStatusStrip);
+        paintSeekBar(f, scene, stripTop, width, pad, line, touch, layout);
         int y = stripTop + pad / 2;
         for (const ScenePlayingLine* l : status) {
             f.text(l->text, pad, y, line, width - 2 * pad, kOnDark);
             y += line;
         }
-        paintSeekBar(f, scene, y, width, pad, line, touch, layout);
     }
     if (controlsShown) {
         int y = height - barHeight;
