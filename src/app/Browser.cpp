@@ -170,15 +170,19 @@ bool ZFileSelectDialog::fillList(const QString& path, const QString& focus,
             ++entry;
         }
     }
+    const QDir::Stamp stamp = dir.stamp();
     {
         dir.setFilter(QDir::Files | QDir::Hidden);
         QStringList files = dir.entryList(-1, -1);
+        // Nothing more is read from the folder: its table of entries goes before the rows
+        // are made (the names stay, in the texts), so a large folder does not hold both.
+        dir.dropSnapshot();
         for (const QString& name : files) rows.add(kFileIcon, name, kAtEnd);
     }
 
     currentDir = canonical;
     setFolderLine(currentDir);
-    browsing->shown = dir.stamp();
+    browsing->shown = stamp;
     if (noBackRow && !isRoot(currentDir) && currentDir.length() > 1) {
         rows.addBack(kAtTop);
         if (focusRow >= 0) ++focusRow;

@@ -98,6 +98,9 @@ class QDir {
     // time: 2 s on FAT, whole seconds on ext2/3 or small-inode ext4; it always counts as
     // changed).
     Stamp stamp() const;
+    // Lets go of what the first entryList read (the texts handed out keep their names); a
+    // later call reads the directory afresh.
+    void dropSnapshot() { cache.reset(); }
     // Whether the directory at path is, by one stat, in the state seen; false for a state
     // not valid, and when path no longer names a directory.
     static bool unchangedSince(const QString& path, const Stamp& seen);
