@@ -114,9 +114,9 @@ TEST(PlaybackKeysTest, ThePlayingControlsPressTableKeysWithTheSettingsLabels) {
     for (const ZKeyHelpLine& b : window.playingButtons())
         buttons.emplace_back(b.key, b.text.utf8());
     const Help shipped = {
-        {Qt::Key_F28, "-5 min"},     {Qt::Key_Left, "-30 s"},      {Qt::Key_Right, "+30 s"},
-        {Qt::Key_F29, "+5 min"},     {Qt::Key_Home, "From start"}, {Qt::Key_Next, "Vol -"},
-        {Qt::Key_Prior, "Vol +"},    {Qt::Key_F1, "OSD"},          {Qt::Key_MediaPrev, "Prev"},
+        {Qt::Key_F28, "-5 min"},     {Qt::Key_Left, "-30 s"},   {Qt::Key_Right, "+30 s"},
+        {Qt::Key_F29, "+5 min"},     {Qt::Key_Home, "Restart"}, {Qt::Key_Next, "Vol -"},
+        {Qt::Key_Prior, "Vol +"},    {Qt::Key_F1, "OSD"},       {Qt::Key_MediaPrev, "Prev"},
         {Qt::Key_MediaNext, "Next"},
     };
     EXPECT_EQ(buttons, shipped);
