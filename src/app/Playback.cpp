@@ -27,9 +27,11 @@
 namespace {
 
 const char kProbePlayerTemplate[] = "%1/mplayer";
+// "-nolirc": the player would try the remote-control daemon and, where none runs, complain
+// of it last, which the playing screen would then show as the reason a file ended.
 const char kPlayerOptions[] =
     "mplayer -af channels=2,resample=44100:0:0 -autosync 0 -mc 0 -slave -quiet -idle "
-    "-framedrop ";
+    "-framedrop -nolirc ";
 // The phone's own font for the on-screen display and subtitles. Where it is missing (any
 // desktop) the player is given none and takes what fontconfig finds for its default.
 const char kPhoneFont[] = "/usr/language/fonts/AMCSL.TTF";
@@ -103,6 +105,7 @@ void ZFileSelectDialog::playFile(QString path) {
 bool ZFileSelectDialog::startFile(const QString& path, double startAt) {
     // One player at a time: the one playing goes before the next is probed.
     if (session.running()) leaveFile();
+
     const QString dir = playerFolder(applicationDir());
     // The directory ends in "/", so the probe's path has "//" before the name.
     const QString probePlayer = QString(kProbePlayerTemplate).arg(dir);
@@ -197,7 +200,7 @@ bool ZFileSelectDialog::startFile(const QString& path, double startAt) {
     picture = frames ? QString()
               : video
                   ? QString::number(info.width()) + QString("x") + QString::number(info.height())
-                  : config->readEntry(settings::kLanguageGroup, settings::kAudioKey, QString());
+                  : withoutPictureLabel(path);
     if (frames) startPictureProbes(path, probePlayer);
 
     if (!isPlaying) {
@@ -209,6 +212,14 @@ bool ZFileSelectDialog::startFile(const QString& path, double startAt) {
     }
     showPlaybackStatus();
     return true;
+}
+
+QString ZFileSelectDialog::withoutPictureLabel(const QString& path) const {
+    // An empty file is no sound: said as what it is, rather than as "audio".
+    const QFileInfo file(path);
+    const char* key =
+        file.isFile() && file.size() == 0 ? settings::kEmptyFileKey : settings::kAudioKey;
+    return config->readEntry(settings::kLanguageGroup, key, QString());
 }
 
 void ZFileSelectDialog::sendCommand(const char* text) {

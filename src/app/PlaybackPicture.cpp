@@ -148,7 +148,7 @@ void ZFileSelectDialog::mediaProbed() {
         picture =
             info.width() > 0 && info.height() > 0
                 ? QString::number(info.width()) + QString("x") + QString::number(info.height())
-                : config->readEntry(settings::kLanguageGroup, settings::kAudioKey, QString());
+                : withoutPictureLabel(playingPath);
     if (playingTags.empty()) showTags(clipTagsFrom(mediaProbe.output()));
     showPlaybackStatus();
 }

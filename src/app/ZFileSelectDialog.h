@@ -107,6 +107,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     bool startFile(const QString& path, double startAt);
     // Plays from thousandths of the file on (a seek bar's tap or drag).
     void seekTo(int thousandths);
+    // What the playing screen says of a file without a picture: a sound, or an empty file.
+    QString withoutPictureLabel(const QString& path) const;
     // Ends the player of the file playing and remembers where it was left; the screen stays.
     void leaveFile();
     // The stop key: ends the player, gives the screen, display and processor back.

@@ -55,6 +55,7 @@ inline const char kNoMemoryKey[] = "NOMEMORY";
 // The playing screen's status: a file without a picture, the player's state; %1 in
 // ENDEDWITH is the last line the player wrote to its error output.
 inline const char kAudioKey[] = "AUDIO";
+inline const char kEmptyFileKey[] = "EMPTY";
 inline const char kPlayingKey[] = "PLAYING";
 inline const char kPausedKey[] = "PAUSED";
 inline const char kEndedKey[] = "ENDED";

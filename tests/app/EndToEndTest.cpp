@@ -88,7 +88,7 @@ TEST(EndToEndTest, BrowsePlayQuitAndStartAgainInTheRememberedFolder) {
     std::string music = tree.folder("Music");
     tree.folder("Music/Rock");
     tree.file("Music/Rock/song.mp3");
-    tree.file("Music/Live.mp3");
+    tree.file("Music/Live.mp3", "a recording\n");
     tree.file("Music/cover.jpg");
     tree.folder("Music/.cache");
     // Coming back from Rock shows Music's rows as kept, as it would for any folder made

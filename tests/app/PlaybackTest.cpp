@@ -51,8 +51,9 @@ const Lines kOptions = {"-af",       "channels=2,resample=44100:0:0",
                         "-mc",       "0",
                         "-slave",    "-quiet",
                         "-idle",     "-framedrop",
-                        "-subcp",    "utf-8",
-                        "-msglevel", "global=6"};
+                        "-nolirc",   "-subcp",
+                        "utf-8",     "-msglevel",
+                        "global=6"};
 
 // What the window does at the stop key, as the recording shows it (no operating point).
 const char kStopEffects[] =
@@ -116,9 +117,13 @@ class PlaybackTest : public ProcessHygieneTest {
         platform::displayTimerCalls().clear();
     }
 
-    std::string mediaFile(const std::string& name = "clip.avi") const {
+    // A media file for the fake player: a few bytes, or none for an empty file.
+    std::string mediaFile(const std::string& name = "clip.avi", bool empty = false) const {
         std::string path = mediaDir + "/" + name;
-        if (FILE* f = std::fopen(path.c_str(), "wb")) std::fclose(f);
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            if (!empty) std::fputs("not a real clip\n", f);
+            std::fclose(f);
+        }
         return path;
     }
 
@@ -540,8 +545,8 @@ TEST_F(PlaybackTest, FramesThatBreakOffEndThePictureWithAReason) {
 
 TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
     const char kWording[] =
-        "[LANGUAGE]\nAUDIO = audio\nPLAYING = playing\nPAUSED = paused\nENDED = ended\n"
-        "ENDEDWITH = ended: %1\n"
+        "[LANGUAGE]\nAUDIO = audio\nEMPTY = empty file\nPLAYING = playing\nPAUSED = paused\n"
+        "ENDED = ended\nENDEDWITH = ended: %1\n"
         // The end of a file keeps its screen until the stop key.
         "[PLAYBACK]\nPLAYTHROUGH = off\n";
     // A player that cannot play the file: it complains and ends.
@@ -551,6 +556,13 @@ TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
         "echo 'cannot open the file' >&2\n"
         "printf 'Exiting... (End of file)\\n\\n' >&2\n"
         "exit 1\n";
+    // A player that, unless told not to, complains of the remote control's daemon, then finds
+    // nothing to play in an empty file and ends without a word about it.
+    const char kComplainsOfItsRemote[] =
+        "#!/bin/sh\n"
+        "for a; do [ \"$a\" = -identify ] && exit 0; [ \"$a\" = -nolirc ] && quiet=1; done\n"
+        "[ -n \"$quiet\" ] || echo 'Failed to open LIRC support.' >&2\n"
+        "exit 0\n";
     // Players that stay, as with -idle, after a file played to its end or one they could not
     // open, and say so on their output as the real one does.
     const char kIdleLoop[] = "while IFS= read -r line; do [ \"$line\" = quit ] && exit 0; done\n";
@@ -574,6 +586,7 @@ TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
         const char* player;  // the player's script, null for the fake one, "" for none
         const char* script;  // keys while playing
         std::string want;    // every status line, in order
+        bool empty = false;  // the file has no bytes
     };
     const std::string head = "status \"clip.avi\" ";
     const Case cases[] = {
@@ -596,6 +609,10 @@ TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
              "\"audio\" \"ended: Failed to open clip.avi.\"\n"},
         {"no player at all", nullptr, "", "",
          head + "\"audio\" \"playing\"\n" + head + "\"audio\" \"ended: "},
+        // Said as what it is; the player's warnings of what it does not need (the remote
+        // control's daemon) are not asked for, so none shows as the reason.
+        {"an empty file", nullptr, kComplainsOfItsRemote, "",
+         head + "\"empty file\" \"playing\"\n" + head + "\"empty file\" \"ended\"\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -608,7 +625,7 @@ TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
         CapturedOutput out(1, log.path() + "/stdout");
         CapturedOutput err(2, log.path() + "/stderr");
         if (c.player) {
-            app->window().playFile(QString::fromLocal8Bit(mediaFile().c_str()));
+            app->window().playFile(QString::fromLocal8Bit(mediaFile("clip.avi", c.empty).c_str()));
             EXPECT_TRUE(app->serveUntil(
                 [&] { return statusLines().find("ended") != std::string::npos; }, 10000));
         } else {
@@ -623,7 +640,7 @@ TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
         EXPECT_EQ(seen.substr(0, c.want.size()), c.want) << seen;
         EXPECT_TRUE(app->window().statusLines().empty());
         // The player's error output still reaches the program's own (the log).
-        if (c.player && *c.player) {
+        if (c.player && *c.player && c.player != kComplainsOfItsRemote) {
             EXPECT_NE(err.text().find(c.player == kFailing ? "cannot open the file\n" : "\n"),
                       std::string::npos)
                 << err.text();

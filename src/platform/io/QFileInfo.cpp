@@ -22,3 +22,9 @@ bool QFileInfo::isFile() const {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+unsigned long long QFileInfo::size() const {
+    std::string p = filePath.local8Bit();
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+}

@@ -16,6 +16,8 @@ class QFileInfo {
     bool isDir() const;
     // True when the path names a regular file, following symbolic links.
     bool isFile() const;
+    // The size in bytes of what the path names, following symbolic links; 0 when nothing is.
+    unsigned long long size() const;
     // True when something is at the path, following symbolic links (a dangling link is not).
     bool exists() const;
 
