@@ -159,6 +159,9 @@ stop
 name=tone.wav
 log="$XDG_STATE_HOME/ombrivane/ombrivane.log"
 rm -f "$log"
+# Words of the player's own for the log (it is told to leave its remote control alone, so it
+# has no complaint of that): a warning about the file's own player settings.
+echo "nosuchoption=yes" >"$HOME/.mplayer/$name.conf"
 play "$media/$name" terminal
 xvfb_until pgrep -f "mplayer.*$name" >/dev/null || fail "$name: no player"
 [ -n "$(pgrep -P "$app_pid")" ] || fail "$name: no player running"
