@@ -55,6 +55,11 @@ TEST(KeyMap, KeysGiveTheirCodes) {
         {ch(U'>'), Qt::Key_F29},
         {ch(U'j'), Qt::Key_Down},
         {ch(U'k'), Qt::Key_Up},
+        {ch(U'n'), Qt::Key_MediaNext},
+        {ch(U'b'), Qt::Key_MediaPrev},
+        {ch(U'm'), Qt::Key_VolumeMute},
+        // A window's own keys come by their name there, never from a terminal.
+        {k(PhysicalKey::Window), -1},
         // Nothing else.
         {ch(U'a'), -1},
         {ch(U'Q'), -1},
