@@ -10,6 +10,9 @@ namespace {
 
 // A probe or tool writes a few kilobytes; more is read, so that it never stalls, but not kept.
 constexpr size_t kKeptBytes = 1 << 20;
+// How long a command that has closed its output may take to end before it is ended: it is
+// on its way out, and the loop waits for it.
+constexpr int kEndingGraceMs = 200;
 
 }  // namespace
 
@@ -36,7 +39,7 @@ bool ChildOutput::read() {
     std::string got;
     bool ended = drainDuplexPipe(stream.get(), &got);
     text.append(got, 0, kKeptBytes - std::min(kKeptBytes, text.size()));
-    if (ended) stream.close();
+    if (ended) stream.close(kEndingGraceMs);
     return ended;
 }
 
@@ -45,5 +48,7 @@ bool ChildOutput::readErrors() {
 }
 
 void ChildOutput::close() {
-    if (stream) stream.close();
+    // Nothing it would still say is wanted: it is ended at once, so that the stop key does
+    // not wait for a probe stuck on a slow file.
+    if (stream) stream.close(0);
 }

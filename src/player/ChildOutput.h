@@ -14,16 +14,18 @@ class ChildOutput {
   public:
     ChildOutput() = default;
     // Ends a command still running (bounded, as the duplex pipe's close is).
-    ~ChildOutput() = default;
+    ~ChildOutput() { close(); }
 
     // Starts command through the shell: true, or false with errno set.
     bool start(const std::string& command);
     // Reads what the command has written, without blocking, and copies its error output to
-    // the program's: true once its output has ended, the command then collected.
+    // the program's: true once its output has ended, the command then collected (ended
+    // after 200 ms should it linger).
     bool read();
     // Copies what waits on its error output to the program's: true once that has ended.
     bool readErrors();
-    // Ends the command (bounded) and forgets it; what it wrote stays.
+    // Ends the command at once (SIGTERM, then SIGKILL to its group) and forgets it; what it
+    // wrote stays.
     void close();
 
     bool running() const { return static_cast<bool>(stream); }
