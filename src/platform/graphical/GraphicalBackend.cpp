@@ -19,6 +19,7 @@
 #include "NativeWindow.h"
 #include "QEvent.h"
 #include "QTimer.h"
+#include "WaylandFrames.h"
 #include "WindowPlace.h"
 
 namespace {
@@ -80,7 +81,17 @@ class GraphicalBackend : public Backend {
             error = "no display: cannot open a window: " + oneLine(SDL_GetError());
             return false;
         }
-        renderer = SDL_CreateRenderer(window, -1, 0);
+        // On Wayland the frames go to the compositor as shared memory (WaylandFrames.h);
+        // elsewhere SDL's software renderer puts them on the window.
+        if (std::strcmp(driver, "wayland") == 0 && frames.open(window)) {
+            int w = 0, h = 0;
+            SDL_GetWindowSizeInPixels(window, &w, &h);
+            bool remade = false;
+            renderer = frames.renderer(w, h, remade);
+            ownRenderer = false;
+        } else {
+            renderer = SDL_CreateRenderer(window, -1, 0);
+        }
         if (!renderer) {
             error = "no display: cannot draw into the window: " + oneLine(SDL_GetError());
             return false;
@@ -134,7 +145,7 @@ class GraphicalBackend : public Backend {
     // X11, where the window's size is in pixels.
     double currentPixelRatio() const {
         int pixels = 0, points = 0, h = 0;
-        if (!renderer || SDL_GetRendererOutputSize(renderer, &pixels, &h) != 0) return 1;
+        SDL_GetWindowSizeInPixels(window, &pixels, &h);
         SDL_GetWindowSize(window, &points, &h);
         return points > 0 && pixels > 0 ? static_cast<double>(pixels) / points : 1;
     }
@@ -186,8 +197,9 @@ class GraphicalBackend : public Backend {
 
     void stop() override {
         painter.reset();
-        if (renderer) SDL_DestroyRenderer(renderer);
+        if (renderer && ownRenderer) SDL_DestroyRenderer(renderer);
         renderer = nullptr;
+        frames.close();
         if (window) SDL_DestroyWindow(window);
         window = nullptr;
         fonts.reset();
@@ -277,12 +289,30 @@ class GraphicalBackend : public Backend {
             rescale();
         }
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer, &w, &h);
+        if (!ownRenderer && !canvasFor(w, h)) return;
+        if (ownRenderer) SDL_GetRendererOutputSize(renderer, &w, &h);
         // The whole frame is drawn afresh, the picture from its texture, so nothing of the
         // controls or an earlier shape stays behind.
         painter->setListOffset(touch.list);
         layout = painter->paint(scene, w, h, touch.controlsShown);
         graphical::writeLayoutFileIfAsked(layout, pixelRatio);
+        // A frame the compositor has no buffer free for is drawn again at the next turn.
+        if (!ownRenderer && !frames.present()) platform::requestRedraw();
+    }
+
+    // The canvas of the drawable's size, w by h, made again (with the painter that draws
+    // into it) when the drawable has changed; false when there is none.
+    bool canvasFor(int& w, int& h) {
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+        bool remade = false;
+        SDL_Renderer* now = frames.renderer(w, h, remade);
+        if (!now) return false;
+        if (remade) {
+            renderer = now;
+            std::string error;
+            if (!openFonts(scale, error)) return false;
+        }
+        return true;
     }
 
     unsigned long nativeWindowId() const override { return nativeId; }
@@ -336,6 +366,9 @@ class GraphicalBackend : public Backend {
   private:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    // The renderer is SDL's on the window (else it draws into frames' canvas, which owns it).
+    bool ownRenderer = true;
+    graphical::WaylandFrames frames;
     std::unique_ptr<graphical::FontSet> fonts;
     std::unique_ptr<graphical::Painter> painter;
     graphical::Layout layout;

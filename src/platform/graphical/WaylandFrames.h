@@ -1,0 +1,45 @@
+// Frames of a window on Wayland drawn in memory by SDL's software renderer and handed to the
+// compositor as shared-memory buffers. SDL 2 has no framebuffer of its own on Wayland and puts
+// a software renderer's frames through OpenGL there, which maps a GL driver (llvmpipe where
+// there is no GPU) for rows of text and flat colours: about 85 MB resident for nothing.
+#ifndef OMBRIVANE_PLATFORM_GRAPHICAL_WAYLANDFRAMES_H
+#define OMBRIVANE_PLATFORM_GRAPHICAL_WAYLANDFRAMES_H
+
+#include <SDL.h>
+
+#include <memory>
+
+namespace graphical {
+
+class WaylandFrames {
+  public:
+    WaylandFrames();
+    ~WaylandFrames();
+    WaylandFrames(const WaylandFrames&) = delete;
+    WaylandFrames& operator=(const WaylandFrames&) = delete;
+
+    // False where window is no Wayland window, the compositor offers no shared memory, or
+    // this build has no Wayland client headers: the caller draws through SDL's renderer then.
+    bool open(SDL_Window* window);
+
+    // A software renderer drawing into a canvas of w by h pixels, made again when the size
+    // changes (true in remade: what was made for the last renderer, textures and the painter,
+    // must be made again). Owned here; null when no canvas can be had.
+    SDL_Renderer* renderer(int w, int h, bool& remade);
+
+    // Puts the canvas on the window: copied into a buffer the compositor has given back (or a
+    // new one), attached, damaged and committed. False when no buffer is free: the frame is
+    // dropped, and the caller draws again at its next turn.
+    bool present();
+
+    // Frees the canvas, its renderer and the buffers: before the window and the display go.
+    void close();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+}  // namespace graphical
+
+#endif
