@@ -14,9 +14,9 @@ namespace graphical {
 
 namespace {
 
-// Two buffers are enough while the compositor gives each back as the next is shown; a third
-// covers a compositor that holds one longer.
-constexpr size_t kMostBuffers = 3;
+// Two buffers are enough while the compositor gives each back as the next is shown; more
+// cover a compositor that holds them longer.
+constexpr size_t kMostBuffers = 4;
 
 struct Buffer {
     wl_buffer* buffer = nullptr;
@@ -63,6 +63,15 @@ struct WaylandFrames::State {
     // every one is held.
     Buffer* freeBuffer(int w, int h) {
         wl_display_dispatch_queue_pending(display, queue);
+        if (Buffer* b = notHeld(w, h)) return b;
+        // The compositor may have given buffers back that nobody has read off the connection
+        // yet: one round trip on the private queue reads them (SDL's events stay queued for
+        // SDL, which the loop asks before it sleeps).
+        if (wl_display_roundtrip_queue(display, queue) < 0) return nullptr;
+        return notHeld(w, h);
+    }
+
+    Buffer* notHeld(int w, int h) {
         for (auto& b : buffers) {
             if (b->busy) continue;
             if (b->w == w && b->h == h) return b.get();
