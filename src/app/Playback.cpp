@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CpuBoost.h"
+#include "Environment.h"
 #include "LM.h"
 #include "MediaInfo.h"
 #include "PlaybackKeys.h"
@@ -44,6 +45,9 @@ const char kScaleOption[] = "-vf scale=%1:%2 ";
 // (the terminal's editions): the phone's.
 constexpr int kSmallScreenWidth = 320;
 constexpr int kSmallScreenHeight = 240;
+// The console's frame buffer, where the player draws without a display server (the phone).
+const char kFrameBuffer[] = "/dev/fb0";
+const char kNoVideoOption[] = "-vo null ";
 // Where in the file the player starts, in seconds.
 const char kStartOption[] = "-ss %1 ";
 
@@ -131,6 +135,13 @@ bool ZFileSelectDialog::startFile(const QString& path, double startAt) {
     QString options(kPlayerOptions);
     if (QFileInfo(QString(kPhoneFont)).exists()) options += QString(kFontOption).arg(kPhoneFont);
     options += QString(kSubtitleCodepageOption);
+    // A picture with nowhere to go: no window of ours takes its frames, no display is named
+    // for a window of the player's own and there is no frame buffer for it to draw on. The
+    // player would try every output it has and sit there, playing nothing; it plays the
+    // sound alone, and the screen says so.
+    const bool nowhereToShow = video && !frames && !platform::displayNamed() &&
+                               !QFileInfo(QString(kFrameBuffer)).isWritable();
+    if (nowhereToShow) options += QString(kNoVideoOption);
     // The player says where its file ends only at this level; -idle keeps it alive there.
     options += QString(kPlayerEndOption);
     // Where the window shows frames, the player hands them over whole, on-screen display and
@@ -197,10 +208,14 @@ bool ZFileSelectDialog::startFile(const QString& path, double startAt) {
     hasPicture = false;
     playingPath = path;
     playingName = path.mid(path.findRev(QChar('/')) + 1);
+    const QString size =
+        QString::number(info.width()) + QString("x") + QString::number(info.height());
     picture = frames ? QString()
-              : video
-                  ? QString::number(info.width()) + QString("x") + QString::number(info.height())
-                  : withoutPictureLabel(path);
+              : nowhereToShow
+                  ? config->readEntry(settings::kLanguageGroup, settings::kNoPictureKey, QString())
+                        .arg(size)
+              : video ? size
+                      : withoutPictureLabel(path);
     if (frames) startPictureProbes(path, probePlayer);
 
     if (!isPlaying) {

@@ -56,6 +56,8 @@ inline const char kNoMemoryKey[] = "NOMEMORY";
 // ENDEDWITH is the last line the player wrote to its error output.
 inline const char kAudioKey[] = "AUDIO";
 inline const char kEmptyFileKey[] = "EMPTY";
+// %1: the picture's size, of a video whose picture has nowhere to show (sound alone plays).
+inline const char kNoPictureKey[] = "NOPICTURE";
 inline const char kPlayingKey[] = "PLAYING";
 inline const char kPausedKey[] = "PAUSED";
 inline const char kEndedKey[] = "ENDED";

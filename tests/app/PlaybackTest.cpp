@@ -86,6 +86,9 @@ class PlaybackTest : public ProcessHygieneTest {
   protected:
     void SetUp() override {
         ProcessHygieneTest::SetUp();
+        // A display is named, as on a desktop, for a window of the player's own; the one
+        // test without it says so.
+        display = std::make_unique<ScopedEnv>("DISPLAY", ":0");
         savedIo = device::deviceIo();
         // The device is not touched unless a test says so: every call is noted.
         device::deviceIo().run = [](const char* command) {
@@ -158,6 +161,7 @@ class PlaybackTest : public ProcessHygieneTest {
     std::string mediaDir;
     std::unique_ptr<HeadlessApp> app;
     device::DeviceIo savedIo;
+    std::unique_ptr<ScopedEnv> display;
 };
 
 // --- The command line ---------------------------------------------------------------
@@ -545,7 +549,8 @@ TEST_F(PlaybackTest, FramesThatBreakOffEndThePictureWithAReason) {
 
 TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
     const char kWording[] =
-        "[LANGUAGE]\nAUDIO = audio\nEMPTY = empty file\nPLAYING = playing\nPAUSED = paused\n"
+        "[LANGUAGE]\nAUDIO = audio\nEMPTY = empty file\nNOPICTURE = %1: no picture here\n"
+        "PLAYING = playing\nPAUSED = paused\n"
         "ENDED = ended\nENDEDWITH = ended: %1\n"
         // The end of a file keeps its screen until the stop key.
         "[PLAYBACK]\nPLAYTHROUGH = off\n";
@@ -582,13 +587,15 @@ TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
                                     kIdleLoop;
     struct Case {
         const char* what;
-        const char* size;    // what the probe finds, null for nothing
-        const char* player;  // the player's script, null for the fake one, "" for none
-        const char* script;  // keys while playing
-        std::string want;    // every status line, in order
-        bool empty = false;  // the file has no bytes
+        const char* size;        // what the probe finds, null for nothing
+        const char* player;      // the player's script, null for the fake one, "" for none
+        const char* script;      // keys while playing
+        std::string want;        // every status line, in order
+        bool empty = false;      // the file has no bytes
+        bool noDisplay = false;  // no display is named (and there is no frame buffer)
     };
     const std::string head = "status \"clip.avi\" ";
+    const Lines kNoVideo = {"-vo", "null"};
     const Case cases[] = {
         {"a video, paused and resumed", "720x576", nullptr, "key F26\nkey F26\n",
          head + "\"720x576\" \"playing\"\n" + head + "\"720x576\" \"paused\"\n" + head +
@@ -613,6 +620,9 @@ TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
         // control's daemon) are not asked for, so none shows as the reason.
         {"an empty file", nullptr, kComplainsOfItsRemote, "",
          head + "\"empty file\" \"playing\"\n" + head + "\"empty file\" \"ended\"\n", true},
+        // Nowhere for its picture: the sound plays alone, and the screen says so.
+        {"a video with nowhere to show its picture", "720x576", nullptr, "",
+         head + "\"720x576: no picture here\" \"playing\"\n", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -622,6 +632,12 @@ TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
         if (c.player && *c.player) appDir->write("mplayer", c.player, 0755);
         std::unique_ptr<ScopedEnv> size;
         if (c.size) size = std::make_unique<ScopedEnv>("FAKE_PLAYER_SIZE", c.size);
+        std::unique_ptr<ScopedEnv> noWayland;
+        if (c.noDisplay) {
+            display.reset();  // the fixture's name goes first, then none is named
+            display = std::make_unique<ScopedEnv>("DISPLAY", "");
+            noWayland = std::make_unique<ScopedEnv>("WAYLAND_DISPLAY", "");
+        }
         CapturedOutput out(1, log.path() + "/stdout");
         CapturedOutput err(2, log.path() + "/stderr");
         if (c.player) {
@@ -638,6 +654,14 @@ TEST_F(PlaybackTest, PlayingScreenSaysWhatIsGoingOn) {
         err.stop();
         out.stop();
         EXPECT_EQ(seen.substr(0, c.want.size()), c.want) << seen;
+        if (c.size) {
+            const Lines argv = log.playArgv();
+            const bool toNowhere = std::search(argv.begin(), argv.end(), kNoVideo.begin(),
+                                               kNoVideo.end()) != argv.end();
+            EXPECT_EQ(toNowhere, c.noDisplay) << "the picture's output";
+        }
+        display.reset();
+        display = std::make_unique<ScopedEnv>("DISPLAY", ":0");
         EXPECT_TRUE(app->window().statusLines().empty());
         // The player's error output still reaches the program's own (the log).
         if (c.player && *c.player && c.player != kComplainsOfItsRemote) {

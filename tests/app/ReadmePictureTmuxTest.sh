@@ -30,7 +30,10 @@ cp "$(dirname "$driver")/support/fake-player" "$work/app/mplayer"
 cat >"$work/run/run.sh" <<RUN
 #!/bin/sh
 export FAKE_PLAYER_SIZE=720x576 FAKE_PLAYER_LENGTH=60.00 FAKE_PLAYER_POSITION=12.0
-unset DISPLAY WAYLAND_DISPLAY OMBRIVANE_FOCUS_EVENTS OMBRIVANE_BACKEND
+unset WAYLAND_DISPLAY OMBRIVANE_BACKEND
+# A display is named, as on a desktop, so that the player has somewhere for its picture; the
+# focus reports stay on, as without one.
+export DISPLAY=:0 OMBRIVANE_FOCUS_EVENTS=1
 export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME=$work/home
 export XDG_CONFIG_HOME=$work/home/config XDG_STATE_HOME=$work/home/state
 export XDG_DATA_HOME=$work/home/data XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/home

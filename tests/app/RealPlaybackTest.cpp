@@ -50,6 +50,9 @@ class RealPlaybackTest : public ProcessHygieneTest {
         if (access(kPlayer, X_OK) != 0) GTEST_SKIP() << kPlayer << " is not installed";
         ProcessHygieneTest::SetUp();
         home = std::make_unique<ScopedEnv>("HOME", appDir.scratch());
+        // A display is named, as on a desktop; the player's own settings send its picture
+        // nowhere all the same.
+        display = std::make_unique<ScopedEnv>("DISPLAY", ":0");
         mkdir((appDir.path() + ".mplayer").c_str(), 0755);
         appDir.write(".mplayer/config", "vo=null\nao=null\n");
         clip = appDir.write("clip.y4m", testsupport::yuv4mpegClip(50));  // two seconds
@@ -86,7 +89,7 @@ class RealPlaybackTest : public ProcessHygieneTest {
     }
 
     AppDir appDir;
-    std::unique_ptr<ScopedEnv> home;
+    std::unique_ptr<ScopedEnv> home, display;
     std::string clip;
     std::unique_ptr<HeadlessApp> app;
     pid_t player = 0;

@@ -2,6 +2,7 @@
 #include "QFileInfo.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -27,4 +28,8 @@ unsigned long long QFileInfo::size() const {
     std::string p = filePath.local8Bit();
     struct stat st;
     return ::stat(p.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+}
+
+bool QFileInfo::isWritable() const {
+    return ::access(filePath.local8Bit().c_str(), W_OK) == 0;
 }

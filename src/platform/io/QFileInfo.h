@@ -18,6 +18,8 @@ class QFileInfo {
     bool isFile() const;
     // The size in bytes of what the path names, following symbolic links; 0 when nothing is.
     unsigned long long size() const;
+    // True when the process may write what the path names.
+    bool isWritable() const;
     // True when something is at the path, following symbolic links (a dangling link is not).
     bool exists() const;
 
