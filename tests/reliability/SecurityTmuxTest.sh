@@ -270,6 +270,7 @@ a FIFO|rm ombrivane-graphical.so && mkfifo ombrivane-graphical.so|is not a regul
 a folder|rm ombrivane-graphical.so && mkdir ombrivane-graphical.so|is not a regular file
 a link to a library of the system's|rm ombrivane-graphical.so && ln -s "$(system_library)" ombrivane-graphical.so|ombrivane-graphical.so is a link out of the program's folder
 a library without the entry point|cp "$(system_library)" ombrivane-graphical.so|/ombrivane-graphical.so\(: undefined symbol\| is not a module for this machine\)
+a library of another machine|cp "$(system_library)" ombrivane-graphical.so && printf '\026\000' >machine && dd if=machine of=ombrivane-graphical.so bs=1 seek=18 conv=notrunc 2>/dev/null && rm machine|ombrivane-graphical.so is not a module for this machine
 MODULES
 
 # --- The player's children: a helper the player started keeps its pipes open after it

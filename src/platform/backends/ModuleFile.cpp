@@ -28,6 +28,24 @@ bool readAt(int fd, void* into, size_t count, off_t offset) {
     return true;
 }
 
+// The machine this program was built for, as an ELF header names it; EM_NONE where that is
+// not known here, and then the loader alone tells.
+constexpr ElfW(Half) ownMachine() {
+#if defined(__x86_64__)
+    return EM_X86_64;
+#elif defined(__aarch64__)
+    return EM_AARCH64;
+#elif defined(__arm__)
+    return EM_ARM;
+#elif defined(__i386__)
+    return EM_386;
+#elif defined(__riscv)
+    return EM_RISCV;
+#else
+    return EM_NONE;
+#endif
+}
+
 // Why the ELF file open on fd, of size bytes, cannot be mapped whole; "" when it can. A
 // part named past the end of the file would fault (SIGBUS) the moment it was touched.
 std::string elfProblem(int fd, off_t size) {
@@ -37,8 +55,11 @@ std::string elfProblem(int fd, off_t size) {
         return "is too short to be a module";
     if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return "is not a module (no ELF header)";
     const unsigned char ownClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+    // A library of another machine of the same word size would reach the loader, which
+    // says only that it cannot open it.
     if (header.e_ident[EI_CLASS] != ownClass || header.e_type != ET_DYN ||
-        header.e_phentsize != sizeof(ElfW(Phdr)))
+        header.e_phentsize != sizeof(ElfW(Phdr)) ||
+        (ownMachine() != EM_NONE && header.e_machine != ownMachine()))
         return "is not a module for this machine";
     unsigned long long needed = sizeof header;
     auto reach = [&needed](unsigned long long offset, unsigned long long bytes) {
