@@ -1,11 +1,12 @@
 #!/bin/sh
 # The graphical edition on a phone's screen of 720x1440 at scale 2, one table of pictures and
-# gestures run on three displays: Xvfb under openbox (the desktop's GDK_SCALE=2), and sway and
-# phoc headless (the compositor's scale 2, a native Wayland window). Each display: the list
-# fills the screen with the soft keys inside it, drawn at the screen's own pixels (sharp); a
-# key moves the cursor (on Xvfb); a tap plays a clip with the real player and its picture shows in the
-# window; a double tap on Stop stops and leaves the cursor where it was. The shells skip,
-# with the reason, where their tools are missing.
+# gestures run on three displays: Xvfb under openbox (the desktop's GDK_SCALE=2, then the
+# settings' SCALE = 2), and sway and phoc headless (the compositor's scale 2, a native Wayland
+# window). Each display: the window inside the screen, the list over its width with the soft
+# keys inside it, drawn at the screen's own pixels (sharp); a key moves the cursor (on Xvfb);
+# a tap plays a clip with the real player and its picture shows in the window; a double tap on
+# Stop stops and leaves the cursor where it was. The shells skip, with the reason, where their
+# tools are missing.
 # Usage: PhoneDisplaysTest.sh PROGRAM XVFB_DRIVER WAYLAND_DRIVER SHIPPED_SETTINGS POINTER MEDIA
 set -u
 program=$1
@@ -22,12 +23,14 @@ xvfb_test_cleanup() {
 
 [ -f "$media/4x3.avi" ] || { echo "SKIP: no test media (ffmpeg is missing)"; exit 77; }
 command -v mplayer >/dev/null || { echo "SKIP: mplayer is not installed"; exit 77; }
-displays=xvfb
+# Xvfb twice: the desktop's GDK_SCALE=2, and the settings' SCALE = 2, which the window learns
+# only after it was made.
+displays="xvfb xvfb-scale"
 why=$(wayland_missing "$pointer")
 # Under the emulator the shells would only run the same host programs again, slowly.
 [ -n "${OMBRIVANE_TEST_EMULATOR:-}" ] && why="the shells add nothing under the emulator"
 if [ -z "$why" ]; then
-    displays="xvfb sway phoc"
+    displays="$displays sway phoc"
 else
     echo "sway and phoc skipped: $why"
 fi
@@ -52,19 +55,19 @@ cp "$media/4x3.avi" "$media/16x9.mp4" "$media/60s.mp4" "$HOME/Clips/"
 shot() {
     kill -0 "$app_pid" 2>/dev/null || return 1
     case $display in
-        xvfb) xvfb_shot "$win" "$work/shot.png" ;;
+        xvfb*) xvfb_shot "$win" "$work/shot.png" ;;
         *) wayland_shot "$work/shot.png" ;;
     esac
 }
 tap() {
     case $display in
-        xvfb) xvfb_tap "$win" "$1" "$2" ;;
+        xvfb*) xvfb_tap "$win" "$1" "$2" ;;
         *) wayland_tap "$1" "$2" ;;
     esac
 }
 double_tap() {
     case $display in
-        xvfb) xvfb_double_tap "$win" "$1" "$2" ;;
+        xvfb*) xvfb_double_tap "$win" "$1" "$2" ;;
         *) wayland_double_tap "$1" "$2" ;;
     esac
 }
@@ -79,16 +82,22 @@ begin() {
             xvfb_start 720x1440 || return 1
             scale=GDK_SCALE=2
             ;;
+        xvfb-scale)
+            xvfb_start 720x1440 || return 1
+            printf '[DISPLAY]\nSCALE = 2\n' >>"$work/app/ombrivane.ini"
+            scale=
+            ;;
         *)
             wayland_start "$display" 720x1440 2 "$pointer" || return 1
             # The desktop's variable must not double the compositor's scale.
             scale=GDK_SCALE=2
             ;;
     esac
-    (cd "$work/app" && exec env OMBRIVANE_BACKEND=graphical "$scale" "$work/app/ombrivane" \
+    # shellcheck disable=SC2086
+    (cd "$work/app" && exec env OMBRIVANE_BACKEND=graphical $scale "$work/app/ombrivane" \
         </dev/null >"$work/out" 2>"$work/err") &
     app_pid=$!
-    if [ "$display" = xvfb ]; then
+    if [ "$display" != sway ] && [ "$display" != phoc ]; then
         win=$(xvfb_window_of "$app_pid" ombrivane) || return 1
         xvfb_activate "$win"
     fi
@@ -98,7 +107,7 @@ end() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
     app_pid=
     case $display in
-        xvfb) xvfb_stop ;;
+        xvfb*) xvfb_stop ;;
         *) wayland_stop ;;
     esac
 }
@@ -141,7 +150,15 @@ for display in $displays; do
     [ "$w" = 720 ] || fail "the window is $w pixels wide on a 720-pixel screen"
     foot=$(xvfb_column "$work/shot.png" 2 "$bar" | tail -n 1)
     [ "${foot:-0}" -ge $((h - 2)) ] || fail "the soft keys end at ${foot:-none} of $h"
-    [ "$display" = xvfb ] || [ "$h" = 1440 ] || fail "the window is $h high on a 1440-pixel screen"
+    case $display in
+        xvfb*)
+            # Inside the screen, under the window manager's title bar.
+            set -- $(xwininfo -id "$win" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}')
+            [ "${1:-0}" -ge 0 ] && [ $((${2:-0} + h)) -le 1440 ] ||
+                fail "the window lies at +${1:-?}+${2:-?}, $h high, beyond the 1440-pixel screen"
+            ;;
+        *) [ "$h" = 1440 ] || fail "the window is $h high on a 1440-pixel screen" ;;
+    esac
     # Sharp: the title bar's edge goes from its colour to the folder line's in one pixel,
     # and the picture is no doubled one of half the size.
     edge=$(xvfb_column "$work/shot.png" 2 "$title" | tail -n 1)
@@ -153,7 +170,7 @@ for display in $displays; do
     # about one try in three here, on the enter event that wtype's new keyboard brings with
     # its key held, so the tap below finds the clip under the back row by itself there.
     top=$(highlight_top)
-    if [ "$display" = xvfb ]; then
+    if [ "$display" = xvfb ] || [ "$display" = xvfb-scale ]; then
         key Down
         wayland_until highlight_below "${top:-0}" || fail "Down did not move the cursor"
         row=$(highlight_top)
