@@ -229,6 +229,15 @@ bool ZFileSelectDialog::startFile(const QString& path, double startAt) {
     return true;
 }
 
+void ZFileSelectDialog::followEndWithDisplay(bool atEnd) {
+    if (atEnd == displayBackAtEnd || !isPlaying) return;
+    displayBackAtEnd = atEnd;
+    if (atEnd)
+        LM_setDisplayTimer(kDisplay, displayTimeout);
+    else if (!session.paused())
+        LM_setDisplayTimer(kDisplay, kDisplayTimeoutOff);
+}
+
 QString ZFileSelectDialog::withoutPictureLabel(const QString& path) const {
     // An empty file is no sound: said as what it is, rather than as "audio".
     const QFileInfo file(path);
@@ -365,6 +374,7 @@ void ZFileSelectDialog::stopPlayback() {
     setFullScreenMode(false, false);
     setMorphMode(kBrowsingMorphMode);
     LM_setDisplayTimer(kDisplay, displayTimeout);
+    displayBackAtEnd = false;
     if (hiSpeedMode) setCpuBoost(false);
     isPlaying = false;
     hasPicture = false;

@@ -62,6 +62,7 @@ void ZFileSelectDialog::showPlaybackStatus() {
         state = stateText(now);
     }
     setStatusLines({playingName, picture, state});
+    followEndWithDisplay(now == PlayerSession::Ended);
     // The clock runs while the file plays: no wake-up while paused, ended or at rest.
     if (now == PlayerSession::Playing || now == PlayerSession::Starting) {
         if (!clock().isActive()) clock().start(kClockMs);

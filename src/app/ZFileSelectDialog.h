@@ -107,6 +107,9 @@ class ZFileSelectDialog : public ZKbMainWidget {
     bool startFile(const QString& path, double startAt);
     // Plays from thousandths of the file on (a seek bar's tap or drag).
     void seekTo(int thousandths);
+    // Gives the display its time-out back while the file on show is at its end, and holds
+    // it off again once it plays: an ended file holds the screen no more than a pause does.
+    void followEndWithDisplay(bool atEnd);
     // What the playing screen says of a file without a picture: a sound, or an empty file.
     QString withoutPictureLabel(const QString& path) const;
     // Ends the player of the file playing and remembers where it was left; the screen stays.
@@ -190,6 +193,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     // The file playing has a picture; it starts where it was left when opened again (a
     // video, or a long sound), and started at resumedAt seconds.
     bool isVideo;
+    // The display has its time-out back because the file on show is at its end.
+    bool displayBackAtEnd = false;
     bool resumable;
     double resumedAt;
     // The pipe of the player's frames while they come, and why they broke off, if they did.

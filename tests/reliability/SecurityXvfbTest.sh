@@ -5,12 +5,16 @@
 # that writes much to its error output, stops it, and ends the program by its key or by
 # SIGTERM: every step goes through, the folder is stored and nothing is left running.
 # Prints the reliability line of the security area.
-# Usage: SecurityXvfbTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
+# Then the screen saver, as the X server's screen-saver extension tells it (XSS_STATE, the
+# tests' xss_state; without it those cases say so and count as they stand): held off while a
+# file plays, and back at the pause key, at the stop key and at the end of a file.
+# Usage: SecurityXvfbTest.sh PROGRAM DRIVER SHIPPED_SETTINGS [XSS_STATE]
 # A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
 set -u
 program=$1
 driver=$2
 shipped=$3
+xss_state=${4:-}
 . "$driver"
 . "$(dirname "$0")/../hermetic_env.sh"
 . "$(dirname "$0")/security_tag.sh"
@@ -111,6 +115,70 @@ error-unread-terminated 2 term
 output-unread-quit-by-key 1 key
 output-unread-terminated 1 term
 CASES
+
+# --- The screen saver: with it set to come on after 2 s of idleness, it stays off while a file
+# plays and comes on once the file is paused, stopped or at its end.
+saver_is() {
+    [ "$("$xss_state" | cut -d' ' -f1)" = "$1" ]
+}
+idle_at_least() {
+    [ "$("$xss_state" | cut -d' ' -f2)" -ge "$1" ]
+}
+while read -r name mode keys; do
+    echo "== screen saver: $name"
+    case_name="screen saver: $name"
+    cases=$((cases + 1))
+    failed=0
+    if [ -z "$xss_state" ]; then
+        echo "(no libXss to ask the X server with: not checked)"
+        survived=$((survived + 1))
+        continue
+    fi
+    rm -rf "$work/app" "$work/Music" "$work/run" "$work/case-home"
+    mkdir -p "$work/app" "$work/Music" "$work/run" "$work/case-home"
+    echo "a recording" >"$work/Music/song.mp3"
+    cp "$program" "$work/app/ombrivane"
+    cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
+    { cat "$shipped"; echo "LASTDIR = $work/Music"; printf '[PLAYBACK]\nPLAYTHROUGH = off\n'; } \
+        >"$work/app/ombrivane.ini"
+    cp "$(dirname "$driver")/support/fake-player" "$work/app/mplayer"
+    # Off while the window comes up: a saver on show would hide the list.
+    "$xss_state" timeout 0 || fail "the saver could not be set"
+    env SECURITY_TAG="$work" OMBRIVANE_FAKE_PLAYER_LOG="$work/run" FAKE_PLAYER_MODE="$mode" \
+        HOME="$work/case-home" XDG_CONFIG_HOME="$work/case-home/config" \
+        XDG_STATE_HOME="$work/case-home/state" XDG_RUNTIME_DIR="$work/case-home" \
+        OMBRIVANE_BACKEND=graphical ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" \
+        </dev/null >"$work/run/out" 2>"$work/run/err" &
+    app_pid=$!
+    win=$(xvfb_window_of "$app_pid" ombrivane) || fail "no window"
+    xvfb_until listed "$win" || fail "the list did not show"
+    xvfb_activate "$win" || fail "the window did not become active"
+    # Music shows "..", "song.mp3": play the song.
+    xdotool key Down Return
+    xvfb_until player_says play || fail "the player did not start"
+    "$xss_state" timeout 2 || fail "the saver's time-out could not be set"
+    # Playing, the saver is held off: it has not come on once its time-out has passed
+    # twice over (the idle time says how long the server has been idle).
+    if [ "$name" != ended ]; then
+        xvfb_until idle_at_least 4000 || fail "the server did not become idle"
+        saver_is on && fail "the saver came on while the file played"
+    fi
+    [ -n "$keys" ] && [ "$keys" != - ] && xdotool key $keys
+    xvfb_until saver_is on || fail "the saver did not come back: $("$xss_state")"
+    kill -TERM "$app_pid"
+    xvfb_until ended "$app_pid" || fail "the program did not end"
+    kill -KILL "$app_pid" 2>/dev/null
+    wait "$app_pid"
+    app_pid=
+    xvfb_until nothing_left "$work" || fail "left running: $(tagged "$work")"
+    for p in $(tagged "$work"); do kill -KILL "${p#/proc/}" 2>/dev/null; done
+    if [ $failed = 0 ]; then survived=$((survived + 1)); else lost=$((lost + 1)); fi
+done <<'SAVER'
+paused - space
+stopped - F2
+ended plays-to-end -
+SAVER
+[ -n "$xss_state" ] && "$xss_state" timeout 0
 
 echo
 echo "RELIABILITY security cases=$cases faults=$survived inputs=$cases lost=$lost"

@@ -357,10 +357,12 @@ class GraphicalBackend : public Backend {
 
     void setScreenSaver(bool allowed) override {
         if (!videoUp) return;
-        if (allowed)
+        if (allowed) {
             SDL_EnableScreenSaver();
-        else
+            graphical::releaseScreenSaver(window);
+        } else {
             SDL_DisableScreenSaver();
+        }
     }
 
   private:

@@ -31,6 +31,7 @@ struct Xlib {
     int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
                              unsigned long*, unsigned long*, unsigned char**) = nullptr;
     int (*free)(void*) = nullptr;
+    int (*flush)(Display*) = nullptr;
     bool loaded = false;
 };
 
@@ -48,6 +49,7 @@ const Xlib& xlib() {
         find(library, "XInternAtom", x.internAtom);
         find(library, "XGetWindowProperty", x.getWindowProperty);
         find(library, "XFree", x.free);
+        find(library, "XFlush", x.flush);
         x.loaded = x.resourceManagerString && x.internAtom && x.getWindowProperty && x.free;
         return x;
     }();
@@ -110,6 +112,28 @@ bool windowManagerRuns(SDL_Window* window) {
 #else
     (void)window;
     return true;
+#endif
+}
+
+void releaseScreenSaver(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    Window id = 0;
+    if (!x11Of(window, display, id)) return;
+    // SDL suspends the X screen saver through this library where it has no session bus to
+    // ask, and lifts the suspension only when it is asked to suspend it again; the library
+    // is SDL's, so it is looked up where SDL loaded it: not loaded, it suspended nothing.
+    void* library = dlopen("libXss.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library) return;
+    using Suspend = void (*)(Display*, Bool);
+    auto suspend = reinterpret_cast<Suspend>(dlsym(library, "XScreenSaverSuspend"));
+    if (suspend) {
+        suspend(display, False);
+        if (xlib().flush) xlib().flush(display);
+    }
+    dlclose(library);
+#else
+    (void)window;
 #endif
 }
 

@@ -23,6 +23,10 @@ NativeWindow nativeWindowOf(SDL_Window* window);
 // nobody there makes a window full screen or maximises it when asked. True elsewhere.
 bool windowManagerRuns(SDL_Window* window);
 
+// Lifts a suspension of the X server's screen saver that SDL made (where it had no session
+// bus to inhibit it through), which SDL_EnableScreenSaver leaves in place. Nothing elsewhere.
+void releaseScreenSaver(SDL_Window* window);
+
 // The X server's time, in milliseconds, of the pointer event a window-system message carries
 // (a press, a release, a move), so that moves read late in one batch keep the times they were
 // made at; false for any other message, and on Wayland.
