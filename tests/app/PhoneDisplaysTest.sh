@@ -23,12 +23,13 @@ xvfb_test_cleanup() {
 
 [ -f "$media/4x3.avi" ] || { echo "SKIP: no test media (ffmpeg is missing)"; exit 77; }
 command -v mplayer >/dev/null || { echo "SKIP: mplayer is not installed"; exit 77; }
+# Under the emulator the phone test (PhoneXvfbTest.sh) has the window's own code; the three
+# displays would add minutes of emulated drawing and nothing of the build's own.
+[ -n "${OMBRIVANE_TEST_EMULATOR:-}" ] && { echo "SKIP: nothing to add under the emulator"; exit 77; }
 # Xvfb twice: the desktop's GDK_SCALE=2, and the settings' SCALE = 2, which the window learns
 # only after it was made.
 displays="xvfb xvfb-scale"
 why=$(wayland_missing "$pointer")
-# Under the emulator the shells would only run the same host programs again, slowly.
-[ -n "${OMBRIVANE_TEST_EMULATOR:-}" ] && why="the shells add nothing under the emulator"
 if [ -z "$why" ]; then
     displays="$displays sway phoc"
 else
