@@ -291,13 +291,18 @@ class GraphicalBackend : public Backend {
         int w = 0, h = 0;
         if (!ownRenderer && !canvasFor(w, h)) return;
         if (ownRenderer) SDL_GetRendererOutputSize(renderer, &w, &h);
+        // A frame every buffer of which the compositor still holds is not drawn at all: the
+        // loop comes back for it at its next turn.
+        if (!ownRenderer && !frames.begin()) {
+            platform::requestRedraw();
+            return;
+        }
         // The whole frame is drawn afresh, the picture from its texture, so nothing of the
         // controls or an earlier shape stays behind.
         painter->setListOffset(touch.list);
         layout = painter->paint(scene, w, h, touch.controlsShown);
         graphical::writeLayoutFileIfAsked(layout, pixelRatio);
-        // A frame the compositor has no buffer free for is drawn again at the next turn.
-        if (!ownRenderer && !frames.present()) platform::requestRedraw();
+        if (!ownRenderer) frames.present();
     }
 
     // The canvas of the drawable's size, w by h, made again (with the painter that draws

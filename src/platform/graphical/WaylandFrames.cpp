@@ -42,8 +42,11 @@ struct WaylandFrames::State {
     wl_registry* registry = nullptr;
     wl_shm* shm = nullptr;
     std::vector<std::unique_ptr<Buffer>> buffers;
+    // The renderer's target: its pixels are those of the buffer begin() took, so a frame is
+    // drawn straight into what the compositor reads, with no copy of the whole window.
     SDL_Surface* canvas = nullptr;
     SDL_Renderer* renderer = nullptr;
+    Buffer* drawing = nullptr;
 
     static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
                        uint32_t) {
@@ -54,6 +57,8 @@ struct WaylandFrames::State {
     static void globalRemoved(void*, wl_registry*, uint32_t) {}
 
     void dropBuffer(Buffer& b) {
+        if (canvas && canvas->pixels == b.pixels) canvas->pixels = nullptr;
+        if (drawing == &b) drawing = nullptr;
         if (b.buffer) wl_buffer_destroy(b.buffer);
         if (b.pixels) munmap(b.pixels, b.bytes);
         b = Buffer();
@@ -114,6 +119,7 @@ struct WaylandFrames::State {
     ~State() {
         if (renderer) SDL_DestroyRenderer(renderer);
         if (canvas) SDL_FreeSurface(canvas);
+        canvas = nullptr;
         for (auto& b : buffers) dropBuffer(*b);
         if (shm) wl_shm_destroy(shm);
         if (registry) wl_registry_destroy(registry);
@@ -156,7 +162,12 @@ SDL_Renderer* WaylandFrames::renderer(int w, int h, bool& remade) {
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.canvas) SDL_FreeSurface(s.canvas);
     s.renderer = nullptr;
-    s.canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_XRGB8888);
+    s.drawing = nullptr;
+    // Without pixels of its own until begin() lends it a buffer's. Its format is the one SDL's
+    // software renderer converts a YUV picture into, so the picture is scaled straight into
+    // it; its bytes are the buffer's XRGB8888 (the compositor ignores the alpha byte).
+    s.canvas =
+        SDL_CreateRGBSurfaceWithFormatFrom(nullptr, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
     if (s.canvas) s.renderer = SDL_CreateSoftwareRenderer(s.canvas);
     remade = true;
     return s.renderer;
@@ -166,17 +177,22 @@ void WaylandFrames::close() {
     state.reset();
 }
 
-bool WaylandFrames::present() {
+bool WaylandFrames::begin() {
     if (!state || !state->canvas) return false;
     State& s = *state;
+    if (s.drawing) return true;
     Buffer* b = s.freeBuffer(s.canvas->w, s.canvas->h);
     if (!b) return false;
-    const size_t row = static_cast<size_t>(s.canvas->w) * 4;
-    for (int y = 0; y < s.canvas->h; ++y)
-        std::memcpy(static_cast<char*>(b->pixels) + row * static_cast<size_t>(y),
-                    static_cast<const char*>(s.canvas->pixels) +
-                        static_cast<size_t>(s.canvas->pitch) * static_cast<size_t>(y),
-                    row);
+    s.canvas->pixels = b->pixels;
+    s.drawing = b;
+    return true;
+}
+
+bool WaylandFrames::present() {
+    if (!state || !state->drawing) return false;
+    State& s = *state;
+    Buffer* b = s.drawing;
+    s.drawing = nullptr;
     wl_surface_attach(s.surface, b->buffer, 0, 0);
     wl_surface_damage(s.surface, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_commit(s.surface);

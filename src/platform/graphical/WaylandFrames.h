@@ -24,12 +24,17 @@ class WaylandFrames {
 
     // A software renderer drawing into a canvas of w by h pixels, made again when the size
     // changes (true in remade: what was made for the last renderer, textures and the painter,
-    // must be made again). Owned here; null when no canvas can be had.
+    // must be made again). Owned here; null when no canvas can be had. The canvas has pixels
+    // only from begin() to present(): draw into it only then.
     SDL_Renderer* renderer(int w, int h, bool& remade);
 
-    // Puts the canvas on the window: copied into a buffer the compositor has given back (or a
-    // new one), attached, damaged and committed. False when no buffer is free: the frame is
-    // dropped, and the caller draws again at its next turn.
+    // Lends the canvas a buffer the compositor has given back (or a new one) to draw the next
+    // frame into. False when every buffer is held: nothing may be drawn then, and the caller
+    // draws at its next turn.
+    bool begin();
+
+    // Puts the frame drawn since begin() on the window: its buffer attached, damaged and
+    // committed, held by the compositor until it gives it back. False without a begin().
     bool present();
 
     // Frees the canvas, its renderer and the buffers: before the window and the display go.

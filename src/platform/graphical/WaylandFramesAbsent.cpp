@@ -14,6 +14,9 @@ SDL_Renderer* WaylandFrames::renderer(int, int, bool& remade) {
     remade = false;
     return nullptr;
 }
+bool WaylandFrames::begin() {
+    return false;
+}
 bool WaylandFrames::present() {
     return false;
 }
