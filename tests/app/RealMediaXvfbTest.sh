@@ -15,6 +15,7 @@ shipped=$3
 media=$4
 . "$driver"
 . "$(dirname "$driver")/hermetic_env.sh"
+. "$(dirname "$driver")/picture_measure.sh"
 
 [ -r "$media/tone.wav" ] || { echo "no real media in $media (ffmpeg is missing): skipped"; exit 0; }
 
@@ -32,22 +33,7 @@ xvfb_start 1024x768 || { echo "FAIL: no X server" >&2; exit 1; }
 screen_w=1024
 screen_h=768
 
-# The bounding box "W H X Y" of what is not black, and of what is white, in the last shot.
-picture_box() {
-    convert "$work/shot.png" -fuzz 5% -fill white +opaque black -bordercolor black -border 1 \
-        -trim -format '%w %h %X %Y' info:
-}
-circle_box() {
-    convert "$work/shot.png" -fuzz 10% -fill black +opaque '#F4F4F4' -fill white \
-        -opaque '#F4F4F4' -bordercolor black -border 1 -trim -format '%w %h' info:
-}
 shot() { xvfb_shot "$win" "$work/shot.png"; }
-# The bounding box "W H X Y" of what is red in the last shot.
-red_box() {
-    convert "$work/shot.png" -fuzz 25% -fill black +opaque red -fill white -opaque red \
-        -bordercolor black -border 1 -trim -format '%w %h %X %Y' info: |
-        awk '{ print $1, $2, $3 - 1, $4 - 1 }'
-}
 red_shows() { shot && xvfb_share "$work/shot.png" red | awk '{ exit !($1 > 0.02) }'; }
 # The playing screen's buttons are on show.
 controls_show() { shot && xvfb_share "$work/shot.png" "#3A3A42" | awk '{ exit !($1 > 0.01) }'; }
@@ -110,39 +96,26 @@ for clip in "4x3.avi 160 120" "16x9.mp4 320 180" "portrait.mkv 120 160" "16x9.we
     strip=$(xvfb_column "$work/shot.png" 0 "#18181C" | head -n 1)
     area_h=${strip:-$screen_h}
     convert "$work/shot.png" -crop "${screen_w}x$area_h+0+0" +repage "$work/shot.png"
-    set -- $(picture_box)
-    pw=$1 ph=$2 px=$(($3 - 1)) py=$(($4 - 1))
-    # The side the picture meets first is the screen's, the other keeps the shape.
-    if [ $((w * area_h)) -ge $((h * screen_w)) ]; then
-        want_w=$screen_w want_h=$((screen_w * h / w))
-    else
-        want_w=$((area_h * w / h)) want_h=$area_h
-    fi
-    awk -v a="$pw" -v b="$want_w" -v c="$ph" -v d="$want_h" \
-        'BEGIN { exit !(a - b <= 4 && b - a <= 4 && c - d <= 4 && d - c <= 4) }' ||
-        fail "$name: the picture is ${pw}x$ph, not ${want_w}x$want_h"
-    awk -v x="$px" -v y="$py" -v l="$(((screen_w - pw) / 2))" -v t="$(((area_h - ph) / 2))" \
-        'BEGIN { exit !(x - l <= 3 && l - x <= 3 && y - t <= 3 && t - y <= 3) }' ||
-        fail "$name: the picture stands at $px,$py, not centred"
-    set -- $(circle_box)
-    awk -v cw="$1" -v ch="$2" 'BEGIN { r = cw / ch; exit !(r > 0.95 && r < 1.05) }' ||
-        fail "$name: the circle is $1 by $2"
+    why=$(picture_fault "$work/shot.png" "$w" "$h")
+    [ -z "$why" ] || fail "$name: $why"
+    set -- $(picture_box "$work/shot.png")
+    pw=$1 ph=$2 px=$3 py=$4
     if [ "$name" = rotated.mp4 ]; then
-        set -- $(red_box)
+        set -- $(red_box "$work/shot.png")
         [ "$1" -ge $((pw - 8)) ] && [ "$4" -le $((py + 3)) ] && [ "$2" -lt $((ph / 8)) ] ||
             fail "$name: the red band is $1x$2 at $3,$4, not along the top of ${pw}x$ph at $px,$py"
     fi
     if [ "$name" = 16x9.mp4 ]; then
         # A tap brings the controls over the picture, which keeps its place; they go by
         # themselves, leaving the picture as it was.
-        before=$(picture_box)
+        before=$(picture_box "$work/shot.png")
         xvfb_tap "$win" $((screen_w / 2)) $((screen_h / 3))
         xvfb_until controls_show || fail "$name: a tap showed no controls"
         xvfb_until controls_gone || fail "$name: the controls did not hide by themselves"
         strip=$(xvfb_column "$work/shot.png" 0 "#18181C" | head -n 1)
         convert "$work/shot.png" -crop "${screen_w}x${strip:-$screen_h}+0+0" +repage "$work/shot.png"
-        [ "$(picture_box)" = "$before" ] ||
-            fail "$name: the picture is $(picture_box) after the controls, not $before"
+        [ "$(picture_box "$work/shot.png")" = "$before" ] ||
+            fail "$name: the picture is $(picture_box "$work/shot.png") after the controls, not $before"
     fi
     stop
 done
