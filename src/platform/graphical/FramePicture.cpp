@@ -43,9 +43,6 @@ bool FramePicture::draw(const VideoFrame& frame, int quarterTurns, const SDL_Rec
         if (!texture) return false;
         // A picture is scaled smoothly: pixels doubled by the nearest are blocks.
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        // A picture is opaque: copied, not blended, which lets a software renderer scale it
-        // straight into its target instead of through surfaces made for every frame.
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         width = frame.width;
         height = frame.height;
     }
