@@ -68,6 +68,15 @@ touch_picture() {
     touched=$(date +%s%N)
     wayland_until controls_shown || fail "$name: a tap showed no controls"
 }
+# The left soft key's label in the last shot, as $1, and whether it has changed since the
+# one in $work/key.png.
+soft_key() {
+    set -- "$1" $(awk -v r="$ratio" '$1 == "control" && $2 == "F26" { print $5 * r "x" $6 * r "+" $3 * r "+" $4 * r }' "$work/layout")
+    [ $# = 2 ] && convert "$work/shot.png" -crop "$2" +repage "$1"
+}
+soft_key_changed() {
+    shot && soft_key "$work/key-now.png" && [ "$(differing "$work/key.png" "$work/key-now.png")" -gt 20 ]
+}
 # press KEY NAME: a tap on the control of KEY, the controls brought first. They hide 4 s after
 # the last touch: after 3 s the test waits for that rather than race it.
 touched=0
@@ -76,6 +85,7 @@ press() {
         wayland_until controls_gone
     fi
     controls_in_layout || touch_picture
+    shot && soft_key "$work/key.png"
     tap_on control "$1" || fail "$name: no $2 in the layout"
 }
 listed() { grep -q '^list ' "$work/layout" 2>/dev/null; }
@@ -202,7 +212,8 @@ for display in sway phoc; do
 
         # Pause: the clock stands still for a second and a half; Resume: it runs again.
         press F26 Pause
-        shot
+        # Once the soft key says Resume the player has been told; the clock is read then.
+        wayland_until soft_key_changed || fail "$name: the soft key still says Pause"
         at=$(filled "$work/shot.png")
         since=$(date +%s%N)
         while shot && [ "$(filled "$work/shot.png")" -le $((at + second)) ] &&
