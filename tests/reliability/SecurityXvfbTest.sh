@@ -15,6 +15,8 @@ program=$1
 driver=$2
 shipped=$3
 xss_state=${4:-}
+# The tool is built with the program, so a cross build's runs under the emulator too.
+xss() { ${OMBRIVANE_TEST_EMULATOR:-} "$xss_state" "$@"; }
 . "$driver"
 . "$(dirname "$0")/../hermetic_env.sh"
 . "$(dirname "$0")/security_tag.sh"
@@ -119,10 +121,10 @@ CASES
 # --- The screen saver: with it set to come on after 2 s of idleness, it stays off while a file
 # plays and comes on once the file is paused, stopped or at its end.
 saver_is() {
-    [ "$("$xss_state" | cut -d' ' -f1)" = "$1" ]
+    [ "$(xss | cut -d' ' -f1)" = "$1" ]
 }
 idle_at_least() {
-    [ "$("$xss_state" | cut -d' ' -f2)" -ge "$1" ]
+    [ "$(xss | cut -d' ' -f2)" -ge "$1" ]
 }
 while read -r name mode keys; do
     echo "== screen saver: $name"
@@ -143,7 +145,7 @@ while read -r name mode keys; do
         >"$work/app/ombrivane.ini"
     cp "$(dirname "$driver")/support/fake-player" "$work/app/mplayer"
     # Off while the window comes up: a saver on show would hide the list.
-    "$xss_state" timeout 0 || fail "the saver could not be set"
+    xss timeout 0 || fail "the saver could not be set"
     env SECURITY_TAG="$work" OMBRIVANE_FAKE_PLAYER_LOG="$work/run" FAKE_PLAYER_MODE="$mode" \
         HOME="$work/case-home" XDG_CONFIG_HOME="$work/case-home/config" \
         XDG_STATE_HOME="$work/case-home/state" XDG_RUNTIME_DIR="$work/case-home" \
@@ -156,7 +158,7 @@ while read -r name mode keys; do
     # Music shows "..", "song.mp3": play the song.
     xdotool key Down Return
     xvfb_until player_says play || fail "the player did not start"
-    "$xss_state" timeout 2 || fail "the saver's time-out could not be set"
+    xss timeout 2 || fail "the saver's time-out could not be set"
     # Playing, the saver is held off: it has not come on once its time-out has passed
     # twice over (the idle time says how long the server has been idle).
     if [ "$name" != ended ]; then
@@ -164,7 +166,7 @@ while read -r name mode keys; do
         saver_is on && fail "the saver came on while the file played"
     fi
     [ -n "$keys" ] && [ "$keys" != - ] && xdotool key $keys
-    xvfb_until saver_is on || fail "the saver did not come back: $("$xss_state")"
+    xvfb_until saver_is on || fail "the saver did not come back: $(xss)"
     kill -TERM "$app_pid"
     xvfb_until ended "$app_pid" || fail "the program did not end"
     kill -KILL "$app_pid" 2>/dev/null
@@ -178,7 +180,7 @@ paused - space
 stopped - F2
 ended plays-to-end -
 SAVER
-[ -n "$xss_state" ] && "$xss_state" timeout 0
+[ -n "$xss_state" ] && xss timeout 0
 
 echo
 echo "RELIABILITY security cases=$cases faults=$survived inputs=$cases lost=$lost"
