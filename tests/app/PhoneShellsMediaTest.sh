@@ -104,6 +104,7 @@ crop_area() {
 picture_shows() {
     shot && xvfb_share "$work/shot.png" "#808080" | awk '{ exit !($1 >= 0.05) }'
 }
+shaped() { picture_shows && crop_area && [ -z "$(picture_fault "$work/area.png" "$1" "$2")" ]; }
 red_shows() { shot && xvfb_share "$work/shot.png" red | awk '{ exit !($1 > 0.02) }'; }
 # The seek bar's filled part, in pixels of the screen (it is the only blue of the screen).
 filled() {
@@ -159,6 +160,9 @@ for display in sway phoc; do
         name=$1 w=$2 h=$3
         play "$media/$name" || continue
         wayland_until picture_shows || { fail "$name: no picture"; stop; continue; }
+        # The turn is read beside the player, so the first frames may show as stored: the
+        # shape is waited for, and the last shot tells what was wrong when it never comes.
+        wayland_until shaped "$w" "$h"
         crop_area || { fail "$name: no status strip under the picture"; stop; continue; }
         why=$(picture_fault "$work/area.png" "$w" "$h")
         [ -z "$why" ] || fail "$name: $why"

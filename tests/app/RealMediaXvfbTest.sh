@@ -43,6 +43,14 @@ picture_shows() {
     size_is "${screen_w}x$screen_h" && shot &&
         xvfb_share "$work/shot.png" "#828082" | awk '{ exit !($1 > 0.05) }'
 }
+# A fresh shot cut to the picture's area (the screen above the status strip), in which the
+# picture is W by H as it should be.
+shaped() {
+    picture_shows || return 1
+    strip=$(xvfb_column "$work/shot.png" 0 "#18181C" | head -n 1)
+    convert "$work/shot.png" -crop "${screen_w}x${strip:-$screen_h}+0+0" +repage "$work/shot.png"
+    [ -z "$(picture_fault "$work/shot.png" "$1" "$2")" ]
+}
 has_rows() { shot && [ "$(xvfb_share "$work/shot.png" "#3070D0" | awk '{print ($1 > 0.001)}')" = 1 ]; }
 size_is() { [ "$(xvfb_size "$win")" = "$1" ]; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
@@ -92,10 +100,9 @@ for clip in "4x3.avi 160 120" "16x9.mp4 320 180" "portrait.mkv 120 160" "16x9.we
     name=$1 w=$2 h=$3
     play "$media/$name" || continue
     xvfb_until picture_shows || fail "$name: no picture"
-    # The picture's area: the screen above the status strip, which the shot loses.
-    strip=$(xvfb_column "$work/shot.png" 0 "#18181C" | head -n 1)
-    area_h=${strip:-$screen_h}
-    convert "$work/shot.png" -crop "${screen_w}x$area_h+0+0" +repage "$work/shot.png"
+    # The turn is read beside the player, so the first frames may show as stored: the shape
+    # is waited for, and the last shot tells what was wrong when it never comes.
+    xvfb_until shaped "$w" "$h"
     why=$(picture_fault "$work/shot.png" "$w" "$h")
     [ -z "$why" ] || fail "$name: $why"
     set -- $(picture_box "$work/shot.png")
