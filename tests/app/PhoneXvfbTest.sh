@@ -198,9 +198,10 @@ for screen in 720x1440 1440x2880; do
         f=$(highlight_foot) && [ -n "$f" ] && [ $((f - ${foot0:-0})) -ge 38 ] &&
             [ $((f - ${foot0:-0})) -le 42 ]
     }
-    # Under the emulator the last coast's frames come too slowly for three shots to tell
-    # rest from a crawl, so the measure is the native run's alone.
-    if [ -z "${OMBRIVANE_TEST_EMULATOR:-}" ]; then
+    # Under the emulator or the sanitizers the last coast's frames come too slowly for three
+    # shots to tell rest from a crawl (and a press on a crawling list only stops it), so the
+    # measure is the plain native run's alone.
+    if [ -z "${OMBRIVANE_TEST_EMULATOR:-}" ] && [ -z "${OMBRIVANE_TEST_SANITIZED:-}" ]; then
         xvfb_until followed ||
             fail "the rows did not follow the finger by 40 pixels: from ${foot0:-none} to ${f:-none}"
     fi
