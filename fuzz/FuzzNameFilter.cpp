@@ -2,11 +2,12 @@
 // (without a zero byte the input is both). The name ("/" and zero bytes dropped, at most 255
 // bytes) is made a file in a scratch directory and the directory is listed with the filter.
 // The listing must hold the name byte for byte or nothing; and whenever the filter and the name
-// are valid UTF-8 whose letters fold the same way in both, the verdict must be fnmatch's with
-// FNM_CASEFOLD under a UTF-8 locale, pattern by pattern ("[" and "\" are plain characters in
-// the filter, so they are escaped for fnmatch).
+// are valid UTF-8 whose letters fold the same way in both, the verdict must be that of a plain
+// wildcard match over code points ("?" one character, "*" any run, "[" and "\" plain), folded
+// by the C library's towlower, pattern by pattern. glibc's own fnmatch cannot be the judge:
+// under C.UTF-8 it matches "???" and "?*?" against the single character "中" (bytes, not
+// characters), while "?" and "??" are judged by characters.
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,7 +50,7 @@ Scratch& scratch() {
     return s;
 }
 
-// The filter's own case folding, for deciding whether fnmatch folds the same way.
+// The filter's own case folding, for deciding whether the C library folds the same way.
 wint_t filterFold(wint_t c) {
     if (c >= 'A' && c <= 'Z') return c + ('a' - 'A');
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
@@ -77,26 +78,59 @@ bool comparable(const std::string& s) {
     return true;
 }
 
-// What the filter means, from its documented form, with fnmatch doing the matching.
+// The code points of valid UTF-8, each folded by the C library (called only on comparable text).
+std::u32string foldedCodePoints(const std::string& s) {
+    std::u32string out;
+    std::mbstate_t state{};
+    const char* p = s.data();
+    size_t left = s.size();
+    while (left > 0) {
+        wchar_t wc;
+        const size_t used = std::mbrtowc(&wc, p, left, &state);
+        out += static_cast<char32_t>(std::towlower(static_cast<wint_t>(wc)));
+        p += used;
+        left -= used;
+    }
+    return out;
+}
+
+// Whole-text wildcard match by dynamic programming over (pattern, text) prefixes: an
+// independent form of what the lister does by backtracking.
+bool globMatch(const std::u32string& p, const std::u32string& t) {
+    std::vector<char> row(t.size() + 1, 0), next(t.size() + 1, 0);
+    row[0] = 1;  // the empty pattern matches the empty text
+    for (char32_t pc : p) {
+        next.assign(t.size() + 1, 0);
+        if (pc == U'*') next[0] = row[0];
+        for (size_t j = 1; j <= t.size(); ++j) {
+            if (pc == U'*')
+                next[j] = row[j] || next[j - 1];
+            else if (pc == U'?' || pc == t[j - 1])
+                next[j] = row[j - 1];
+        }
+        row.swap(next);
+    }
+    return row[t.size()] != 0;
+}
+
+// What the filter means, from its documented form: patterns split at ";", spaces and tabs; no
+// pattern at all lists everything.
 bool expectedMatch(const std::string& filter, const std::string& name) {
     std::vector<std::string> patterns;
     std::string piece;
     for (size_t i = 0; i <= filter.size(); ++i) {
-        char c = i < filter.size() ? filter[i] : ';';
+        const char c = i < filter.size() ? filter[i] : ';';
         if (c == ';' || c == ' ' || c == '\t') {
             if (!piece.empty()) patterns.push_back(piece);
             piece.clear();
-        } else if (c == '[') {
-            piece += "[[]";
-        } else if (c == '\\') {
-            piece += "\\\\";
         } else {
             piece += c;
         }
     }
     if (patterns.empty()) return true;
+    const std::u32string text = foldedCodePoints(name);
     for (const std::string& p : patterns)
-        if (fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+        if (globMatch(foldedCodePoints(p), text)) return true;
     return false;
 }
 
@@ -128,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (matched && listed[0].local8Bit() != name)
         fail("the listed name is not the file's bytes", filter, name);
     if (comparable(filter) && comparable(name) && matched != expectedMatch(filter, name))
-        fail(matched ? "listed, but fnmatch does not match" : "not listed, but fnmatch matches",
+        fail(matched ? "listed, but the wildcards do not match" : "not listed, but the wildcards match",
              filter, name);
     return 0;
 }
