@@ -144,18 +144,6 @@ bool ZFileSelectDialog::startFile(const QString& path, double startAt) {
     if (nowhereToShow) options += QString(kNoVideoOption);
     // The player says where its file ends only at this level; -idle keeps it alive there.
     options += QString(kPlayerEndOption);
-    // Where the window shows frames, the player hands them over whole, on-screen display and
-    // subtitles drawn in, and the screen fits them; the player opens no window of its own,
-    // which would take the focus (and so pause playback) and the taps.
-    if (frames) {
-        QString why;
-        if (!openPicture(&why)) {
-            if (isPlaying) stopPlayback();
-            tellUser(settings::kCannotPlayKey, path, why);
-            return false;
-        }
-        options += pictureOutputOption();
-    }
     // In a window of its own only a picture too large for the decoder is scaled down, into
     // the small screen's box, in its own shape.
     int scaledWidth = 0, scaledHeight = 0;
@@ -171,22 +159,30 @@ bool ZFileSelectDialog::startFile(const QString& path, double startAt) {
     // shell joins '/a b/'mplayer into one word.
     // "exec" makes the shell become the player, so that the stop key's bounded close,
     // which signals the process it started, reaches the player and not only its shell.
-    QString command("exec ");
-    command += shellQuote(dir) + options;
-    command += QString(" ");
-    command += shellQuote(path);
+    PlayerStart how;
+    how.options = (QString("exec ") + shellQuote(dir) + options).local8Bit();
+    how.file = (QString(" ") + shellQuote(path)).local8Bit();
+    // Where the window shows frames, the player hands them over whole, on-screen display and
+    // subtitles drawn in, through the session's pipe, and the screen fits them; the player
+    // opens no window of its own, which would take the focus (and so pause playback) and the
+    // taps.
+    how.frames = frames;
+    how.startAt = startAt >= 1 ? startAt : 0;
+    how.length = probedLength;
     // The processor is raised before the first player starts, so that its start-up is not
     // slow. Without a stream there is nothing to show full screen: the processor is put back
     // and the display left as it is while the list stays.
     if (hiSpeedMode && !isPlaying) setCpuBoost(true);
-    if (!session.start(command.local8Bit().c_str(), startAt >= 1 ? startAt : 0, probedLength)) {
+    std::string why;
+    if (!session.start(how, &why)) {
         const int error = errno;
-        closePicture();
+        clearPicture();
         if (isPlaying)
             stopPlayback();
         else if (hiSpeedMode)
             setCpuBoost(false);
-        tellUser(settings::kCannotPlayKey, path, systemReason(error));
+        tellUser(settings::kCannotPlayKey, path,
+                 why.empty() ? systemReason(error) : QString::fromUtf8(why.c_str()));
         return false;
     }
     // The player's output carries its answers and the end of its file; left unread it would
@@ -202,6 +198,8 @@ bool ZFileSelectDialog::startFile(const QString& path, double startAt) {
             qApp->watchDescriptor(ended, [this, ended] {
                 if (session.checkEnded()) qApp->unwatchDescriptor(ended);
             });
+        if (session.frameFd() >= 0)
+            qApp->watchDescriptor(session.frameFd(), [this] { readFrames(); });
     }
     // Without frames of its own to show, the player opens a window of its own: nothing to
     // leave room for here. Where frames come, the picture shows with the first of them.
@@ -362,10 +360,11 @@ void ZFileSelectDialog::leaveFile() {
         qApp->unwatchDescriptor(session.outputFd());
         qApp->unwatchDescriptor(session.errorFd());
         qApp->unwatchDescriptor(session.endFd());
+        qApp->unwatchDescriptor(session.frameFd());
     }
     clock().stop();
     session.stop();
-    closePicture();
+    clearPicture();
 }
 
 void ZFileSelectDialog::stopPlayback() {
@@ -412,8 +411,8 @@ bool ZFileSelectDialog::playThrough() {
     using namespace settings;
     const QString mode =
         config->readEntry(kPlaybackGroup, kPlayThroughKey, QString(kPlayThroughDefault));
-    const bool goOn =
-        mode == QString("all") || (mode == QString(kPlayThroughDefault) && !isVideo && !framesCame);
+    const bool goOn = mode == QString("all") ||
+                      (mode == QString(kPlayThroughDefault) && !isVideo && !session.framesCame());
     if (!goOn) return false;
     // The next file of the folder; after the last, the list, on the file last played.
     if (session.next())
@@ -431,7 +430,7 @@ void ZFileSelectDialog::drainPlayerErrors() {
 }
 
 void ZFileSelectDialog::noteLength(double seconds) {
-    resumable = isVideo || framesCame || seconds > kLongSound;
+    resumable = isVideo || session.framesCame() || seconds > kLongSound;
 }
 
 ResumePositions ZFileSelectDialog::resumePositions() const {

@@ -1,18 +1,13 @@
 // The picture of a file that plays, where the window shows the player's frames itself: the
-// pipe the player writes them into, the newest of them to the window, and a clear end when
-// the frames break off; beside the player, the probes of what its frames do not say (the
+// newest of the frames the session takes from the player, to the window, and a clear end when
+// they break off; beside the player, the probes of what its frames do not say (the
 // file's size and tags, which way up it is, a sound's cover), none of which holds up its start.
 #include "ZFileSelectDialog.h"
 
-#include "FramePipe.h"
 #include "MediaInfo.h"
 #include "PictureProbe.h"
-#include "PlaybackKeys.h"
 #include "QApplication.h"
-#include "Settings.h"
-#include "StandardStreams.h"
 #include "VisibleText.h"
-#include "ZConfig.h"
 
 namespace {
 
@@ -23,74 +18,36 @@ QString shownTag(const std::string& tag) {
 
 }  // namespace
 
-bool ZFileSelectDialog::openPicture(QString* why) {
-    closePicture();
-    auto pipe = std::make_unique<FramePipe>();
-    std::string reason;
-    if (!pipe->open(&reason)) {
-        *why = QString::fromUtf8(reason.c_str());
-        return false;
-    }
-    framePipe = std::move(pipe);
-    pictureFailure = QString();
-    if (qApp) qApp->watchDescriptor(framePipe->fd(), [this] { readFrames(); });
-    return true;
-}
-
-QString ZFileSelectDialog::pictureOutputOption() const {
-    return framePipe ? QString::fromUtf8(frameOutputOption(framePipe->path()).c_str()) : QString();
-}
-
 void ZFileSelectDialog::readFrames() {
-    if (!framePipe) return;
-    FrameReader& reader = framePipe->reader();
-    // Only the newest frame goes to the window; one replaced before the window drew it
-    // counts as dropped.
-    if (reader.readWaiting()) {
-        setPictureFrame(reader.takeNewest());
-        if (!hasPicture || !framesCame) {
+    const int fd = session.frameFd();
+    const bool first = !session.framesCame();
+    const int heard = session.readFrames();
+    // The frames have ended and their pipe has gone with them: the loop must not poll it.
+    if (session.frameFd() != fd && qApp) qApp->unwatchDescriptor(fd);
+    if (heard & PlayerSession::FrameCame) {
+        const std::shared_ptr<const VideoFrame>& frame = session.newestFrame();
+        setPictureFrame(frame);
+        if (first || !hasPicture) {
             // The first frame: the picture shows, with its size as it comes.
-            framesCame = true;
             isVideo = true;
             noteLength(session.length());
             hasPicture = true;
-            picture =
-                QString::number(reader.width()) + QString("x") + QString::number(reader.height());
+            picture = QString::number(frame->width) + QString("x") + QString::number(frame->height);
             showPlaybackStatus();
         }
     }
-    if (!reader.finished()) return;
-    if (reader.state() == FrameReader::Failed) {
-        // Frames that cannot be read are the end of this picture: the player is told to
-        // quit, and a player that goes on writing meets a closed pipe.
-        pictureFailure = QString::fromUtf8(reader.failure().c_str());
-        sendCommand(kQuitCommand);
-    }
-    closePicture(false);
-    showPlaybackStatus();
+    // Frames that end between two frames leave the last one on show; frames that broke off
+    // have failed the file, which the screen says.
+    if (heard & PlayerSession::StateChanged) showPlaybackStatus();
 }
 
-void ZFileSelectDialog::closePicture(bool clearFrame) {
-    if (framePipe) {
-        // How the screen kept up, for the log (and the benchmark that reads it).
-        const FrameReader& reader = framePipe->reader();
-        if (reader.frames() > 0)
-            platform::writeStandardStream(
-                2, "ombrivane: " + std::to_string(reader.frames()) + " frames of " +
-                       std::to_string(reader.width()) + "x" + std::to_string(reader.height()) +
-                       " came, " + std::to_string(reader.dropped()) + " of them dropped\n");
-        if (qApp) qApp->unwatchDescriptor(framePipe->fd());
-        framePipe.reset();
-    }
-    if (clearFrame) {
-        for (ChildOutput* probe : {&mediaProbe, &pictureProbe, &coverProbe}) closeProbe(*probe);
-        mediaProbeDue = false;
-        setPictureFrame(nullptr);
-        setPictureTurns(0);
-        playingTags.clear();
-        setPlayingTags(playingTags);
-        framesCame = false;
-    }
+void ZFileSelectDialog::clearPicture() {
+    for (ChildOutput* probe : {&mediaProbe, &pictureProbe, &coverProbe}) closeProbe(*probe);
+    mediaProbeDue = false;
+    setPictureFrame(nullptr);
+    setPictureTurns(0);
+    playingTags.clear();
+    setPlayingTags(playingTags);
 }
 
 void ZFileSelectDialog::startProbe(ChildOutput& probe, const std::string& command,
@@ -144,7 +101,7 @@ void ZFileSelectDialog::mediaProbed() {
     double length = 0;
     noteLength(parseSeconds(info.length().latin1(), &length) ? length : session.length());
     // Frames that came first told the size already; a file without them is a sound.
-    if (!framesCame)
+    if (!session.framesCame())
         picture =
             info.width() > 0 && info.height() > 0
                 ? QString::number(info.width()) + QString("x") + QString::number(info.height())
@@ -158,13 +115,13 @@ void ZFileSelectDialog::pictureProbed() {
     setPictureTurns(facts.quarterTurns);
     if (!facts.tags.empty()) showTags(facts.tags);
     // A sound's cover stands in for its picture.
-    if (facts.attachedPicture && !framesCame)
+    if (facts.attachedPicture && !session.framesCame())
         startProbe(coverProbe, coverCommand(playingPath), &ZFileSelectDialog::coverRead);
     showPlaybackStatus();
 }
 
 void ZFileSelectDialog::coverRead() {
-    if (framesCame) return;
+    if (session.framesCame()) return;
     FrameReader reader;
     const std::string& bytes = coverProbe.output();
     reader.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -35,7 +35,10 @@ QString ZFileSelectDialog::stateText(int state) const {
             text = config->readEntry(kLanguageGroup, kEndedKey, QString());
             break;
         case PlayerSession::Failed: {
-            QString said = session.lastErrorLine();
+            // Frames that broke off are the news: the player was told to quit for them.
+            const std::string& frames = session.frameFailure();
+            QString said =
+                frames.empty() ? session.lastErrorLine() : QString::fromUtf8(frames.c_str());
             text = said.isEmpty()
                        ? config->readEntry(kLanguageGroup, kEndedKey, QString())
                        : config->readEntry(kLanguageGroup, kEndedWithKey, QString()).arg(said);
@@ -53,15 +56,8 @@ QString ZFileSelectDialog::stateText(int state) const {
 
 void ZFileSelectDialog::showPlaybackStatus() {
     using namespace settings;
-    QString state;
     const PlayerSession::State now = session.state();
-    if (now != PlayerSession::Ended && !pictureFailure.isEmpty()) {
-        // The frames broke off, and the player was told to quit: that is the news.
-        state = config->readEntry(kLanguageGroup, kEndedWithKey, QString()).arg(pictureFailure);
-    } else {
-        state = stateText(now);
-    }
-    setStatusLines({playingName, picture, state});
+    setStatusLines({playingName, picture, stateText(now)});
     followEndWithDisplay(now == PlayerSession::Ended);
     // The clock runs while the file plays: no wake-up while paused, ended or at rest.
     if (now == PlayerSession::Playing || now == PlayerSession::Starting) {
@@ -73,7 +69,7 @@ void ZFileSelectDialog::showPlaybackStatus() {
     // The soft keys say what they do now: pause, resume or replay; stop, or back to the list.
     showPlayingControls(playingButtons());
     // An ended player draws no picture any more; what it said shows instead.
-    setPictureShown(hasPicture && !session.outputEnded() && pictureFailure.isEmpty());
+    setPictureShown(hasPicture && !session.outputEnded() && session.frameFailure().empty());
 }
 
 void ZFileSelectDialog::showTime() {

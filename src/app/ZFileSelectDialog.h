@@ -9,7 +9,6 @@
 
 #include "ChildOutput.h"
 #include "ClipTags.h"
-#include "FramePipe.h"
 #include "PlayerSession.h"
 #include "QString.h"
 #include "ZKbMainWidget.h"
@@ -146,11 +145,9 @@ class ZFileSelectDialog : public ZKbMainWidget {
     // The list of where files were left, in the user's state folder.
     ResumePositions resumePositions() const;
 
-    // Where the window shows frames (PlaybackPicture.cpp): makes the pipe the player writes
-    // its frames into and watches it; false with why when it cannot be made.
-    bool openPicture(QString* why);
-    // Starts the probes that run beside the player: the player's own (size, tags) and the
-    // picture's (its turn, a sound's cover, tags); each tells the screen when it ends.
+    // Where the window shows frames (PlaybackPicture.cpp): starts the probes that run beside
+    // the player: the player's own (size, tags) and the picture's (its turn, a sound's cover,
+    // tags); each tells the screen when it ends.
     void startPictureProbes(const QString& path, const QString& probePlayer);
     // Starts the player's own probe, once the player has said something of its file.
     void startMediaProbe();
@@ -162,13 +159,10 @@ class ZFileSelectDialog : public ZKbMainWidget {
     void coverRead();
     // The title, artist and album for the screen, in place of the key help in the window.
     void showTags(const ClipTags& tags);
-    // The player's option that sends its frames into that pipe; empty without one.
-    QString pictureOutputOption() const;
-    // Takes the frames waiting in the pipe; frames that break off end the player.
+    // Has the session read the frames waiting and shows the newest, and the frames' end.
     void readFrames();
-    // Stops watching the pipe and removes it; unless the frame on show is kept, it goes, and
-    // the probes beside the player are ended.
-    void closePicture(bool clearFrame = true);
+    // Ends the probes beside the player and takes its picture and tags off the window.
+    void clearPicture();
 
     ZListBox* listBox;
     ZSoftKey* softKey;
@@ -197,11 +191,6 @@ class ZFileSelectDialog : public ZKbMainWidget {
     bool displayBackAtEnd = false;
     bool resumable;
     double resumedAt;
-    // The pipe of the player's frames while they come, and why they broke off, if they did.
-    std::unique_ptr<FramePipe> framePipe;
-    QString pictureFailure;
-    // A frame of the player's has come (its size is the picture's).
-    bool framesCame = false;
     // The probes beside the player, the file they ask about and the tags they found.
     ChildOutput mediaProbe;
     ChildOutput pictureProbe;
@@ -211,7 +200,8 @@ class ZFileSelectDialog : public ZKbMainWidget {
     bool mediaProbeDue = false;
     std::vector<QString> playingTags;
     bool hiSpeedMode;
-    // The player, its state, clock and queue: what playback is (player/PlayerSession.h).
+    // The player, its frames, state, clock and queue: what playback is
+    // (player/PlayerSession.h).
     PlayerSession session;
     std::unique_ptr<TimerCall> clockTimer;
     std::unique_ptr<TimerCall> noteTimer;

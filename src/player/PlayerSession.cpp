@@ -1,11 +1,13 @@
 // The player session: its player, state, clock and queue (see the header).
 #include "PlayerSession.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "DuplexPipe.h"
+#include "StandardStreams.h"
 
 namespace {
 
@@ -38,34 +40,94 @@ bool answer(const std::string& line, const char* prefix, std::string* value) {
 
 }  // namespace
 
-bool PlayerSession::start(const char* command, double startAt, double length) {
+bool PlayerSession::start(const PlayerStart& how, std::string* why) {
     stop();
-    if (!stream_.open(command)) return false;
+    why->clear();
+    std::string command = how.options;
+    if (how.frames) {
+        auto pipe = std::make_unique<FramePipe>();
+        if (!pipe->open(why)) return false;
+        frames_ = std::move(pipe);
+        command += frameOutputOption(frames_->path());
+    }
+    command += how.file;
+    if (!stream_.open(command.c_str())) {
+        const int error = errno;
+        closeFrames();
+        errno = error;
+        return false;
+    }
     fileEnd_ = PlayerEnd();
     line_.clear();
     outputEnded_ = false;
     paused_ = false;
     pausedByFocus_ = false;
-    position_ = startAt > 0 ? startAt : -1;
-    length_ = length > 0 ? length : -1;
+    position_ = how.startAt > 0 ? how.startAt : -1;
+    length_ = how.length > 0 ? how.length : -1;
     lengthAnswered_ = false;
     volume_ = -1;
     muted_ = false;
     return true;
 }
 
+bool PlayerSession::start(const char* command, double startAt, double length) {
+    PlayerStart how;
+    how.options = command;
+    how.startAt = startAt;
+    how.length = length;
+    std::string why;
+    return start(how, &why);
+}
+
 void PlayerSession::stop() {
-    if (!stream_) return;
-    // A stopped player takes nothing until the close continues it: not waited for.
-    const bool stopped = duplexPipeCommandStopped(stream_.get());
-    send("quit\n");
-    // The player says goodbye on its output as it quits: closing the socket before it has
-    // ended would kill it with SIGPIPE instead of letting it exit cleanly.
-    if (!stopped) drainDuplexPipeUntilEnd(stream_.get(), kQuitGraceMs);
-    // Waits for the player's shell, and ends it if it does not end by itself.
-    stream_.close(kCloseGraceMs);
+    if (stream_) {
+        // A stopped player takes nothing until the close continues it: not waited for.
+        const bool stopped = duplexPipeCommandStopped(stream_.get());
+        send("quit\n");
+        // The player says goodbye on its output as it quits: closing the socket before it has
+        // ended would kill it with SIGPIPE instead of letting it exit cleanly.
+        if (!stopped) drainDuplexPipeUntilEnd(stream_.get(), kQuitGraceMs);
+        // Waits for the player's shell, and ends it if it does not end by itself.
+        stream_.close(kCloseGraceMs);
+    }
+    // The player has ended: nothing writes into its frame pipe any more.
+    closeFrames();
+    frame_.reset();
+    frameFailure_.clear();
     paused_ = false;
     pausedByFocus_ = false;
+}
+
+int PlayerSession::readFrames() {
+    if (!frames_) return Nothing;
+    FrameReader& reader = frames_->reader();
+    int heard = Nothing;
+    // Only the newest frame is kept; one replaced before it was taken counts as dropped.
+    if (reader.readWaiting()) {
+        frame_ = reader.takeNewest();
+        heard |= FrameCame;
+    }
+    if (!reader.finished()) return heard;
+    if (reader.state() == FrameReader::Failed) {
+        // Frames that cannot be read are the end of this file: the player is told to quit,
+        // and a player that goes on writing meets a closed pipe.
+        frameFailure_ = reader.failure();
+        send("quit\n");
+    }
+    closeFrames();
+    return heard | StateChanged;
+}
+
+void PlayerSession::closeFrames() {
+    if (!frames_) return;
+    // How the screen kept up, for the log (and the benchmark that reads it).
+    const FrameReader& reader = frames_->reader();
+    if (reader.frames() > 0)
+        platform::writeStandardStream(
+            2, "ombrivane: " + std::to_string(reader.frames()) + " frames of " +
+                   std::to_string(reader.width()) + "x" + std::to_string(reader.height()) +
+                   " came, " + std::to_string(reader.dropped()) + " of them dropped\n");
+    frames_.reset();
 }
 
 void PlayerSession::send(const char* text) {
@@ -78,7 +140,8 @@ void PlayerSession::send(const char* text) {
 PlayerSession::State PlayerSession::state() const {
     if (!stream_) return Idle;
     if (fileEnd_.state() == PlayerEnd::Finished && !outputEnded_) return Ended;
-    if (outputEnded_ || fileEnd_.state() == PlayerEnd::Failed) return Failed;
+    if (outputEnded_ || fileEnd_.state() == PlayerEnd::Failed || !frameFailure_.empty())
+        return Failed;
     if (paused_) return Paused;
     return fileEnd_.state() == PlayerEnd::Opening ? Starting : Playing;
 }

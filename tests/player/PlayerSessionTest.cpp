@@ -1,18 +1,21 @@
 // The player session: its clock from the player's answers, its state through a file's life,
-// its pause, its queue, and the list of where files were left.
+// its pause, its frames, its queue, and the list of where files were left.
 #include "PlayerSession.h"
 
 #include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ResumePositions.h"
 #include "support/Files.h"
+#include "support/Scoped.h"
 
 namespace {
 
@@ -123,6 +126,122 @@ TEST(PlayerSessionTest, APlayerThatEndsItselfHasFailed) {
     EXPECT_EQ(session.state(), PlayerSession::Failed);
     EXPECT_EQ(session.lastErrorLine().utf8(), "oops");
     session.stop();
+}
+
+// Reads the frames (and the output) until want holds, for 10 s at most.
+template <typename Want>
+bool readFramesUntil(PlayerSession& session, Want want) {
+    for (int i = 0; i < 1000 && !want(); ++i) {
+        pollfd p[2] = {{session.frameFd(), POLLIN, 0}, {session.outputFd(), POLLIN, 0}};
+        poll(p, 2, 10);
+        if (session.frameFd() >= 0) session.readFrames();
+        if (!session.outputEnded()) session.readOutput();
+    }
+    return want();
+}
+
+// The frames are the session's: their pipe is made with the player, named on its command line
+// between the options and the file, and removed with it; how they end is the session's news.
+TEST(PlayerSessionTest, TheFramesComeAndEndWithThePlayer) {
+    const std::string header = "YUV4MPEG2 W2 H2 F25:1 Ip A1:1\n";
+    const std::string frame = "FRAME\nabcdef";
+    struct Case {
+        const char* what;
+        std::string stream;   // what the player writes into the pipe, then closes it
+        bool writes;          // the player opens the pipe at all
+        uint64_t newest;      // the sequence of the frame kept; 0: none
+        const char* failure;  // the start of frameFailure(); null: none
+    };
+    const Case cases[] = {
+        {"two whole frames, then the end", header + frame + frame, true, 2, nullptr},
+        {"a frame torn off", header + frame + "FRAME\nab", true, 1, "the picture broke off"},
+        {"bytes that are no frames", "GIF89a\n", true, 0, "the picture stream is not"},
+        {"a player that never opens the pipe", "", false, 0, nullptr},
+    };
+    TempDir dir;
+    // A player that writes its stream into the FIFO of its -vo option, says what it was
+    // given, and quits only when told.
+    const std::string player = dir.write(
+        "player",
+        "#!/bin/sh\n"
+        "printf '%s\\n' \"$@\" >\"$0.args.new\" && mv \"$0.args.new\" \"$0.args\"\n"
+        "for a; do case $a in yuv4mpeg:file=*) v=${a#yuv4mpeg:file=%}; f=${v#*%};; esac; done\n"
+        "[ -s \"$0.stream\" ] && cat \"$0.stream\" >\"$f\"\n"
+        "while IFS= read -r line; do [ \"$line\" = quit ] && exit 0; done\n",
+        0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeFile(player + ".stream", c.writes ? c.stream : "");
+        unlink((player + ".args").c_str());
+        PlayerSession session;
+        PlayerStart how;
+        how.options = "exec " + player + " -quiet ";
+        how.file = " 'clip.avi'";
+        how.frames = true;
+        std::string why;
+        ASSERT_TRUE(session.start(how, &why)) << why;
+        ASSERT_GE(session.frameFd(), 0);
+        // Nothing read yet: the pipe is there while the player writes.
+        for (int i = 0; i < 1000 && readFile(player + ".args").empty(); ++i) poll(nullptr, 0, 10);
+        // The option naming the pipe stands between the options and the file.
+        std::vector<std::string> args;
+        std::istringstream lines(readFile(player + ".args"));
+        for (std::string line; std::getline(lines, line);) args.push_back(line);
+        ASSERT_EQ(args.size(), 4u);
+        EXPECT_EQ(args[0], "-quiet");
+        EXPECT_EQ(args[1], "-vo");
+        EXPECT_EQ(args[3], "clip.avi");
+        const std::string fifo = args[2].substr(args[2].find('%', 16) + 1);
+        const std::string folder = fifo.substr(0, fifo.rfind('/'));
+        struct stat st;
+        ASSERT_EQ(lstat(fifo.c_str(), &st), 0) << args[2];
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        ASSERT_TRUE(readFramesUntil(session, [&] { return session.frameFd() < 0 || !c.writes; }));
+        if (c.writes) {
+            EXPECT_EQ(session.framesCame(), c.newest > 0);
+            if (c.newest) {
+                ASSERT_TRUE(session.newestFrame());
+                EXPECT_EQ(session.newestFrame()->sequence, c.newest);
+                EXPECT_EQ(session.newestFrame()->width, 2);
+            }
+        }
+        if (c.failure) {
+            EXPECT_EQ(session.frameFailure().rfind(c.failure, 0), 0u) << session.frameFailure();
+            EXPECT_EQ(session.state(), PlayerSession::Failed);
+            // Told to quit for it: the player's output ends without the stop key.
+            EXPECT_TRUE(readUntil(session, [&] { return session.outputEnded(); }));
+        } else {
+            EXPECT_EQ(session.frameFailure(), "");
+            EXPECT_NE(session.state(), PlayerSession::Failed);
+            EXPECT_FALSE(session.outputEnded());
+        }
+        // Frames that have ended leave no pipe behind, and the stop key none in any case.
+        EXPECT_EQ(lstat(folder.c_str(), &st) == 0, !c.writes);
+        session.stop();
+        EXPECT_EQ(session.frameFd(), -1);
+        EXPECT_FALSE(session.framesCame());
+        EXPECT_EQ(session.frameFailure(), "");
+        EXPECT_NE(lstat(folder.c_str(), &st), 0) << folder;
+    }
+}
+
+// A frame pipe that cannot be made starts no player and says why.
+TEST(PlayerSessionTest, AFramePipeThatCannotBeMadeStartsNothing) {
+    TempDir dir;
+    testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", "");
+    testsupport::ScopedEnv tmp("TMPDIR", dir.path() + "/missing");
+    const std::string ran = dir.path() + "/ran";
+    PlayerSession session;
+    PlayerStart how;
+    how.options = "exec touch " + ran + " ";
+    how.frames = true;
+    std::string why;
+    EXPECT_FALSE(session.start(how, &why));
+    EXPECT_NE(why.find("missing"), std::string::npos) << why;
+    EXPECT_EQ(session.state(), PlayerSession::Idle);
+    EXPECT_EQ(session.frameFd(), -1);
+    struct stat st;
+    EXPECT_NE(lstat(ran.c_str(), &st), 0) << "a player started without its pipe";
 }
 
 TEST(PlayerSessionTest, TheQueueStepsThroughItsFilesAndStopsAtItsEnds) {
