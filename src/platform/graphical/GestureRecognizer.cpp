@@ -31,9 +31,13 @@ void GestureRecognizer::setScale(double s) {
 }
 
 void GestureRecognizer::press(int x, int y, uint32_t ms, std::vector<Gesture>&) {
-    // A finger on a list that moves fast stops it, and that touch chooses nothing; on one
-    // that has nearly come to rest it is an ordinary touch.
-    stopper = coasting && std::fabs(speed) >= kFlickSpeed * scale;
+    // A finger on a list that still moves stops it, and that touch chooses nothing, however
+    // slowly it went: the row under the finger is not the one the user aimed at. A coast whose
+    // frames are late (a busy loop) counts as at rest once it would have come to rest by now.
+    // (A press read after the last frame may have come before it.)
+    const double since = ms > frameMs ? static_cast<double>(ms - frameMs) : 0;
+    stopper = coasting && (since <= kFrameMs ||
+                           std::fabs(speed) * std::exp(-since / kCoastMs) >= kRestSpeed * scale);
     coasting = false;
     carry = 0;
     down = true;

@@ -58,7 +58,7 @@ class GestureRecognizer {
     double scale;
     bool down = false;
     bool dragging = false;
-    bool stopper = false;  // this press stopped a fast coasting flick: it chooses nothing
+    bool stopper = false;  // this press stopped a coasting flick: it chooses nothing
     int startX = 0, startY = 0, lastY = 0;
     std::vector<Sample> samples;
     // The last tap, for a double tap.

@@ -125,46 +125,72 @@ TEST(GestureRecognizerTest, AFlickCoastsSlowingDownAndComesToRest) {
     EXPECT_EQ(g.nextFrameIn(100000), -1);
 }
 
-TEST(GestureRecognizerTest, AFingerOnACoastingListStopsItAndChoosesNothing) {
-    GestureRecognizer g;
-    std::vector<Gesture> out;
-    g.press(100, 100, 0, out);
-    g.move(100, 300, 50, out);
-    g.release(100, 400, 100, out);  // downwards, fast
-    std::vector<Gesture> frames;
-    g.frame(116, frames);
-    ASSERT_FALSE(frames.empty());
-    EXPECT_LT(frames[0].dy, 0);
-    out.clear();
-    g.press(100, 300, 130, out);
-    EXPECT_EQ(g.nextFrameIn(130), -1);
-    g.release(100, 300, 180, out);
-    EXPECT_TRUE(out.empty()) << "the touch that stopped the list chose something";
-    // The next touch is an ordinary tap again.
-    g.press(100, 300, 600, out);
-    g.release(100, 300, 640, out);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].kind, Gesture::Tap);
-}
+// A finger on a list that still coasts stops it and chooses nothing, however slowly the list
+// went; on a list at rest a touch is a tap. The list coasts after a downward flick of
+// 3 pixels a millisecond; each row lets it run some frames, then touches it a while later.
+TEST(GestureRecognizerTest, ATouchOnACoastingListStopsItAndOnlyOneAtRestTaps) {
+    auto flick = [](GestureRecognizer& g) {
+        std::vector<Gesture> out;
+        g.press(100, 100, 0, out);
+        g.move(100, 300, 50, out);
+        g.release(100, 400, 100, out);
+    };
+    // Runs frames, every frame time, from the flick's end; n < 0: all but -n of the coast's.
+    auto runFrames = [](GestureRecognizer& g, int n, int coastFrames) {
+        uint32_t now = 100;
+        int frames = n < 0 ? coastFrames + n : n;
+        for (int i = 0; i < frames; ++i) {
+            now += GestureRecognizer::kFrameMs;
+            std::vector<Gesture> out;
+            g.frame(now, out);
+        }
+        return now;
+    };
+    GestureRecognizer whole;
+    flick(whole);
+    const int coastFrames = static_cast<int>(coast(whole, 100).size());
+    ASSERT_GT(coastFrames, 60) << "a flick of 3 px/ms coasts for over a second";
 
-TEST(GestureRecognizerTest, ATapOnAListThatHasNearlyComeToRestIsAnOrdinaryTap) {
-    GestureRecognizer g;
-    std::vector<Gesture> out;
-    g.press(100, 100, 0, out);
-    g.move(100, 300, 50, out);
-    g.release(100, 400, 100, out);
-    // Frames until the coast has slowed below a flick's speed, though it still moves.
-    uint32_t now = 100;
-    for (int i = 0; i < 60 && g.nextFrameIn(now) >= 0; ++i) {
-        now += GestureRecognizer::kFrameMs;
-        g.frame(now, out);
+    struct Case {
+        const char* what;
+        int frames;  // frames the coast runs before the touch (< 0: before its end)
+        int lateMs;  // from the last frame to the press (< 0: the press came before it)
+        const char* touch;
+        const char* gestures;
+    };
+    const Case cases[] = {
+        {"fast, just after the flick", 1, 10, "p 100 300 0 r 100 300 40", ""},
+        {"slower than a flick can start", 50, 10, "p 100 300 0 r 100 300 40", ""},
+        {"a crawl, a frame before it rests", -1, 10, "p 100 300 0 r 100 300 40", ""},
+        {"a press read after a frame it came before", -1, -5, "p 100 300 0 r 100 300 40", ""},
+        {"its frames late, still moving at the touch", 5, 200, "p 100 300 0 r 100 300 40", ""},
+        {"its frames late, at rest by the touch", 5, 3000, "p 100 300 0 r 100 300 40",
+         "tap 100 300"},
+        {"come to rest", coastFrames, 10, "p 100 300 0 r 100 300 40", "tap 100 300"},
+        {"the stopping finger drags on", 20, 10, "p 100 300 0 m 100 250 30 r 100 250 600",
+         "scroll 50"},
+        {"the touch after the stop taps", 20, 10,
+         "p 100 300 0 r 100 300 40 p 100 300 600 r 100 300 640", "tap 100 300"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GestureRecognizer g;
+        flick(g);
+        const uint32_t at =
+            static_cast<uint32_t>(static_cast<int>(runFrames(g, c.frames, coastFrames)) + c.lateMs);
+        // The touch's script, its times from the press on.
+        std::istringstream in(c.touch);
+        std::string shifted;
+        for (std::string op; in >> op;) {
+            int x = 0, y = 0;
+            unsigned ms = 0;
+            in >> x >> y >> ms;
+            shifted += op + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                       std::to_string(at + ms) + " ";
+        }
+        EXPECT_EQ(run(g, shifted), c.gestures);
+        EXPECT_EQ(g.nextFrameIn(at + 1000), -1) << "the touch did not stop the coast";
     }
-    ASSERT_GE(g.nextFrameIn(now), 0) << "the coast ended before the test could touch it";
-    out.clear();
-    g.press(100, 300, now, out);
-    g.release(100, 300, now + 40, out);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].kind, Gesture::Tap);
 }
 
 TEST(GestureRecognizerTest, AFingerThatRestsBeforeLiftingDoesNotFlick) {
