@@ -8,6 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 program=$1
 shipped=$2
 seconds=${3:-10}
+. "$top/tests/poll_until.sh"
 . "$top/tests/xvfb_driver.sh"
 . "$top/tests/hermetic_env.sh"
 work=$(mktemp -d)
@@ -63,7 +64,7 @@ echo "| over ${seconds} s at rest | wake-ups (context switches) | CPU time |"
 echo "|---|---|---|"
 measure "browsing"
 xdotool key Return
-xvfb_until grep -qx play "$work/app/runs" || { echo "the player did not start" >&2; exit 1; }
+poll_until grep -qx play "$work/app/runs" || { echo "the player did not start" >&2; exit 1; }
 sleep 1
 measure "while a file plays"
 xdotool key q F10

@@ -15,6 +15,7 @@ shipped=$2
 rounds=${3:-5}
 seconds=${4:-10}
 pointer=${5:-}
+. "$top/tests/poll_until.sh"
 . "$top/tests/xvfb_driver.sh"
 . "$top/tests/wayland_driver.sh"
 . "$top/tests/hermetic_env.sh"
@@ -67,7 +68,7 @@ program_round() {
     if [ -n "$pointer" ]; then
         # Keys from a virtual keyboard can crash SDL 2.26's Wayland code: the clip's row
         # (the second, under the back row) is tapped twice, which chooses it.
-        wayland_until test -s "$work/layout" || return 1
+        poll_until test -s "$work/layout" || return 1
         set -- $(awk '$1 == "list" { print $2 + int($4 / 2), $3 + int($6 * 3 / 2) }' "$work/layout")
         a0=$(ticks "$app_pid")
         wayland_tap "$1" "$2"
@@ -81,7 +82,7 @@ program_round() {
         xdotool key Down Return
     fi
     player=
-    xvfb_until eval 'player=$(pgrep -P "$app_pid" -x mplayer | head -n 1); [ -n "$player" ] && grep -q -- "-slave" "/proc/$player/cmdline"' || {
+    poll_until eval 'player=$(pgrep -P "$app_pid" -x mplayer | head -n 1); [ -n "$player" ] && grep -q -- "-slave" "/proc/$player/cmdline"' || {
         echo "the player did not start: $(tail -n 5 "$log")" >&2
         return 1
     }
@@ -107,7 +108,7 @@ program_round() {
         sleep 0.5
         xdotool key F10
     fi
-    xvfb_until ended "$app_pid" || kill "$app_pid"
+    poll_until ended "$app_pid" || kill "$app_pid"
     app_pid=
     echo "$p $a ${frames:-0} ${dropped:-0} $memory" >>"$work/program"
 }

@@ -1,7 +1,8 @@
 # Helpers for tests that run the program on a phone's Wayland shell (sway or phoc) running
 # headless, with the pixman renderer: taps through the tests' virtual pointer, keys through
-# wtype, screenshots through grim. Source it; wayland_start exports WAYLAND_DISPLAY (the
-# socket's whole path) for what the test starts afterwards and unsets DISPLAY.
+# wtype, screenshots through grim. Source it after tests/poll_until.sh (its waits are
+# poll_until's); wayland_start exports WAYLAND_DISPLAY (the socket's whole path) for what the
+# test starts afterwards and unsets DISPLAY.
 #
 #   wayland_missing POINTER       why the shells cannot run here; empty when they can
 #   wayland_start SHELL WxH SCALE sway or phoc with one output of W by H pixels at SCALE
@@ -9,22 +10,12 @@
 #   wayland_tap X Y               a finger's tap at the screen's pixels X, Y
 #   wayland_double_tap X Y        two taps 90 ms apart
 #   wayland_key ARGS...           wtype ARGS (-k Down: a key by its name; q: a character)
-#   wayland_until COMMAND...      polls COMMAND until it succeeds, about ten seconds at most
 #   wayland_stop                  ends the shell and the pointer, removes their folder
 
 WAYLAND_SHELL_PID=
 WAYLAND_POINTER_PID=
 WAYLAND_DIR=
 WAYLAND_SCREEN=
-
-wayland_until() {
-    n=0
-    while ! "$@" 2>/dev/null; do
-        [ $n -ge 200 ] && return 1
-        sleep 0.05
-        n=$((n + 1))
-    done
-}
 
 wayland_missing() {
     for tool in sway phoc grim wtype convert; do
@@ -82,7 +73,7 @@ wayland_start() {
         WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         $as "$1" "$2" "$3" >"$WAYLAND_DIR/shell.log" 2>&1) &
     WAYLAND_SHELL_PID=$!
-    wayland_until _wayland_socket >/dev/null || {
+    poll_until _wayland_socket >/dev/null || {
         echo "the shell made no socket:" >&2
         tail -n 5 "$WAYLAND_DIR/shell.log" >&2
         return 1
@@ -97,7 +88,7 @@ wayland_start() {
         2>"$WAYLAND_DIR/pointer.err" &
     WAYLAND_POINTER_PID=$!
     exec 8>"$WAYLAND_DIR/pointer.in"
-    wayland_until _wayland_pointer_answered 1 || {
+    poll_until _wayland_pointer_answered 1 || {
         echo "the virtual pointer did not start: $(cat "$WAYLAND_DIR/pointer.err")" >&2
         return 1
     }
@@ -128,7 +119,7 @@ _wayland_pointer() {
         n=$((n + 1))
     done
     echo "move $((${WAYLAND_SCREEN%x*} - 1)) $((${WAYLAND_SCREEN#*x} - 1))" >&8
-    wayland_until _wayland_pointer_answered $((n + 1))
+    poll_until _wayland_pointer_answered $((n + 1))
 }
 
 wayland_tap() {

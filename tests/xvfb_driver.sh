@@ -1,6 +1,7 @@
 # Helpers for tests that run programs on a private X server (Xvfb) under a small window
 # manager (openbox), driven through XTEST with xdotool and read back from screenshots.
-# Source it; xvfb_start exports DISPLAY for what the test starts afterwards.
+# Source it after tests/poll_until.sh (its waits are poll_until's); xvfb_start exports DISPLAY
+# for what the test starts afterwards.
 #
 #   xvfb_test_begin [NAME]   a test's own scratch folder in $work holding its own home
 #                            (hermetic_env: source tests/hermetic_env.sh first), removed when
@@ -42,22 +43,12 @@ XVFB_PID=
 WM_PID=
 XVFB_DIR=
 
-# Polls a command until it succeeds, up to about ten seconds (tries of 50 ms).
-xvfb_until() {
-    n=0
-    while ! "$@" 2>/dev/null; do
-        [ $n -ge 200 ] && return 1
-        sleep 0.05
-        n=$((n + 1))
-    done
-}
-
 # xvfb_start WIDTHxHEIGHT: a server on the first free display number, with a window manager.
 xvfb_start() {
     xvfb_start_bare "$1" || return 1
     openbox --sm-disable >"$XVFB_DIR/wm.log" 2>&1 &
     WM_PID=$!
-    xvfb_until wmctrl -m >/dev/null
+    poll_until wmctrl -m >/dev/null
 }
 
 # xvfb_start_bare WIDTHxHEIGHT: the same with no window manager (a kiosk session).
@@ -66,7 +57,7 @@ xvfb_start_bare() {
     Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$XVFB_DIR/display" \
         >"$XVFB_DIR/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    xvfb_until test -s "$XVFB_DIR/display" || { cat "$XVFB_DIR/xvfb.log" >&2; return 1; }
+    poll_until test -s "$XVFB_DIR/display" || { cat "$XVFB_DIR/xvfb.log" >&2; return 1; }
     DISPLAY=:$(cat "$XVFB_DIR/display")
     export DISPLAY
     unset WAYLAND_DISPLAY
@@ -87,7 +78,7 @@ xvfb_stop() {
 # session) there is nothing to ask: the program's window takes the input by itself.
 xvfb_activate() {
     [ -n "$WM_PID" ] || return 0
-    xvfb_until xvfb_active_is "$1"
+    poll_until xvfb_active_is "$1"
 }
 xvfb_active_is() {
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
@@ -97,7 +88,7 @@ xvfb_active_is() {
 
 # The first top-level window of a process with the given WM_CLASS, waited for.
 xvfb_window_of() {
-    xvfb_until xdotool search --pid "$1" --class "$2" >/dev/null || return 1
+    poll_until xdotool search --pid "$1" --class "$2" >/dev/null || return 1
     xdotool search --pid "$1" --class "$2" | head -n 1
 }
 

@@ -14,6 +14,7 @@ shipped=$4
 pointer=$5
 media=$6
 . "$(dirname "$2")/hermetic_env.sh"
+. "$(dirname "$2")/poll_until.sh"
 . "$2"
 . "$3"
 xvfb_test_begin phone-displays
@@ -102,7 +103,7 @@ begin() {
         win=$(xvfb_window_of "$app_pid" ombrivane) || return 1
         xvfb_activate "$win"
     fi
-    wayland_until list_shown
+    poll_until list_shown
 }
 end() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
@@ -173,7 +174,7 @@ for display in $displays; do
     top=$(highlight_top)
     if [ "$display" = xvfb ] || [ "$display" = xvfb-scale ]; then
         key Down
-        wayland_until highlight_below "${top:-0}" || fail "Down did not move the cursor"
+        poll_until highlight_below "${top:-0}" || fail "Down did not move the cursor"
         row=$(highlight_top)
     else
         # A row at scale 2 is 75 pixels high.
@@ -181,13 +182,13 @@ for display in $displays; do
     fi
     # A tap on the clip's row plays it; its picture shows in the window.
     tap 360 $((${row:-0} + 30))
-    wayland_until picture_shows || fail "no picture of the clip in the window"
+    poll_until picture_shows || fail "no picture of the clip in the window"
     # A tap shows the controls; a double tap on Stop stops, and its second tap does not move
     # the cursor in the list that comes back.
     tap 360 400
-    wayland_until controls_shown || fail "a tap did not show the controls"
+    poll_until controls_shown || fail "a tap did not show the controls"
     double_tap $((w - 20)) $((h - 20))
-    wayland_until list_shown || fail "a double tap on Stop did not bring the list back"
+    poll_until list_shown || fail "a double tap on Stop did not bring the list back"
     [ "$(highlight_top)" = "$row" ] || fail "the cursor moved from $row to $(highlight_top) after Stop"
     picture_shows && fail "the picture stays after Stop"
     end

@@ -15,6 +15,7 @@ shipped=$4
 pointer=$5
 media=$6
 . "$(dirname "$2")/hermetic_env.sh"
+. "$(dirname "$2")/poll_until.sh"
 . "$2"
 . "$3"
 . "$(dirname "$2")/picture_measure.sh"
@@ -66,7 +67,7 @@ tap_on() {
 touch_picture() {
     wayland_tap $((screen_w / 2)) $((screen_h / 4))
     touched=$(date +%s%N)
-    wayland_until controls_shown || fail "$name: a tap showed no controls"
+    poll_until controls_shown || fail "$name: a tap showed no controls"
 }
 # The left soft key's label in the last shot, as $1, and whether it has changed since the
 # one in $work/key.png.
@@ -82,7 +83,7 @@ soft_key_changed() {
 touched=0
 press() {
     if controls_in_layout && [ $(($(date +%s%N) - touched)) -gt 3000000000 ]; then
-        wayland_until controls_gone
+        poll_until controls_gone
     fi
     controls_in_layout || touch_picture
     shot && soft_key "$work/key.png"
@@ -134,7 +135,7 @@ play() {
         OMBRIVANE_LAYOUT_FILE="$work/layout" "$work/app/ombrivane" \
         </dev/null >"$work/out" 2>"$work/err") &
     app_pid=$!
-    wayland_until listed || { fail "$name: no list: $(tail -n 3 "$work/err")"; return 1; }
+    poll_until listed || { fail "$name: no list: $(tail -n 3 "$work/err")"; return 1; }
     # The clip's row is the second, under the way back.
     set -- $(awk -v r="$ratio" '$1 == "list" { print int(($2 + $4 / 2) * r), int(($3 + $6 * 3 / 2) * r) }' "$work/layout")
     wayland_tap "$1" "$2"
@@ -143,7 +144,7 @@ play() {
 # clip has ended: the layout's last control) the list; the program is ended then.
 stop() {
     press last Stop
-    wayland_until listed || fail "$name: Stop did not bring the list back"
+    poll_until listed || fail "$name: Stop did not bring the list back"
     kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
     app_pid=
 }
@@ -159,10 +160,10 @@ for display in sway phoc; do
         set -- $clip
         name=$1 w=$2 h=$3
         play "$media/$name" || continue
-        wayland_until picture_shows || { fail "$name: no picture"; stop; continue; }
+        poll_until picture_shows || { fail "$name: no picture"; stop; continue; }
         # The turn is read beside the player, so the first frames may show as stored: the
         # shape is waited for, and the last shot tells what was wrong when it never comes.
-        wayland_until shaped "$w" "$h"
+        poll_until shaped "$w" "$h"
         crop_area || { fail "$name: no status strip under the picture"; stop; continue; }
         why=$(picture_fault "$work/area.png" "$w" "$h")
         [ -z "$why" ] || fail "$name: $why"
@@ -179,7 +180,7 @@ for display in sway phoc; do
     # A sound's cover: its red square, square and centred in the area.
     name=cover.mp3
     if play "$media/$name"; then
-        wayland_until red_shows || fail "$name: no cover"
+        poll_until red_shows || fail "$name: no cover"
         if crop_area; then
             set -- $(red_box "$work/area.png")
             aw=$screen_w ah=$(identify -format %h "$work/area.png")
@@ -197,7 +198,7 @@ for display in sway phoc; do
     # a seek, stop.
     name=60s.mp4
     if play "$media/$name"; then
-        wayland_until picture_shows || fail "$name: no picture"
+        poll_until picture_shows || fail "$name: no picture"
         crop_area && cp "$work/area.png" "$work/before.png"
         touch_picture
         # Over the picture: above the strip, which lies over it above the controls, it is as
@@ -208,7 +209,7 @@ for display in sway phoc; do
         [ "${top:-0}" -gt $((screen_h / 3)) ] && [ "$(differing "$work/over.png" "$work/under.png")" -lt 50 ] ||
             fail "$name: the picture above the controls changed when they came"
         # Gone by themselves, leaving the picture as it was before them.
-        wayland_until controls_gone || fail "$name: the controls did not hide by themselves"
+        poll_until controls_gone || fail "$name: the controls did not hide by themselves"
         crop_area || fail "$name: no status strip after the controls"
         [ "$(identify -format %h "$work/area.png")" = "$(identify -format %h "$work/before.png")" ] &&
             [ "$(differing "$work/area.png" "$work/before.png")" -lt 50 ] ||
@@ -217,7 +218,7 @@ for display in sway phoc; do
         # Pause: the clock stands still for a second and a half; Resume: it runs again.
         press F26 Pause
         # Once the soft key says Resume the player has been told; the clock is read then.
-        wayland_until soft_key_changed || fail "$name: the soft key still says Pause"
+        poll_until soft_key_changed || fail "$name: the soft key still says Pause"
         at=$(filled "$work/shot.png")
         since=$(date +%s%N)
         while shot && [ "$(filled "$work/shot.png")" -le $((at + second)) ] &&
@@ -227,12 +228,12 @@ for display in sway phoc; do
         paused=$(filled "$work/shot.png")
         [ "$paused" -le $((at + second)) ] || fail "$name: the clock ran on after Pause ($at to $paused pixels)"
         press F26 Resume
-        wayland_until fill_above $((paused + second)) || fail "$name: the clock stood after Resume"
+        poll_until fill_above $((paused + second)) || fail "$name: the clock stood after Resume"
         # +30 s: half the bar at once.
         shot
         at=$(filled "$work/shot.png")
         press Right "+30 s"
-        wayland_until fill_above $((at + second * 20)) || fail "$name: +30 s did not seek"
+        poll_until fill_above $((at + second * 20)) || fail "$name: +30 s did not seek"
         stop
     fi
     wayland_stop

@@ -8,6 +8,7 @@ set -u
 program=$1
 driver=$2
 shipped=$3
+. "$(dirname "$driver")/poll_until.sh"
 . "$driver"
 . "$(dirname "$driver")/hermetic_env.sh"
 
@@ -130,11 +131,11 @@ start() {
     app_pid=$!
     win=$(xvfb_window_of "$app_pid" ombrivane) || { fail "no window"; return 1; }
     xvfb_activate "$win"
-    xvfb_until list_back || fail "no list"
+    poll_until list_back || fail "no list"
 }
 quit() {
     xdotool key F10
-    xvfb_until ended "$app_pid" || fail "F10 did not end the program"
+    poll_until ended "$app_pid" || fail "F10 did not end the program"
     app_pid=
 }
 
@@ -156,7 +157,7 @@ for screen in 720x1440 1440x2880; do
     maximised() {
         [ "$(width)" = "$(xdotool getdisplaygeometry | cut -d' ' -f1)" ] && list_back
     }
-    xvfb_until maximised || fail "not maximised: $(size)"
+    poll_until maximised || fail "not maximised: $(size)"
     # A row at scale 2: 7 mm of a phone's panel.
     row=75
 
@@ -165,11 +166,11 @@ for screen in 720x1440 1440x2880; do
     [ -n "$top0" ] || fail "no position bar in a folder of 600 files"
     h=$(height)
     xvfb_drag "$win" $(($(width) / 2)) $((h * 3 / 4)) $((-h / 2))
-    xvfb_until indicator_below "$top0" || fail "a drag did not scroll the list"
-    xvfb_until indicator_still || fail "the list did not rest after a drag"
+    poll_until indicator_below "$top0" || fail "a drag did not scroll the list"
+    poll_until indicator_still || fail "the list did not rest after a drag"
     top1=$(indicator_top)
     xvfb_flick "$win" $(($(width) / 2)) $((h * 3 / 4)) $((-h / 2))
-    xvfb_until indicator_still || fail "the list did not come to rest after a flick"
+    poll_until indicator_still || fail "the list did not come to rest after a flick"
     top2=$(indicator_top)
     [ $((top2 - top1)) -gt $((top1 - top0)) ] ||
         fail "a flick went no further than a drag: $top0 $top1 $top2"
@@ -189,7 +190,7 @@ for screen in 720x1440 1440x2880; do
         c=$(highlight_foot)
         [ -n "$a" ] && [ "$a" = "$b" ] && [ "$b" = "$c" ]
     }
-    xvfb_until rows_still || fail "the rows did not come to rest"
+    poll_until rows_still || fail "the rows did not come to rest"
     foot0=$(highlight_foot)
     xdotool mousemove --window "$win" $(($(width) / 2)) $((h / 2)) mousedown 1 \
         mousemove --window "$win" $(($(width) / 2)) $((h / 2 + 20)) sleep 0.05 \
@@ -202,11 +203,11 @@ for screen in 720x1440 1440x2880; do
     # shots to tell rest from a crawl (and a press on a crawling list only stops it), so the
     # measure is the plain native run's alone.
     if [ -z "${OMBRIVANE_TEST_EMULATOR:-}" ] && [ -z "${OMBRIVANE_TEST_SANITIZED:-}" ]; then
-        xvfb_until followed ||
+        poll_until followed ||
             fail "the rows did not follow the finger by 40 pixels: from ${foot0:-none} to ${f:-none}"
     fi
     xdotool sleep 0.3 mouseup 1
-    xvfb_until indicator_still || fail "the list did not rest after the finger"
+    poll_until indicator_still || fail "the list did not rest after the finger"
 
     # The position bar's thumb, held and dragged to the foot, goes through all 600 files in
     # one stroke; the press chooses nothing.
@@ -217,20 +218,20 @@ for screen in 720x1440 1440x2880; do
             cut -d' ' -f2) && foot=$(xvfb_column "$work/shot.ppm" 2 "$bar" | head -n 1) &&
             [ -n "$end" ] && [ -n "$foot" ] && [ "$end" -ge $((foot - 3)) ]
     }
-    xvfb_until at_end || fail "dragging the thumb to the foot did not reach the folder's end"
+    poll_until at_end || fail "dragging the thumb to the foot did not reach the folder's end"
     [ -s "$work/log/play-pid" ] && fail "holding the thumb chose a row"
 
     # A tap opens the row it lands on; a tap brings the controls.
     y=$((h / 2))
     xvfb_tap "$win" $(($(width) / 2)) "$y"
-    xvfb_until test -s "$work/log/play-pid" || fail "a tap did not play the file"
-    xvfb_until controls_hidden || fail "the controls show before any tap"
+    poll_until test -s "$work/log/play-pid" || fail "a tap did not play the file"
+    poll_until controls_hidden || fail "the controls show before any tap"
     xvfb_tap "$win" $(($(width) / 2)) $((h / 4))
-    xvfb_until controls_shown || fail "a tap did not show the controls"
+    poll_until controls_shown || fail "a tap did not show the controls"
     # Each control sends its key's command, tapped where the frame drew it. The stop key
     # comes last, below; the controls that start another player are the window tests'.
     w=$(width)
-    xvfb_until test -s "$work/log/layout" || fail "no layout written to OMBRIVANE_LAYOUT_FILE"
+    poll_until test -s "$work/log/layout" || fail "no layout written to OMBRIVANE_LAYOUT_FILE"
     control_centres >"$work/log/controls"
     [ -s "$work/log/controls" ] || fail "the layout has no controls: $(cat "$work/log/layout")"
     while read -r key cx cy; do
@@ -240,7 +241,7 @@ for screen in 720x1440 1440x2880; do
         [ "$command" = - ] && continue
         for _ in $times; do
             xvfb_tap "$win" "$cx" "$cy"
-            xvfb_until commands_end_with "$command" ||
+            poll_until commands_end_with "$command" ||
                 fail "the control for $key at $cx,$cy did not send $command: $(last_command)"
         done
     done <"$work/log/controls"
@@ -250,11 +251,11 @@ for screen in 720x1440 1440x2880; do
     alive || break
     # The next tap on the picture hides them; a double tap on a third seeks.
     xvfb_tap "$win" $((w / 2)) $((h / 4))
-    xvfb_until controls_hidden || fail "a tap did not hide the controls"
+    poll_until controls_hidden || fail "a tap did not hide the controls"
     xvfb_double_tap "$win" $((w / 6)) $((h / 4))
-    xvfb_until commands_end_with "seek -30" || fail "a double tap on the left third did not seek back"
+    poll_until commands_end_with "seek -30" || fail "a double tap on the left third did not seek back"
     xvfb_double_tap "$win" $((w * 5 / 6)) $((h / 4))
-    xvfb_until commands_end_with "seek +30" || fail "a double tap on the right third did not seek on"
+    poll_until commands_end_with "seek +30" || fail "a double tap on the right third did not seek on"
     controls_hidden || fail "a double tap left the controls shown"
     # The headset's and the phone's keys.
     for k in "XF86AudioPlay pause" "XF86AudioPause pause" "XF86AudioRaiseVolume volume 1" \
@@ -263,24 +264,24 @@ for screen in 720x1440 1440x2880; do
         key=$1
         shift
         xdotool key "$key"
-        xvfb_until commands_end_with "$*" || fail "$key did not send $*"
+        poll_until commands_end_with "$*" || fail "$key did not send $*"
     done
     xdotool key XF86AudioStop
-    xvfb_until commands_end_with quit || fail "XF86AudioStop did not stop"
-    xvfb_until list_back || fail "the list did not come back after XF86AudioStop"
+    poll_until commands_end_with quit || fail "XF86AudioStop did not stop"
+    poll_until list_back || fail "the list did not come back after XF86AudioStop"
     rm -f "$work/log/play-pid"
     # The right soft key stops too, and Back. The window is maximised again first, and the
     # current row is where the list shows it.
-    xvfb_until maximised || fail "not maximised again after playback: $(size)"
+    poll_until maximised || fail "not maximised again after playback: $(size)"
     current=$(highlight_top)
     xvfb_tap "$win" $(($(width) / 2)) $((${current:-0} + row / 2))
-    xvfb_until test -s "$work/log/play-pid" || fail "a tap on the current row did not play it"
+    poll_until test -s "$work/log/play-pid" || fail "a tap on the current row did not play it"
     xvfb_tap "$win" $((w / 2)) $((h / 4))
-    xvfb_until controls_shown || fail "no controls the second time"
+    poll_until controls_shown || fail "no controls the second time"
     set -- $(control_centres | awk '$1 == "F2" { print $2, $3 }')
     xvfb_tap "$win" "${1:-$((w - 10))}" "${2:-$((h - 10))}"
-    xvfb_until commands_end_with quit || fail "the right soft key did not stop"
-    xvfb_until list_back || fail "the list did not come back after the stop key"
+    poll_until commands_end_with quit || fail "the right soft key did not stop"
+    poll_until list_back || fail "the list did not come back after the stop key"
     [ "$(size)" = "$(xdotool getdisplaygeometry | tr ' ' x)" ] && fail "still full screen after the stop"
     xprop -id "$win" _NET_WM_STATE | grep -q MAXIMIZED_VERT || fail "not maximised again after playback"
 
@@ -291,7 +292,7 @@ for screen in 720x1440 1440x2880; do
     no_indicator() {
         shot && [ -z "$(xvfb_column "$work/shot.ppm" $(($(width) - 2)) "$indicator")" ]
     }
-    xvfb_until no_indicator || fail "Back did not lead out of the long folder"
+    poll_until no_indicator || fail "Back did not lead out of the long folder"
     shot
     folder_foot=$(xvfb_column "$work/shot.ppm" 2 "#E2E8F2" | tail -n 1)
     [ -n "$folder_foot" ] || fail "no folder line under the title"
@@ -307,7 +308,7 @@ for screen in 720x1440 1440x2880; do
     bar_at_foot() {
         shot && [ "$(xvfb_column "$work/shot.ppm" 2 "$bar" | tail -n 1)" -ge $(($(height) - 2)) ]
     }
-    xvfb_until bar_at_foot || fail "not laid out again at $(size)"
+    poll_until bar_at_foot || fail "not laid out again at $(size)"
     xvfb_tap "$win" 10 10
     quit
     stored "$(cd "$HOME/.." && pwd -P)" ||
@@ -333,14 +334,14 @@ xdotool key Down Return
 full() {
     [ "$(size)" = 720x1440 ]
 }
-xvfb_until full || fail "not full screen without a window manager: $(size)"
+poll_until full || fail "not full screen without a window manager: $(size)"
 red_shows() {
     shot && xvfb_share "$work/shot.ppm" "#FF0000" | awk '{ exit !($1 >= 0.02) }'
 }
-xvfb_until red_shows || fail "the real player's picture does not show"
+poll_until red_shows || fail "the real player's picture does not show"
 xvfb_tap "$win" 360 300
-xvfb_until controls_shown || fail "a tap over the real player's picture did not show the controls"
-xvfb_until red_shows || fail "the picture went when the controls came"
+poll_until controls_shown || fail "a tap over the real player's picture did not show the controls"
+poll_until red_shows || fail "the picture went when the controls came"
 # The screen turned on its side: the 4:3 picture fits the window's new shape by its height.
 xdotool windowsize "$win" 700 500
 red_box() {
@@ -351,9 +352,9 @@ turned() {
     shot && set -- $(red_box) &&
         awk -v w="$1" -v h="$2" 'BEGIN { exit !(w < 690 && h > 150 && w / h > 1.30 && w / h < 1.37) }'
 }
-xvfb_until turned || fail "the picture did not fit the turned screen: $(red_box) in $(size)"
+poll_until turned || fail "the picture did not fit the turned screen: $(red_box) in $(size)"
 xdotool windowsize "$win" 720 1440
-xvfb_until full || fail "the window did not turn back: $(size)"
+poll_until full || fail "the window did not turn back: $(size)"
 # A player that crashes leaves no black screen: its picture goes, the file and its end show.
 player=
 for p in $(pgrep -P "$app_pid"); do
@@ -364,14 +365,14 @@ picture_gone() {
     shot && xvfb_share "$work/shot.ppm" "#FF0000" | awk '{ exit !($1 < 0.002) }' &&
         xvfb_share "$work/shot.ppm" "#FFFFFF" | awk '{ exit !($1 > 0.001) }'
 }
-xvfb_until picture_gone || fail "a crashed player's picture stays, or no text shows instead"
+poll_until picture_gone || fail "a crashed player's picture stays, or no text shows instead"
 # The controls hide by themselves a few seconds after the last touch: a tap brings them back.
 controls_shown || xvfb_tap "$win" 360 300
-xvfb_until controls_shown || fail "a tap did not bring the controls back"
+poll_until controls_shown || fail "a tap did not bring the controls back"
 set -- $(control_centres | awk '$1 == "F2" { print $2, $3 }')
 [ $# -eq 2 ] || fail "no stop key in the layout: $(cat "$work/log/layout")"
 xvfb_tap "$win" "${1:-710}" "${2:-1430}"
-xvfb_until list_back || fail "the stop key under the real player's picture did not stop"
+poll_until list_back || fail "the stop key under the real player's picture did not stop"
 [ "$(size)" = "$before" ] || fail "the window did not get its place back: $(size), was $before"
 quit
 

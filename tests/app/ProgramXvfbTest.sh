@@ -7,6 +7,7 @@ set -u
 program=$1
 driver=$2
 shipped=$3
+. "$(dirname "$driver")/poll_until.sh"
 . "$driver"
 . "$(dirname "$0")/../hermetic_env.sh"
 
@@ -92,31 +93,31 @@ win=$(xvfb_window_of "$app_pid" ombrivane) || { echo "FAIL: no window" >&2; exit
 titled() {
     [ "$(xdotool getwindowname "$win")" = Ombrivane ]
 }
-xvfb_until titled || fail "title: $(xdotool getwindowname "$win")"
+poll_until titled || fail "title: $(xdotool getwindowname "$win")"
 [ "$(xvfb_size "$win")" = 480x640 ] || fail "size: $(xvfb_size "$win")"
 xvfb_activate "$win"
 
 # 2. Rows "..", "Rock", "song.mp3"; Down moves the highlight one row.
-xvfb_until has_highlight || fail "no highlighted row"
+poll_until has_highlight || fail "no highlighted row"
 top0=$(highlight_top)
 xdotool key Down
-xvfb_until highlight_below "$top0" || fail "Down did not move the highlight"
+poll_until highlight_below "$top0" || fail "Down did not move the highlight"
 row_height=$(($(highlight_top) - top0))
-xvfb_until plain_rows_are 2 || fail "not three rows in Music: $(plain_rows) plain"
+poll_until plain_rows_are 2 || fail "not three rows in Music: $(plain_rows) plain"
 
 # 3. Enter on the folder lists it: "..", "inside.mp3".
 xdotool key Return
-xvfb_until plain_rows_are 1 || fail "Rock was not listed"
+poll_until plain_rows_are 1 || fail "Rock was not listed"
 # A click chooses the row it lands on, current or not: back in Music with the cursor on
 # "..", a click on Rock lists it again.
 xdotool key Return
-xvfb_until plain_rows_are 2 || fail "Enter on the back row did not lead back"
+poll_until plain_rows_are 2 || fail "Enter on the back row did not lead back"
 xdotool key Home
-xvfb_until highlight_at "$top0" || fail "Home did not move the cursor to the first row"
+poll_until highlight_at "$top0" || fail "Home did not move the cursor to the first row"
 click_row 1
-xvfb_until plain_rows_are 1 || fail "a click on a row that was not current did not choose it"
+poll_until plain_rows_are 1 || fail "a click on a row that was not current did not choose it"
 xdotool key Return  # ".." again
-xvfb_until plain_rows_are 2 || fail "did not come back to Music"
+poll_until plain_rows_are 2 || fail "did not come back to Music"
 
 # 4. F9 opens the menu above the left soft key; Enter there opens the speed dialog, and a
 #    click on its first choice ("Enable") stores the mode.
@@ -129,27 +130,27 @@ menu_shows() {
     low=$(xvfb_column "$work/shot.png" 8 "$box" | awk -v b="$bar_top" '$1 < b' | tail -n 1)
     [ -n "$low" ] && [ "$low" -gt $((bar_top - row_height)) ]
 }
-xvfb_until menu_shows || fail "no options menu above the left soft key"
+poll_until menu_shows || fail "no options menu above the left soft key"
 xdotool key Return
 dialog_shows() {
     shot && xvfb_column "$work/shot.png" 240 "$box" | awk -v m=320 '$1 > m - 60 && $1 < m + 60' |
         grep -q .
 }
-xvfb_until dialog_shows || fail "no speed dialog in the middle"
+poll_until dialog_shows || fail "no speed dialog in the middle"
 # The choices are the highlighted row and the one below it.
 shot
 choice_top=$(xvfb_column "$work/shot.png" 240 "$highlight" | awk -v t=$((top0 + 2 * row_height)) '$1 > t' | head -n 1)
 xdotool mousemove --window "$win" 240 $((choice_top + row_height / 2)) click 1
-xvfb_until grep -qx "Enabled = true" "$work/app/ombrivane.ini" || fail "the speed mode was not stored"
+poll_until grep -qx "Enabled = true" "$work/app/ombrivane.ini" || fail "the speed mode was not stored"
 dialog_gone() {
     ! dialog_shows
 }
-xvfb_until dialog_gone || fail "the dialog did not close"
+poll_until dialog_gone || fail "the dialog did not close"
 
 # 5. Playing: the player hands its frames to the program, the window takes the screen, and
 #    moving the focus to another window pauses it; coming back resumes.
 xdotool key Down Down Return  # "song.mp3"
-xvfb_until test -s "$work/run/play-pid" || fail "the player did not start"
+poll_until test -s "$work/run/play-pid" || fail "the player did not start"
 # It writes its frames into a pipe the program shows them from, and opens no window of its own.
 vo=$(player_argv | awk 'previous == "-vo" { print } { previous = $0 }')
 case $vo in
@@ -157,20 +158,20 @@ yuv4mpeg:file=%*) ;;
 *) fail "the player was not told to hand over its frames: $(player_argv | tr '\n' ' ')" ;;
 esac
 player_argv | grep -qx -- -wid && fail "the player was given a window to draw into"
-xvfb_until size_is "$screen" || fail "not full screen: $(xvfb_size "$win")"
+poll_until size_is "$screen" || fail "not full screen: $(xvfb_size "$win")"
 xmessage -geometry 200x100+10+10 other >/dev/null 2>&1 &
 other_pid=$!
 other=$(xvfb_window_of "$other_pid" xmessage) || fail "no other window"
 xvfb_activate "$other"
-xvfb_until pause_count_is 1 || fail "losing the focus did not pause"
+poll_until pause_count_is 1 || fail "losing the focus did not pause"
 xvfb_activate "$win"
-xvfb_until pause_count_is 2 || fail "regaining the focus did not resume"
+poll_until pause_count_is 2 || fail "regaining the focus did not resume"
 grep -q "WindowDeactivate$" "$work/run/out" || fail "no trace line"
 
 # 6. The close button: the stop sequence, then quit, storing the folder.
 player=$(cat "$work/run/play-pid")
 wmctrl -i -c "$win"
-xvfb_until ended "$app_pid" || fail "the close button did not end the program"
+poll_until ended "$app_pid" || fail "the close button did not end the program"
 wait "$app_pid"
 code=$?
 [ $code -eq 0 ] || fail "exit status $code after the close button: $(tail -n 30 "$work/run/err")"
@@ -200,12 +201,12 @@ OMBRIVANE_BACKEND=graphical ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" <
 app_pid=$!
 win=$(xvfb_window_of "$app_pid" ombrivane) || fail "no window for the clip"
 xvfb_activate "$win"
-xvfb_until has_highlight || fail "no list for the clip"
+poll_until has_highlight || fail "no list for the clip"
 xdotool key Down Return
 red_fills() {
     shot && xvfb_share "$work/shot.png" "#FF0000" | awk '{ exit !($1 >= 0.3) }'
 }
-xvfb_until red_fills || fail "the clip's colour does not fill the window: $(xvfb_share "$work/shot.png" "#FF0000")"
+poll_until red_fills || fail "the clip's colour does not fill the window: $(xvfb_share "$work/shot.png" "#FF0000")"
 [ "$(xvfb_size "$win")" = "$screen" ] || fail "not full screen while the clip plays"
 # The colour is the player's drawing in this window, not a window of the player's own.
 for p in $(pgrep -P "$app_pid"); do
@@ -213,10 +214,10 @@ for p in $(pgrep -P "$app_pid"); do
 done
 [ -n "$(pgrep -P "$app_pid")" ] || fail "no player running while the clip plays"
 xdotool key q
-xvfb_until size_is 480x640 || fail "the window did not get its size back"
-xvfb_until has_highlight || fail "the list did not come back after the stop"
+poll_until size_is 480x640 || fail "the window did not get its size back"
+poll_until has_highlight || fail "the list did not come back after the stop"
 xdotool key F10
-xvfb_until ended "$app_pid" || fail "F10 did not end the program"
+poll_until ended "$app_pid" || fail "F10 did not end the program"
 app_pid=
 
 # 8. Without a font: one line that says so, and the settings as they were.

@@ -13,6 +13,7 @@ program=$1
 driver=$2
 shipped=$3
 media=$4
+. "$(dirname "$driver")/poll_until.sh"
 . "$driver"
 . "$(dirname "$driver")/hermetic_env.sh"
 . "$(dirname "$driver")/picture_measure.sh"
@@ -68,7 +69,7 @@ play() {
             "exec ${OMBRIVANE_TEST_EMULATOR:-} '$work/app/ombrivane'" "$work/terminal" \
             </dev/null >/dev/null 2>&1 &
         starter=$!
-        xvfb_until pgrep -P "$starter" >/dev/null || { fail "$1: script started nothing"; return 1; }
+        poll_until pgrep -P "$starter" >/dev/null || { fail "$1: script started nothing"; return 1; }
         app_pid=$(pgrep -P "$starter")
     else
         OMBRIVANE_BACKEND=graphical ${OMBRIVANE_TEST_EMULATOR:-} "$work/app/ombrivane" </dev/null \
@@ -77,16 +78,16 @@ play() {
     fi
     win=$(xvfb_window_of "$app_pid" ombrivane) || { fail "$1: no window"; return 1; }
     xvfb_activate "$win"
-    xvfb_until has_rows || { fail "$1: no list"; return 1; }
+    poll_until has_rows || { fail "$1: no list"; return 1; }
     xdotool key Down Return
 }
 # stop: the stop key gives the list back, F10 ends the program.
 stop() {
     xdotool key q
-    xvfb_until size_is 480x640 || fail "$name: the window did not get its size back"
-    xvfb_until has_rows || fail "$name: no list after the stop"
+    poll_until size_is 480x640 || fail "$name: the window did not get its size back"
+    poll_until has_rows || fail "$name: no list after the stop"
     xdotool key F10
-    xvfb_until ended "$app_pid" || fail "$name: F10 did not end the program"
+    poll_until ended "$app_pid" || fail "$name: F10 did not end the program"
     app_pid=
 }
 
@@ -99,10 +100,10 @@ for clip in "4x3.avi 160 120" "16x9.mp4 320 180" "portrait.mkv 120 160" "16x9.we
     set -- $clip
     name=$1 w=$2 h=$3
     play "$media/$name" || continue
-    xvfb_until picture_shows || fail "$name: no picture"
+    poll_until picture_shows || fail "$name: no picture"
     # The turn is read beside the player, so the first frames may show as stored: the shape
     # is waited for, and the last shot tells what was wrong when it never comes.
-    xvfb_until shaped "$w" "$h"
+    poll_until shaped "$w" "$h"
     why=$(picture_fault "$work/shot.png" "$w" "$h")
     [ -z "$why" ] || fail "$name: $why"
     set -- $(picture_box "$work/shot.png")
@@ -117,8 +118,8 @@ for clip in "4x3.avi 160 120" "16x9.mp4 320 180" "portrait.mkv 120 160" "16x9.we
         # themselves, leaving the picture as it was.
         before=$(picture_box "$work/shot.png")
         xvfb_tap "$win" $((screen_w / 2)) $((screen_h / 3))
-        xvfb_until controls_show || fail "$name: a tap showed no controls"
-        xvfb_until controls_gone || fail "$name: the controls did not hide by themselves"
+        poll_until controls_show || fail "$name: a tap showed no controls"
+        poll_until controls_gone || fail "$name: the controls did not hide by themselves"
         strip=$(xvfb_column "$work/shot.png" 0 "#18181C" | head -n 1)
         convert "$work/shot.png" -crop "${screen_w}x${strip:-$screen_h}+0+0" +repage "$work/shot.png"
         [ "$(picture_box "$work/shot.png")" = "$before" ] ||
@@ -130,7 +131,7 @@ done
 # A sound with its cover attached shows the cover.
 name=cover.mp3
 play "$media/$name"
-xvfb_until red_shows || fail "$name: no cover"
+poll_until red_shows || fail "$name: no cover"
 stop
 
 # Sound alone: no picture of the player's, and the player waits at the end of the file.
@@ -143,7 +144,7 @@ rm -f "$log"
 # has no complaint of that): a warning about the file's own player settings.
 echo "nosuchoption=yes" >"$HOME/.mplayer/$name.conf"
 play "$media/$name" terminal
-xvfb_until pgrep -f "mplayer.*$name" >/dev/null || fail "$name: no player"
+poll_until pgrep -f "mplayer.*$name" >/dev/null || fail "$name: no player"
 [ -n "$(pgrep -P "$app_pid")" ] || fail "$name: no player running"
 stop
 wait "$starter"
@@ -159,7 +160,7 @@ fi
 printf 'not a picture\n' >"$work/notes.avi"
 name=notes.avi
 play "$work/notes.avi"
-xvfb_until size_is "${screen_w}x$screen_h" || fail "$name: not full screen"
+poll_until size_is "${screen_w}x$screen_h" || fail "$name: not full screen"
 stop
 
 [ $status = 0 ] && echo "each clip filled the window in its own shape"

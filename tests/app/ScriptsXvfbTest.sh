@@ -9,6 +9,7 @@ set -u
 program=$1
 driver=$2
 shipped=$3
+. "$(dirname "$driver")/poll_until.sh"
 . "$driver"
 . "$(dirname "$0")/../hermetic_env.sh"
 . "$(dirname "$0")/script_names.sh"
@@ -73,10 +74,10 @@ for scale in 1 2; do
     sized() {
         [ "$(xvfb_size "$win")" = "$want" ]
     }
-    xvfb_until sized || fail "scale $scale: the window is $(xvfb_size "$win"), not $want"
+    poll_until sized || fail "scale $scale: the window is $(xvfb_size "$win"), not $want"
     size=$(xvfb_size "$win")
     w=${size%x*}
-    xvfb_until shot_rows top || fail "scale $scale: no rows"
+    poll_until shot_rows top || fail "scale $scale: no rows"
     cp "$work/rows.top" "$work/rows"
     n=$(wc -l <"$work/rows")
     [ "$n" = 11 ] || fail "scale $scale: $n rows of names read, not 11: $(cat "$work/rows")"
@@ -98,7 +99,7 @@ for scale in 1 2; do
     }
     first=$(band 0 | awk '{ print $1 }')
     xdotool key End
-    xvfb_until band "${first:-0}" >/dev/null || fail "scale $scale: End did not move the highlight"
+    poll_until band "${first:-0}" >/dev/null || fail "scale $scale: End did not move the highlight"
     set -- $(band "${first:-0}") 0 0
     h=$(($2 - $1 + 1))
     crop="$((w - 8 * scale))x${h}+0+$1"

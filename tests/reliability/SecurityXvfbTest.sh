@@ -17,6 +17,7 @@ shipped=$3
 xss_state=${4:-}
 # The tool is built with the program, so a cross build's runs under the emulator too.
 xss() { ${OMBRIVANE_TEST_EMULATOR:-} "$xss_state" "$@"; }
+. "$(dirname "$driver")/poll_until.sh"
 . "$driver"
 . "$(dirname "$0")/../hermetic_env.sh"
 . "$(dirname "$0")/security_tag.sh"
@@ -86,18 +87,18 @@ while read -r name stream ending; do
     win=$(xvfb_window_of "$app_pid" ombrivane) || fail "no window"
     # Keys go out once the list is on show: a slow (emulated) program that is still coming
     # up when they arrive is not yet the window that has the keyboard.
-    xvfb_until listed "$win" || fail "the list did not show"
+    poll_until listed "$win" || fail "the list did not show"
     xvfb_activate "$win" || fail "the window did not become active"
     # Music shows "..", "Rock", "song.mp3": play the song.
     xdotool key Down Down Return
-    xvfb_until player_says chatted || fail "the player did not write its output"
+    poll_until player_says chatted || fail "the player did not write its output"
     xdotool key F2
-    xvfb_until player_says quit || fail "the stop key did not reach the player"
+    poll_until player_says quit || fail "the stop key did not reach the player"
     case $ending in
         key) xdotool key F10 ;;
         term) kill -TERM "$app_pid" ;;
     esac
-    xvfb_until ended "$app_pid" || fail "the program did not end"
+    poll_until ended "$app_pid" || fail "the program did not end"
     kill -KILL "$app_pid" 2>/dev/null
     wait "$app_pid"
     code=$?
@@ -105,7 +106,7 @@ while read -r name stream ending; do
     [ $code -eq 0 ] || fail "exit status $code"
     music=$(cd "$work/Music" && pwd -P)
     grep -qx "LASTDIR = $music" "$work/app/ombrivane.ini" || fail "the folder was not stored"
-    xvfb_until nothing_left "$work" || fail "left running: $(tagged "$work")"
+    poll_until nothing_left "$work" || fail "left running: $(tagged "$work")"
     for p in $(tagged "$work"); do kill -KILL "${p#/proc/}" 2>/dev/null; done
     kill "$reader_pid" 2>/dev/null
     wait "$reader_pid" 2>/dev/null
@@ -153,26 +154,26 @@ while read -r name mode keys; do
         </dev/null >"$work/run/out" 2>"$work/run/err" &
     app_pid=$!
     win=$(xvfb_window_of "$app_pid" ombrivane) || fail "no window"
-    xvfb_until listed "$win" || fail "the list did not show"
+    poll_until listed "$win" || fail "the list did not show"
     xvfb_activate "$win" || fail "the window did not become active"
     # Music shows "..", "song.mp3": play the song.
     xdotool key Down Return
-    xvfb_until player_says play || fail "the player did not start"
+    poll_until player_says play || fail "the player did not start"
     xss timeout 2 || fail "the saver's time-out could not be set"
     # Playing, the saver is held off: it has not come on once its time-out has passed
     # twice over (the idle time says how long the server has been idle).
     if [ "$name" != ended ]; then
-        xvfb_until idle_at_least 4000 || fail "the server did not become idle"
+        poll_until idle_at_least 4000 || fail "the server did not become idle"
         saver_is on && fail "the saver came on while the file played"
     fi
     [ -n "$keys" ] && [ "$keys" != - ] && xdotool key $keys
-    xvfb_until saver_is on || fail "the saver did not come back: $(xss)"
+    poll_until saver_is on || fail "the saver did not come back: $(xss)"
     kill -TERM "$app_pid"
-    xvfb_until ended "$app_pid" || fail "the program did not end"
+    poll_until ended "$app_pid" || fail "the program did not end"
     kill -KILL "$app_pid" 2>/dev/null
     wait "$app_pid"
     app_pid=
-    xvfb_until nothing_left "$work" || fail "left running: $(tagged "$work")"
+    poll_until nothing_left "$work" || fail "left running: $(tagged "$work")"
     for p in $(tagged "$work"); do kill -KILL "${p#/proc/}" 2>/dev/null; done
     if [ $failed = 0 ]; then survived=$((survived + 1)); else lost=$((lost + 1)); fi
 done <<'SAVER'

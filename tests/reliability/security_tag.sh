@@ -3,7 +3,7 @@
 #   . tests/reliability/security_tag.sh
 #
 #   tagged TAG          the /proc folder of every process whose SECURITY_TAG is TAG
-#   nothing_left TAG    succeeds when there is none (for wait_until and xvfb_until)
+#   nothing_left TAG    succeeds when there is none (for wait_until and poll_until)
 
 tagged() {
     for environ in /proc/[0-9]*/environ; do
