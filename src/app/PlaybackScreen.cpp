@@ -59,8 +59,11 @@ void ZFileSelectDialog::showPlaybackStatus() {
     const PlayerSession::State now = session.state();
     setStatusLines({playingName, picture, stateText(now)});
     followEndWithDisplay(now == PlayerSession::Ended);
-    // The clock runs while the file plays: no wake-up while paused, ended or at rest.
-    if (now == PlayerSession::Playing || now == PlayerSession::Starting) {
+    // The clock runs while the file plays: no wake-up while paused, ended or at rest; and
+    // only then do the controls a tap showed go by themselves.
+    const bool playsOn = now == PlayerSession::Playing || now == PlayerSession::Starting;
+    setPlaysOn(playsOn);
+    if (playsOn) {
         if (!clock().isActive()) clock().start(kClockMs);
     } else {
         clock().stop();

@@ -78,11 +78,13 @@ soft_key() {
 soft_key_changed() {
     shot && soft_key "$work/key-now.png" && [ "$(differing "$work/key.png" "$work/key-now.png")" -gt 20 ]
 }
-# press KEY NAME: a tap on the control of KEY, the controls brought first. They hide 4 s after
-# the last touch: after 3 s the test waits for that rather than race it.
+# press KEY NAME [paused]: a tap on the control of KEY, the controls brought first. While the
+# file plays they hide 4 s after the last touch: after 3 s the test waits for that rather than
+# race it. Paused, they stay.
 touched=0
 press() {
-    if controls_in_layout && [ $(($(date +%s%N) - touched)) -gt 3000000000 ]; then
+    if [ "${3:-}" != paused ] && controls_in_layout &&
+        [ $(($(date +%s%N) - touched)) -gt 3000000000 ]; then
         poll_until controls_gone
     fi
     controls_in_layout || touch_picture
@@ -227,7 +229,7 @@ for display in sway phoc; do
         done
         paused=$(filled "$work/shot.png")
         [ "$paused" -le $((at + second)) ] || fail "$name: the clock ran on after Pause ($at to $paused pixels)"
-        press F26 Resume
+        press F26 Resume paused
         poll_until fill_above $((paused + second)) || fail "$name: the clock stood after Resume"
         # +30 s: half the bar at once.
         shot

@@ -355,12 +355,16 @@ TEST_F(PlaybackTest, BackStopsAsTheStopKeyDoes) {
 TEST_F(PlaybackTest, TheLeftSoftKeySaysWhatItDoesNow) {
     startApp("", "[LANGUAGE]\nCONTROL_PAUSE = Pause\nCONTROL_RESUME = Resume\n");
     play(mediaFile());
+    // What a tap showed goes by itself only while the file plays on.
     EXPECT_EQ(app->window().playingLeftKey().text.utf8(), "Pause");
+    EXPECT_TRUE(app->window().playsOn());
     app->key(Qt::Key_F26);
     EXPECT_EQ(app->window().playingLeftKey().text.utf8(), "Resume");
+    EXPECT_FALSE(app->window().playsOn());
     // Pressing it is pressing the pause key.
     app->key(app->window().playingLeftKey().key);
     EXPECT_EQ(app->window().playingLeftKey().text.utf8(), "Pause");
+    EXPECT_TRUE(app->window().playsOn());
     app->key(app->window().playingRightKey().key);
     EXPECT_EQ(log.stdinLines(), (Lines{"pause", "pause", "quit"}));
     EXPECT_FALSE(app->window().isFullScreenMode());
@@ -857,6 +861,7 @@ TEST_F(FolderPlaybackTest, AfterTheEndReplayAndSeekingBackPlayAgain) {
     ZFileSelectDialog& window = app->window();
     ASSERT_TRUE(replayShown());
     EXPECT_EQ(window.playingRightKey().text.utf8(), "List");
+    EXPECT_FALSE(window.playsOn()) << "at the end the controls stay";
     // Seeking on past the end does nothing; seeking back starts it again 30 s before its end.
     app->key(Qt::Key_Right);
     app->serveFor(100);

@@ -96,7 +96,8 @@ stop() {
 # The anamorphic clip is 720 by 576 samples shown 16:9; the rotated one is stored 320 by 180
 # and shown upright, its red band on top.
 for clip in "4x3.avi 160 120" "16x9.mp4 320 180" "portrait.mkv 120 160" "16x9.webm 320 180" \
-    "4x3.ogv 192 144" "large.mp4 1920 1080" "anamorphic.mp4 1024 576" "rotated.mp4 180 320"; do
+    "4x3.ogv 192 144" "large.mp4 1920 1080" "anamorphic.mp4 1024 576" "rotated.mp4 180 320" \
+    "60s.mp4 160 90"; do
     set -- $clip
     name=$1 w=$2 h=$3
     play "$media/$name" || continue
@@ -113,9 +114,10 @@ for clip in "4x3.avi 160 120" "16x9.mp4 320 180" "portrait.mkv 120 160" "16x9.we
         [ "$1" -ge $((pw - 8)) ] && [ "$4" -le $((py + 3)) ] && [ "$2" -lt $((ph / 8)) ] ||
             fail "$name: the red band is $1x$2 at $3,$4, not along the top of ${pw}x$ph at $px,$py"
     fi
-    if [ "$name" = 16x9.mp4 ]; then
+    if [ "$name" = 60s.mp4 ]; then
         # A tap brings the controls over the picture, which keeps its place; they go by
-        # themselves, leaving the picture as it was.
+        # themselves while it plays (a clip that ends keeps them), leaving the picture as it
+        # was.
         before=$(picture_box "$work/shot.png")
         xvfb_tap "$win" $((screen_w / 2)) $((screen_h / 3))
         poll_until controls_show || fail "$name: a tap showed no controls"

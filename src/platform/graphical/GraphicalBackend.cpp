@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "ControlsHide.h"
 #include "DisplayScale.h"
 #include "Environment.h"
 #include "GraphicalDraw.h"
@@ -222,7 +223,19 @@ class GraphicalBackend : public Backend {
     bool frameDue() { return !frameTimer.isActive() && touch.gestures.coasts(); }
     // The playing screen's controls have been shown for their time without a touch.
     bool controlsDue() const {
-        return touch.controlsShown && controlsTimed && !controlsTimer.isActive();
+        return touch.controlsShown && hide.hideAt() >= 0 && !controlsTimer.isActive();
+    }
+
+    // The controls' timer follows what was shown, touched and whether the file plays on.
+    void followControls(bool touched) {
+        const int64_t now = static_cast<int64_t>(SDL_GetTicks64());
+        const int64_t before = hide.hideAt();
+        hide.update(touch.controlsShown, touched, playsOn, now);
+        if (hide.hideAt() == before) return;
+        if (hide.hideAt() < 0)
+            controlsTimer.stop();
+        else
+            controlsTimer.start(static_cast<int>(std::max<int64_t>(0, hide.hideAt() - now)), true);
     }
 
     bool readInput(std::vector<InputEvent>& out) override {
@@ -235,7 +248,6 @@ class GraphicalBackend : public Backend {
             touch.controlsShown = false;
             platform::requestRedraw();
         }
-        const bool controlsBefore = touch.controlsShown;
         bool touched = false;
         if (frameDue()) {
             graphical::coastFrame(now, state, out);
@@ -269,10 +281,7 @@ class GraphicalBackend : public Backend {
         int next = touch.gestures.nextFrameIn(SDL_GetTicks());
         if (next >= 0 && !frameTimer.isActive()) frameTimer.start(next, true);
         // The controls hide by themselves a while after they came or were last touched.
-        if (touch.controlsShown && (touched || !controlsBefore))
-            controlsTimer.start(kControlsShownMs, true);
-        controlsTimed = touch.controlsShown;
-        if (!touch.controlsShown) controlsTimer.stop();
+        followControls(touched);
         return true;
     }
 
@@ -282,6 +291,10 @@ class GraphicalBackend : public Backend {
         shown = true;
         bool full = scene.window && scene.fullScreen;
         if (full != fullScreen) setFullScreen(full);
+        if (scene.playsOn != playsOn) {
+            playsOn = scene.playsOn;
+            followControls(false);
+        }
         // A window moved to an output of another scale has a drawable of another size.
         double ratio = currentPixelRatio();
         if (ratio != pixelRatio) {
@@ -330,7 +343,7 @@ class GraphicalBackend : public Backend {
         fullScreen = full;
         // Each file starts with the picture alone; a tap brings the controls.
         touch.controlsShown = false;
-        controlsTimer.stop();
+        followControls(false);
         if (full) {
             wasMaximised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
             // With no window manager to ask, the window covers the screen by itself.
@@ -382,9 +395,12 @@ class GraphicalBackend : public Backend {
     graphical::Touch touch;
     // Runs while a frame of a coasting flick is waited for; its end wakes the loop.
     QTimer frameTimer;
-    // Runs while the playing screen's controls show; its end wakes the loop to hide them.
+    // Runs while the playing screen's controls show and the file plays on; its end wakes the
+    // loop to hide them.
     QTimer controlsTimer;
-    bool controlsTimed = false;
+    graphical::ControlsHide hide{kControlsShownMs};
+    // The file on show plays on (not paused, ended or failed), as the last scene said.
+    bool playsOn = false;
     // The X server's times of the pointer's events, in the library's clock.
     bool serverClock = false;
     Sint64 serverLag = 0;

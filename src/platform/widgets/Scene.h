@@ -96,6 +96,9 @@ struct Scene {
     // place of the key help; a terminal keeps its key help.
     std::vector<QString> tags;
     std::vector<SceneControl> controls;
+    // The file plays on: not paused, at its end or failed. Only then may what a touch showed
+    // go by itself.
+    bool playsOn = false;
     // Where playback is, for a seek bar: seconds into the file and its length (-1: not known).
     double position = -1;
     double length = -1;

@@ -146,6 +146,7 @@ Scene SceneBuilder::build(QWidget* main, const std::vector<QWidget*>& modals) {
         scene.tags = window->playingTags();
         for (const ZKeyHelpLine& b : window->playingButtons())
             scene.controls.push_back({b.key, b.text});
+        scene.playsOn = window->playsOn();
         scene.position = window->playingPosition();
         scene.length = window->playingLength();
         scene.leftControl = {window->playingLeftKey().key, window->playingLeftKey().text};

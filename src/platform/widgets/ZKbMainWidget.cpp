@@ -93,6 +93,12 @@ void ZKbMainWidget::setPlayingTime(const QString& text, double at, double of) {
     update();
 }
 
+void ZKbMainWidget::setPlaysOn(bool on) {
+    if (on == playing) return;
+    playing = on;
+    update();
+}
+
 void ZKbMainWidget::setPlayingNote(const QString& text) {
     if (text == note) return;
     note = text;

@@ -76,6 +76,10 @@ class ZKbMainWidget : public QWidget {
     const QString& playingTimeText() const { return timeText; }
     double playingPosition() const { return position; }
     double playingLength() const { return length; }
+    // Whether the file plays on (not paused, at its end or failed), so that a backend lets
+    // what a touch showed go by itself only then. Drawing state only.
+    void setPlaysOn(bool on);
+    bool playsOn() const { return playing; }
     // A passing note under the time (the volume just set); null text for none.
     void setPlayingNote(const QString& text);
     const QString& playingNote() const { return note; }
@@ -108,6 +112,7 @@ class ZKbMainWidget : public QWidget {
     QString timeText;
     double position = -1;
     double length = -1;
+    bool playing = false;
     QString note;
     QString folder;
 };
