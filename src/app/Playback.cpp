@@ -206,8 +206,12 @@ bool ZFileSelectDialog::startFile(const QString& path, double startAt) {
     hasPicture = false;
     playingPath = path;
     playingName = path.mid(path.findRev(QChar('/')) + 1);
-    const QString size =
-        QString::number(info.width()) + QString("x") + QString::number(info.height());
+    // The size as the player's own window shows it: in its samples' shape, as stored.
+    double aspect = 0;
+    if (!parseSeconds(info.aspect().latin1(), &aspect)) aspect = 0;
+    int shownWidth = 0, shownHeight = 0;
+    shownPictureSize(info.width(), info.height(), aspect, 0, &shownWidth, &shownHeight);
+    const QString size = QString::number(shownWidth) + QString("x") + QString::number(shownHeight);
     picture = frames ? QString()
               : nowhereToShow
                   ? config->readEntry(settings::kLanguageGroup, settings::kNoPictureKey, QString())

@@ -7,9 +7,14 @@
 #include "MediaInfo.h"
 #include "PictureProbe.h"
 #include "QApplication.h"
+#include "TimerCall.h"
 #include "VisibleText.h"
 
 namespace {
+
+// How long the first frames wait for the turn that makes them upright: the tool that reads
+// it answers in some 50 ms here; one that is stuck must not keep the picture away.
+constexpr int kTurnWaitMs = 1000;
 
 // A tag as the screen shows it: UTF-8 where it is, else Latin-1, its controls visible.
 QString shownTag(const std::string& tag) {
@@ -20,20 +25,21 @@ QString shownTag(const std::string& tag) {
 
 void ZFileSelectDialog::readFrames() {
     const int fd = session.frameFd();
-    const bool first = !session.framesCame();
     const int heard = session.readFrames();
     // The frames have ended and their pipe has gone with them: the loop must not poll it.
     if (session.frameFd() != fd && qApp) qApp->unwatchDescriptor(fd);
     if (heard & PlayerSession::FrameCame) {
-        const std::shared_ptr<const VideoFrame>& frame = session.newestFrame();
-        setPictureFrame(frame);
-        if (first || !hasPicture) {
-            // The first frame: the picture shows, with its size as it comes.
-            isVideo = true;
-            noteLength(session.length());
-            hasPicture = true;
-            picture = QString::number(frame->width) + QString("x") + QString::number(frame->height);
-            showPlaybackStatus();
+        if (turnAwaited()) {
+            // Shown before its turn is known, a phone's portrait clip would lie on its side:
+            // the frames wait (the session keeps the newest), and the screen shows none yet.
+            if (!turnWait)
+                turnWait = std::make_unique<TimerCall>([this] {
+                    turnWaitOver = true;
+                    showFrame();
+                });
+            if (!turnWait->isActive()) turnWait->start(kTurnWaitMs, true);
+        } else {
+            showFrame();
         }
     }
     // Frames that end between two frames leave the last one on show; frames that broke off
@@ -41,10 +47,43 @@ void ZFileSelectDialog::readFrames() {
     if (heard & PlayerSession::StateChanged) showPlaybackStatus();
 }
 
+void ZFileSelectDialog::showFrame() {
+    const std::shared_ptr<const VideoFrame>& frame = session.newestFrame();
+    if (turnWait) turnWait->stop();
+    if (!frame) return;
+    setPictureFrame(frame);
+    if (framesShown && hasPicture) return;
+    // The first frame: the picture shows, with its size as it comes.
+    framesShown = true;
+    isVideo = true;
+    noteLength(session.length());
+    hasPicture = true;
+    nameSize(frame->width, frame->height, frame->displayAspect());
+    showPlaybackStatus();
+}
+
+bool ZFileSelectDialog::turnAwaited() const {
+    return pictureProbe.running() && !turnWaitOver;
+}
+
+void ZFileSelectDialog::nameSize(int width, int height, double aspect) {
+    int w = 0, h = 0;
+    if (!shownPictureSize(width, height, aspect, pictureTurns(), &w, &h)) return;
+    sizeWidth = width;
+    sizeHeight = height;
+    sizeAspect = aspect;
+    picture = QString::number(w) + QString("x") + QString::number(h);
+}
+
 void ZFileSelectDialog::clearPicture() {
     for (ChildOutput* probe : {&mediaProbe, &pictureProbe, &coverProbe}) closeProbe(*probe);
     mediaProbeDue = false;
     setPictureFrame(nullptr);
+    if (turnWait) turnWait->stop();
+    turnWaitOver = false;
+    framesShown = false;
+    sizeWidth = sizeHeight = 0;
+    sizeAspect = 0;
     setPictureTurns(0);
     playingTags.clear();
     setPlayingTags(playingTags);
@@ -100,12 +139,15 @@ void ZFileSelectDialog::mediaProbed() {
     if (info.width() > 0 && info.height() > 0) isVideo = true;
     double length = 0;
     noteLength(parseSeconds(info.length().latin1(), &length) ? length : session.length());
-    // Frames that came first told the size already; a file without them is a sound.
-    if (!session.framesCame())
-        picture =
-            info.width() > 0 && info.height() > 0
-                ? QString::number(info.width()) + QString("x") + QString::number(info.height())
-                : withoutPictureLabel(playingPath);
+    // Frames on show told the size already; a file without them is a sound.
+    if (!framesShown) {
+        double aspect = 0;
+        if (!parseSeconds(info.aspect().latin1(), &aspect)) aspect = 0;
+        if (info.width() > 0 && info.height() > 0)
+            nameSize(info.width(), info.height(), aspect);
+        else if (!session.framesCame())
+            picture = withoutPictureLabel(playingPath);
+    }
     if (playingTags.empty()) showTags(clipTagsFrom(mediaProbe.output()));
     showPlaybackStatus();
 }
@@ -113,6 +155,9 @@ void ZFileSelectDialog::mediaProbed() {
 void ZFileSelectDialog::pictureProbed() {
     PictureFacts facts = pictureFactsFrom(pictureProbe.output());
     setPictureTurns(facts.quarterTurns);
+    // Its size as it now shows, and the newest frame, which waited for the turn.
+    if (sizeWidth > 0) nameSize(sizeWidth, sizeHeight, sizeAspect);
+    if (session.framesCame()) showFrame();
     if (!facts.tags.empty()) showTags(facts.tags);
     // A sound's cover stands in for its picture.
     if (facts.attachedPicture && !session.framesCame())

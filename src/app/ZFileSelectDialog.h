@@ -161,6 +161,14 @@ class ZFileSelectDialog : public ZKbMainWidget {
     void showTags(const ClipTags& tags);
     // Has the session read the frames waiting and shows the newest, and the frames' end.
     void readFrames();
+    // Puts the session's newest frame on show; the first one shows the picture and its size.
+    void showFrame();
+    // The turn that makes the picture upright is still being read, and the frames wait for
+    // it (for a moment at most), so that none shows on its side.
+    bool turnAwaited() const;
+    // The playing screen names the picture's size as it shows: width by height samples at
+    // their display aspect (0: square samples), turned as the window turns it.
+    void nameSize(int width, int height, double aspect);
     // Ends the probes beside the player and takes its picture and tags off the window.
     void clearPicture();
 
@@ -199,6 +207,16 @@ class ZFileSelectDialog : public ZKbMainWidget {
     QString playingProbePlayer;
     bool mediaProbeDue = false;
     std::vector<QString> playingTags;
+    // A frame of the player's is on show (a sound's cover is not one).
+    bool framesShown = false;
+    // The bound of the frames' wait for the turn, and whether it has passed for this file.
+    std::unique_ptr<TimerCall> turnWait;
+    bool turnWaitOver = false;
+    // The picture's size as last learnt (from its frames or the probe), named again once its
+    // turn is known; 0 by 0 when none is known.
+    int sizeWidth = 0;
+    int sizeHeight = 0;
+    double sizeAspect = 0;
     bool hiSpeedMode;
     // The player, its frames, state, clock and queue: what playback is
     // (player/PlayerSession.h).

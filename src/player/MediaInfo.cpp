@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -207,6 +208,7 @@ MediaInfo::MediaInfo()
       bitrate_(0),
       fps_("0.0"),
       demuxer_("unknow"),
+      aspect_("0.0"),
       interrupted_(false) {}
 
 std::string MediaInfo::probeCommand(const QString& filePath, const QString& playerPath,
@@ -275,6 +277,7 @@ void MediaInfo::parseLine(QString line) {
         {"ID_VIDEO_HEIGHT", "ID_VIDEO_HEIGHT=", &MediaInfo::height_, nullptr},
         {"ID_LENGTH", "ID_LENGTH=%79s", nullptr, &MediaInfo::length_},
         {"ID_VIDEO_FPS", "ID_VIDEO_FPS=%79s", nullptr, &MediaInfo::fps_},
+        {"ID_VIDEO_ASPECT", "ID_VIDEO_ASPECT=%79s", nullptr, &MediaInfo::aspect_},
     };
 
     char buffer[kPieceBytes] = {};
@@ -320,5 +323,18 @@ bool fitPicture(int width, int height, int boxWidth, int boxHeight, int* fittedW
     // Even sides, rounded down so that the picture stays inside the box.
     *fittedWidth = static_cast<int>(std::max<int64_t>(2, fw & ~int64_t{1}));
     *fittedHeight = static_cast<int>(std::max<int64_t>(2, fh & ~int64_t{1}));
+    return true;
+}
+
+bool shownPictureSize(int width, int height, double aspect, int quarterTurns, int* shownWidth,
+                      int* shownHeight) {
+    if (width <= 0 || height <= 0) return false;
+    // Samples of another shape than square make the picture wider or narrower, never taller.
+    int64_t w = width;
+    if (aspect > 0 && aspect * height < INT_MAX)
+        w = std::max<int64_t>(1, std::llround(aspect * height));
+    const bool across = ((quarterTurns % 4) + 4) % 4 % 2 == 1;
+    *shownWidth = across ? height : static_cast<int>(w);
+    *shownHeight = across ? static_cast<int>(w) : height;
     return true;
 }

@@ -8,7 +8,7 @@
 
 #include "QString.h"
 
-// A plain value: it owns its three texts and nothing else. Once constructed it holds
+// A plain value: it owns its four texts and nothing else. Once constructed it holds
 // no process, stream or descriptor; copies and destruction are member-wise.
 class MediaInfo {
   public:
@@ -39,6 +39,9 @@ class MediaInfo {
     QString fps() const { return fps_; }
     // Name of the demuxer the player reported.
     QString demuxer() const { return demuxer_; }
+    // The picture's width over its height as shown (its samples' shape applied), as the text
+    // the player printed; "0.0" when it printed none.
+    QString aspect() const { return aspect_; }
     // The probe was cut short by a termination request: the defaults stand, and the
     // caller should start nothing.
     bool interrupted() const { return interrupted_; }
@@ -60,6 +63,7 @@ class MediaInfo {
     int bitrate_;
     QString fps_;
     QString demuxer_;
+    QString aspect_;
     bool interrupted_;
 };
 
@@ -77,5 +81,11 @@ bool frameNeedsScaling(int width, int height);
 // untouched, when a side of the picture or the box is not positive.
 bool fitPicture(int width, int height, int boxWidth, int boxHeight, int* fittedWidth,
                 int* fittedHeight);
+
+// The size a picture of width by height samples shows at: as wide as its display aspect
+// (its width over its height as shown; 0 or less for square samples) makes it at its height,
+// then turned by quarterTurns clockwise; false, *shown untouched, when a side is not positive.
+bool shownPictureSize(int width, int height, double aspect, int quarterTurns, int* shownWidth,
+                      int* shownHeight);
 
 #endif

@@ -163,7 +163,8 @@ for display in sway phoc; do
         name=$1 w=$2 h=$3
         play "$media/$name" || continue
         poll_until picture_shows || { fail "$name: no picture"; stop; continue; }
-        # The turn is read beside the player, so the first frames may show as stored: the
+        # The turn is read beside the player; past its bound (a loaded machine) the first
+        # frames show as stored (RealMediaXvfbTest checks the first picture shown): the
         # shape is waited for, and the last shot tells what was wrong when it never comes.
         poll_until shaped "$w" "$h"
         crop_area || { fail "$name: no status strip under the picture"; stop; continue; }

@@ -26,6 +26,14 @@ mkdir -p "$work/app" "$work/media"
 cp "$program" "$work/app/ombrivane"
 cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
 ln -s "$(command -v mplayer)" "$work/app/mplayer"
+# The tool that reads a picture's turn waits at a gate, open but for the rows that check the
+# first picture shown.
+mkdir -p "$work/tools"
+printf '#!/bin/sh\nwhile [ ! -e "%s" ]; do sleep 0.01; done\nexec %s "$@"\n' "$work/gate" \
+    "$(command -v ffprobe)" >"$work/tools/ffprobe"
+chmod +x "$work/tools/ffprobe"
+touch "$work/gate"
+PATH="$work/tools:$PATH"
 # The player's sound goes nowhere; its settings are the test's own.
 mkdir -p "$HOME/.mplayer"
 echo "ao=null" >"$HOME/.mplayer/config"
@@ -44,13 +52,23 @@ picture_shows() {
     size_is "${screen_w}x$screen_h" && shot &&
         xvfb_share "$work/shot.png" "#828082" | awk '{ exit !($1 > 0.05) }'
 }
-# A fresh shot cut to the picture's area (the screen above the status strip), in which the
+# The last shot cut to the picture's area (the screen above the status strip), in which the
 # picture is W by H as it should be.
-shaped() {
-    picture_shows || return 1
+shot_shaped() {
     strip=$(xvfb_column "$work/shot.png" 0 "#18181C" | head -n 1)
     convert "$work/shot.png" -crop "${screen_w}x${strip:-$screen_h}+0+0" +repage "$work/shot.png"
     [ -z "$(picture_fault "$work/shot.png" "$1" "$2")" ]
+}
+# The same of a fresh shot.
+shaped() { picture_shows && shot_shaped "$1" "$2"; }
+# The player (the child that plays, not a probe) has written more than N bytes.
+player_wrote() {
+    for p in $(pgrep -P "$app_pid"); do
+        grep -q -- -slave "/proc/$p/cmdline" 2>/dev/null || continue
+        awk -v n="$1" '$1 == "wchar:" { more = $2 > n } END { exit !more }' "/proc/$p/io" &&
+            return 0
+    done
+    return 1
 }
 has_rows() { shot && [ "$(xvfb_share "$work/shot.png" "#3070D0" | awk '{print ($1 > 0.001)}')" = 1 ]; }
 size_is() { [ "$(xvfb_size "$win")" = "$1" ]; }
@@ -91,20 +109,30 @@ stop() {
     app_pid=
 }
 
-# name width height: the picture fills the screen as far as its shape allows, centred, and
-# its circle (a third of the shorter side for its radius) is as wide as it is high.
-# The anamorphic clip is 720 by 576 samples shown 16:9; the rotated one is stored 320 by 180
-# and shown upright, its red band on top.
+# name width height [first]: the picture fills the screen as far as its shape allows,
+# centred, and its circle (a third of the shorter side for its radius) is as wide as it is
+# high. The anamorphic clip is 720 by 576 samples shown 16:9; the rotated one is stored 320
+# by 180 and shown upright, its red band on top. "first": the first picture shown is so,
+# its turn read only once the player has written two frames (320 by 180, 4:2:0), none of
+# which may show before; elsewhere the turn may come after the first frames, and the shape is
+# waited for (the last shot telling what was wrong when it never comes).
 for clip in "4x3.avi 160 120" "16x9.mp4 320 180" "portrait.mkv 120 160" "16x9.webm 320 180" \
-    "4x3.ogv 192 144" "large.mp4 1920 1080" "anamorphic.mp4 1024 576" "rotated.mp4 180 320" \
-    "60s.mp4 160 90"; do
+    "4x3.ogv 192 144" "large.mp4 1920 1080" "anamorphic.mp4 1024 576" \
+    "rotated.mp4 180 320 first" "60s.mp4 160 90"; do
     set -- $clip
-    name=$1 w=$2 h=$3
-    play "$media/$name" || continue
-    poll_until picture_shows || fail "$name: no picture"
-    # The turn is read beside the player, so the first frames may show as stored: the shape
-    # is waited for, and the last shot tells what was wrong when it never comes.
-    poll_until shaped "$w" "$h"
+    name=$1 w=$2 h=$3 first=${4:-}
+    [ -z "$first" ] || rm -f "$work/gate"
+    play "$media/$name" || { touch "$work/gate"; continue; }
+    if [ -n "$first" ]; then
+        poll_until player_wrote $((2 * 320 * 180 * 3 / 2)) || fail "$name: the player wrote no frames"
+        ! picture_shows || fail "$name: a picture showed before its turn was known"
+        touch "$work/gate"
+        poll_until picture_shows || fail "$name: no picture"
+        shot_shaped "$w" "$h"
+    else
+        poll_until picture_shows || fail "$name: no picture"
+        poll_until shaped "$w" "$h"
+    fi
     why=$(picture_fault "$work/shot.png" "$w" "$h")
     [ -z "$why" ] || fail "$name: $why"
     set -- $(picture_box "$work/shot.png")

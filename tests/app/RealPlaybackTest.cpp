@@ -231,6 +231,85 @@ TEST_F(RealPlaybackTest, WhatThePlayerCannotPlayEndsWithItsReason) {
     }
 }
 
+// Bytes a process has written so far, by its kernel's count; 0 when it cannot be read.
+long long bytesWritten(pid_t pid) {
+    std::string io = readFile("/proc/" + std::to_string(pid) + "/io");
+    size_t at = io.find("wchar:");
+    return at == std::string::npos ? 0 : std::atoll(io.c_str() + at + 6);
+}
+
+// The screen names the picture's size as the user sees it: in its samples' shape, and in a
+// window that turns the picture upright, turned. That window shows no frame before it knows
+// the turn: the tool that reads it here waits at a gate until the player has written frames,
+// and the first frame shown is already turned.
+TEST_F(RealPlaybackTest, TheSizeIsThePicturesAsItShowsAndTheFirstFrameIsUpright) {
+    if (!testsupport::haveRealMedia()) GTEST_SKIP() << "no real media (ffmpeg is missing)";
+    const char kProbe[] = "/usr/bin/ffprobe";
+    if (access(kProbe, X_OK) != 0) GTEST_SKIP() << kProbe << " is not installed";
+    appDir.linkPlayer(kPlayer);
+    appDir.writeSettings(
+        "[LANGUAGE]\nPLAYING = playing\nENDED = ended\n[PLAYBACK]\nPLAYTHROUGH = off\n");
+    const std::string tools = appDir.scratch() + "/tools", gate = appDir.scratch() + "/gate";
+    mkdir(tools.c_str(), 0755);
+    appDir.write("tools/ffprobe",
+                 "#!/bin/sh\nwhile [ ! -e '" + gate + "' ]; do sleep 0.01; done\nexec " + kProbe +
+                     " \"$@\"\n",
+                 0755);
+    ScopedEnv path("PATH", tools + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""));
+    struct Case {
+        const char* name;
+        bool window;       // the window shows frames itself; else the player's own window
+        const char* size;  // what the screen names
+        int turns;         // the first frame's turn in the window
+        int frameBytes;    // of one frame the player writes
+        bool stuck;        // the gate never opens
+    };
+    const int lying = 320 * 180 * 3 / 2;
+    const Case cases[] = {
+        {"anamorphic.mp4", false, "1024x576", 0, 0, false},
+        {"rotated.mp4", false, "320x180", 0, 0, false},
+        {"16x9.mp4", true, "320x180", 0, lying, false},
+        {"anamorphic.mp4", true, "1024x576", 0, 720 * 576 * 3 / 2, false},
+        {"rotated.mp4", true, "180x320", 3, lying, false},
+        // A tool that never answers keeps the picture away for a moment only: then it shows
+        // as stored.
+        {"rotated.mp4", true, "320x180", 0, lying, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.window ? " in the window" : " on the terminal") +
+                     (c.stuck ? ", the turn never read" : ""));
+        std::remove(gate.c_str());
+        app = std::make_unique<HeadlessApp>(appDir.program());
+        app->backend().setShowsFrames(c.window);
+        ZFileSelectDialog& window = app->window();
+        std::string path = testsupport::realMediaPath(c.name);
+        window.playFile(QString::fromLocal8Bit(path.c_str()));
+        if (c.window) {
+            // Two frames written, and any the window took shown: the turn is still unread.
+            EXPECT_TRUE(app->serveUntil(
+                [&] {
+                    if (window.pictureFrame()) return true;
+                    for (pid_t p : descendantsNamed("mplayer"))
+                        if (bytesWritten(p) > 2LL * c.frameBytes) return true;
+                    return false;
+                },
+                20000));
+            EXPECT_TRUE(window.pictureFrame() == nullptr)
+                << "a frame showed before its turn was known";
+            if (!c.stuck) testsupport::writeFile(gate, "");
+            EXPECT_TRUE(app->serveUntil([&] { return window.pictureFrame() != nullptr; }, 20000));
+            EXPECT_EQ(window.pictureTurns(), c.turns) << "the first frame shown";
+        }
+        const std::string want = std::string(c.name) + " | " + c.size + " | ";
+        EXPECT_TRUE(app->serveUntil(
+            [&] { return statusOf(window).compare(0, want.size(), want) == 0; }, 20000))
+            << statusOf(window);
+        app->key(Qt::Key_F2);
+        EXPECT_TRUE(descendantsNamed("mplayer").empty());
+        app.reset();
+    }
+}
+
 }  // namespace
 
 // --- Through a folder, and back where it was left -------------------------------------

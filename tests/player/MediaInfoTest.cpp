@@ -25,7 +25,7 @@ using testsupport::ProcessHygieneTest;
 using testsupport::readFile;
 using testsupport::TempDir;
 
-// The six fields of a MediaInfo; text fields as Latin-1 bytes.
+// The fields of a MediaInfo; text fields as Latin-1 bytes.
 struct Fields {
     int width;
     int height;
@@ -33,6 +33,7 @@ struct Fields {
     int bitrate;
     std::string fps;
     std::string demuxer;
+    std::string aspect = "0.0";
 };
 
 const Fields kDefaults = {0, 0, "0.0", 0, "0.0", "unknow"};
@@ -45,6 +46,7 @@ void expectFields(const MediaInfo& info, const Fields& want) {
     EXPECT_EQ(info.fps(), QString::fromLatin1(want.fps.data(), int(want.fps.size())));
     EXPECT_EQ(info.demuxer(), QString::fromLatin1(want.demuxer.data(), int(want.demuxer.size())));
     EXPECT_FALSE(info.demuxer().isNull());
+    EXPECT_EQ(info.aspect(), QString::fromLatin1(want.aspect.data(), int(want.aspect.size())));
 }
 
 // Fake players live in a folder whose name needs quoting in a shell command.
@@ -104,6 +106,10 @@ TEST_F(MediaInfoTest, ParseLineUpdatesTheFirstKeyFound) {
          {"ID_LENGTH=5\n", "ID_FILENAME=/m/ID_LENGTH.avi\n"},
          {0, 0, "", 0, "0.0", "unknow"}},
         {"demuxer tried first", {"ID_LENGTH=12.0 ID_DEMUXER=avi\n"}, {0, 0, "0.0", 0, "0.0", ""}},
+        // The player says it twice, from the container and from the stream: the last counts.
+        {"display aspect",
+         {"ID_VIDEO_ASPECT=1.3333\n", "ID_VIDEO_ASPECT=1.7778\n"},
+         {0, 0, "0.0", 0, "0.0", "unknow", "1.7778"}},
         {"later line wins",
          {"ID_VIDEO_FPS=25.000\n", "ID_VIDEO_FPS=29.970\n"},
          {0, 0, "0.0", 0, "29.970", "unknow"}},
@@ -437,6 +443,39 @@ TEST(FitPictureTest, TheLargestPictureOfTheSameShapeInsideTheBox) {
         EXPECT_EQ(fitPicture(c.width, c.height, c.boxWidth, c.boxHeight, &w, &h), c.fits);
         EXPECT_EQ(w, c.fittedWidth);
         EXPECT_EQ(h, c.fittedHeight);
+    }
+}
+
+TEST(ShownPictureSizeTest, TheSizeAsThePictureShowsTurnedAndInItsSamplesShape) {
+    struct Case {
+        const char* what;
+        int width, height;
+        double aspect;
+        int turns;
+        bool known;
+        int shownWidth, shownHeight;
+    };
+    const Case cases[] = {
+        {"square samples", 320, 180, 16.0 / 9, 0, true, 320, 180},
+        {"no aspect said", 320, 180, 0, 0, true, 320, 180},
+        {"the player's four digits", 1920, 1080, 1.7778, 0, true, 1920, 1080},
+        {"PAL 16:9, samples 64:45 wide", 720, 576, 1.7778, 0, true, 1024, 576},
+        {"NTSC 4:3, narrow samples", 720, 480, 4.0 / 3, 0, true, 640, 480},
+        {"a phone's portrait clip, a quarter turn", 1920, 1080, 16.0 / 9, 1, true, 1080, 1920},
+        {"three quarters", 320, 180, 0, 3, true, 180, 320},
+        {"upside down", 320, 180, 0, 2, true, 320, 180},
+        {"turned back", 320, 180, 0, -1, true, 180, 320},
+        {"anamorphic and turned", 720, 576, 1.7778, 1, true, 576, 1024},
+        {"an aspect beyond any screen keeps the samples", 2, 100000, 1e6, 0, true, 2, 100000},
+        {"no size", 0, 576, 1.7778, 0, false, -1, -1},
+        {"a negative side", 720, -576, 0, 0, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int w = -1, h = -1;
+        EXPECT_EQ(shownPictureSize(c.width, c.height, c.aspect, c.turns, &w, &h), c.known);
+        EXPECT_EQ(w, c.shownWidth);
+        EXPECT_EQ(h, c.shownHeight);
     }
 }
 
