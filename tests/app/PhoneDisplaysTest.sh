@@ -7,26 +7,9 @@
 # a tap plays a clip with the real player and its picture shows in the window; a double tap on
 # Stop stops and leaves the cursor where it was. The shells skip, with the reason, where their
 # tools are missing.
-# Usage: PhoneDisplaysTest.sh PROGRAM XVFB_DRIVER WAYLAND_DRIVER SHIPPED_SETTINGS POINTER MEDIA
-set -u
-program=$1
-shipped=$4
-pointer=$5
-media=$6
-. "$(dirname "$2")/hermetic_env.sh"
-. "$(dirname "$2")/poll_until.sh"
-. "$2"
-. "$3"
-xvfb_test_begin phone-displays
-xvfb_test_cleanup() {
-    wayland_stop
-}
-
-[ -f "$media/4x3.avi" ] || { echo "SKIP: no test media (ffmpeg is missing)"; exit 77; }
-command -v mplayer >/dev/null || { echo "SKIP: mplayer is not installed"; exit 77; }
-# Under the emulator the phone test (PhoneXvfbTest.sh) has the window's own code; the three
-# displays would add minutes of emulated drawing and nothing of the build's own.
-[ -n "${OMBRIVANE_TEST_EMULATOR:-}" ] && { echo "SKIP: nothing to add under the emulator"; exit 77; }
+# Usage: PhoneDisplaysTest.sh PROGRAM XVFB_DRIVER SHIPPED_SETTINGS WAYLAND_DRIVER POINTER MEDIA
+. "$(dirname "$0")/phone_opening.sh"
+phone_test_begin phone-displays 4x3.avi
 # Xvfb twice: the desktop's GDK_SCALE=2, and the settings' SCALE = 2, which the window learns
 # only after it was made.
 displays="xvfb xvfb-scale"
@@ -46,10 +29,7 @@ bar="#2C2C30"
 grey="#808080"
 button="#3A3A42"
 
-mkdir -p "$work/app" "$HOME/Clips"
-cp "$program" "$work/app/ombrivane"
-cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
-ln -s "$(command -v mplayer)" "$work/app/mplayer"
+mkdir -p "$HOME/Clips"
 cp "$media/4x3.avi" "$media/16x9.mp4" "$media/60s.mp4" "$HOME/Clips/"
 
 # What each display does: start, a picture of the window, a tap and a double tap at its

@@ -8,26 +8,10 @@
 # nothing of them is left on it; Pause stops the clock and Resume starts it again, +30 s
 # seeks, Stop brings the list back. Taps go where the layout file says the window drew the
 # control. The shells skip, with the reason, where their tools are missing.
-# Usage: PhoneShellsMediaTest.sh PROGRAM XVFB_DRIVER WAYLAND_DRIVER SHIPPED_SETTINGS POINTER MEDIA
-set -u
-program=$1
-shipped=$4
-pointer=$5
-media=$6
-. "$(dirname "$2")/hermetic_env.sh"
-. "$(dirname "$2")/poll_until.sh"
-. "$2"
-. "$3"
-. "$(dirname "$2")/picture_measure.sh"
-xvfb_test_begin phone-shells-media
-xvfb_test_cleanup() {
-    wayland_stop
-}
-
-[ -f "$media/rotated.mp4" ] || { echo "SKIP: no test media (ffmpeg is missing)"; exit 77; }
-command -v mplayer >/dev/null || { echo "SKIP: mplayer is not installed"; exit 77; }
-[ -n "${OMBRIVANE_TEST_EMULATOR:-}" ] &&
-    { echo "SKIP: the shells add nothing of the build's own under the emulator"; exit 77; }
+# Usage: PhoneShellsMediaTest.sh PROGRAM XVFB_DRIVER SHIPPED_SETTINGS WAYLAND_DRIVER POINTER MEDIA
+. "$(dirname "$0")/phone_opening.sh"
+. "$(dirname "$driver")/picture_measure.sh"
+phone_test_begin phone-shells-media rotated.mp4
 why=$(wayland_missing "$pointer")
 [ -z "$why" ] || { echo "SKIP: $why"; exit 77; }
 
@@ -40,10 +24,7 @@ screen_w=720
 screen_h=1440
 ratio=2
 
-mkdir -p "$work/app" "$HOME/.mplayer"
-cp "$program" "$work/app/ombrivane"
-cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
-ln -s "$(command -v mplayer)" "$work/app/mplayer"
+mkdir -p "$HOME/.mplayer"
 echo "ao=null" >"$HOME/.mplayer/config"
 
 shot() {

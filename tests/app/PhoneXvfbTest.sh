@@ -4,13 +4,7 @@
 # a window manager, then on one without. What it sends goes to a fake player's log; what it
 # shows is read from screenshots by colour; the real player checks the picture it hands over.
 # Usage: PhoneXvfbTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
-set -u
-program=$1
-driver=$2
-shipped=$3
-. "$(dirname "$driver")/poll_until.sh"
-. "$driver"
-. "$(dirname "$driver")/hermetic_env.sh"
+. "$(dirname "$2")/test_opening.sh"
 
 xvfb_test_begin phone
 

@@ -3,13 +3,7 @@
 # used as a person would with keys and the mouse; what it shows is read from screenshots.
 # Usage: ProgramXvfbTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
 # A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
-set -u
-program=$1
-driver=$2
-shipped=$3
-. "$(dirname "$driver")/poll_until.sh"
-. "$driver"
-. "$(dirname "$0")/../hermetic_env.sh"
+. "$(dirname "$2")/test_opening.sh"
 
 # The player, openbox and the program write their configuration and logs into its home.
 xvfb_test_begin xvfb

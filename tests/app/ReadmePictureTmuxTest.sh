@@ -5,13 +5,8 @@
 # picture's markers, so no picture can go stale while the screen changes.
 # Usage: ReadmePictureTmuxTest.sh PROGRAM DRIVER SHIPPED_SETTINGS README
 # A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
-set -u
-program=$1
-driver=$2
-shipped=$3
+. "$(dirname "$2")/test_opening.sh"
 readme=$4
-. "$driver"
-. "$(dirname "$0")/../hermetic_env.sh"
 
 tmux_test_begin
 

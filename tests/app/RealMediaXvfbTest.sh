@@ -8,14 +8,8 @@
 # file has ended, the tests on the headless backend show.)
 # Usage: RealMediaXvfbTest.sh PROGRAM DRIVER SHIPPED_SETTINGS MEDIA_DIR
 # A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
-set -u
-program=$1
-driver=$2
-shipped=$3
+. "$(dirname "$2")/test_opening.sh"
 media=$4
-. "$(dirname "$driver")/poll_until.sh"
-. "$driver"
-. "$(dirname "$driver")/hermetic_env.sh"
 . "$(dirname "$driver")/picture_measure.sh"
 
 [ -r "$media/tone.wav" ] || { echo "no real media in $media (ffmpeg is missing): skipped"; exit 0; }

@@ -4,12 +4,7 @@
 # column as a plain one's (counted by tmux, the terminal), and no row runs into the next.
 # Usage: ScriptsTmuxTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
 # A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
-set -u
-program=$1
-driver=$2
-shipped=$3
-. "$driver"
-. "$(dirname "$0")/../hermetic_env.sh"
+. "$(dirname "$2")/test_opening.sh"
 . "$(dirname "$0")/script_names.sh"
 
 tmux_test_begin

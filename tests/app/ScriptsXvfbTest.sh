@@ -5,13 +5,7 @@
 # where it is cut.
 # Usage: ScriptsXvfbTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
 # A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
-set -u
-program=$1
-driver=$2
-shipped=$3
-. "$(dirname "$driver")/poll_until.sh"
-. "$driver"
-. "$(dirname "$0")/../hermetic_env.sh"
+. "$(dirname "$2")/test_opening.sh"
 . "$(dirname "$0")/script_names.sh"
 command -v Xvfb >/dev/null || { echo "SKIP: no Xvfb"; exit 77; }
 fc-list :charset=1F44D | grep -q . || { echo "SKIP: no installed font has emoji"; exit 77; }

@@ -4,12 +4,7 @@
 # file's name and the stop key first.
 # Usage: SmallScreenTmuxTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
 # A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
-set -u
-program=$1
-driver=$2
-shipped=$3
-. "$driver"
-. "$(dirname "$0")/../hermetic_env.sh"
+. "$(dirname "$2")/test_opening.sh"
 
 tmux_test_begin
 

@@ -7,12 +7,7 @@
 # Prints the reliability line of the security area.
 # Usage: SecurityTmuxTest.sh PROGRAM DRIVER SHIPPED_SETTINGS
 # A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
-set -u
-program=$1
-driver=$2
-shipped=$3
-. "$driver"
-. "$(dirname "$0")/../hermetic_env.sh"
+. "$(dirname "$2")/test_opening.sh"
 . "$(dirname "$0")/security_tag.sh"
 
 tmux_test_begin

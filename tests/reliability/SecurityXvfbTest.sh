@@ -10,16 +10,10 @@
 # file plays, and back at the pause key, at the stop key and at the end of a file.
 # Usage: SecurityXvfbTest.sh PROGRAM DRIVER SHIPPED_SETTINGS [XSS_STATE]
 # A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
-set -u
-program=$1
-driver=$2
-shipped=$3
+. "$(dirname "$2")/test_opening.sh"
 xss_state=${4:-}
 # The tool is built with the program, so a cross build's runs under the emulator too.
 xss() { ${OMBRIVANE_TEST_EMULATOR:-} "$xss_state" "$@"; }
-. "$(dirname "$driver")/poll_until.sh"
-. "$driver"
-. "$(dirname "$0")/../hermetic_env.sh"
 . "$(dirname "$0")/security_tag.sh"
 
 xvfb_test_begin
