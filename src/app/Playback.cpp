@@ -314,7 +314,16 @@ bool ZFileSelectDialog::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) {
         if (isPlaying && session.activate(kPauseCommand)) showPlaybackStatus();
     } else if (e->type() == QEvent::SeekTo) {
+        seekShown = -1;
         if (isPlaying) seekTo(static_cast<QChoiceEvent*>(e)->value());
+        return true;
+    } else if (e->type() == QEvent::SeekShow) {
+        // A finger holds the seek bar: where it points shows, and the player is asked
+        // nothing until it lets go, so that it seeks once, to where the finger ended.
+        if (isPlaying) {
+            seekShown = std::clamp(static_cast<QChoiceEvent*>(e)->value(), 0, 1000);
+            showTime();
+        }
         return true;
     } else if (e->type() == QEvent::OutOfMemory) {
         tellUser(settings::kNoMemoryKey, QString(), systemReason(ENOMEM));
@@ -380,6 +389,7 @@ void ZFileSelectDialog::stopPlayback() {
     displayBackAtEnd = false;
     if (hiSpeedMode) setCpuBoost(false);
     isPlaying = false;
+    seekShown = -1;
     hasPicture = false;
     setPictureShown(false);
     setStatusLines({});

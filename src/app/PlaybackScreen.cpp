@@ -76,8 +76,9 @@ void ZFileSelectDialog::showPlaybackStatus() {
 }
 
 void ZFileSelectDialog::showTime() {
-    const double at = session.position();
     const double of = session.length();
+    // Where a finger holding the seek bar points, until it lets go; else where the file is.
+    const double at = seekShown >= 0 && of > 0 ? of * seekShown / 1000 : session.position();
     std::string text = clockText(at < 0 ? 0 : at);
     if (of > 0) text += " / " + clockText(of);
     setPlayingTime(QString::fromUtf8(text.c_str()), at, of);

@@ -199,6 +199,9 @@ class ZFileSelectDialog : public ZKbMainWidget {
     bool displayBackAtEnd = false;
     bool resumable;
     double resumedAt;
+    // Where a finger holding the seek bar points, in thousandths of the file, shown (the time,
+    // the bar) in place of where the file is until the finger lets go; -1: nowhere.
+    int seekShown = -1;
     // The probes beside the player, the file they ask about and the tags they found.
     ChildOutput mediaProbe;
     ChildOutput pictureProbe;

@@ -28,11 +28,11 @@ cp "$program" "$work/app/ombrivane"
 cp "$(dirname "$program")/ombrivane-graphical.so" "$work/app/"
 # The tests' fake player, keeping every command it reads (player.log, which leaves out the
 # clock's questions) and its pid (play-pid) in $work/log, and probing every file as a 320x240
-# clip.
+# clip 100 s long (so that the playing screen has its seek bar).
 rm -f "$work/app/mplayer"  # it may be a link to the real player from the last round
 cp "$(dirname "$driver")/support/fake-player" "$work/app/mplayer"
-OMBRIVANE_FAKE_PLAYER_LOG=$work/log FAKE_PLAYER_SIZE=320x240
-export OMBRIVANE_FAKE_PLAYER_LOG FAKE_PLAYER_SIZE
+OMBRIVANE_FAKE_PLAYER_LOG=$work/log FAKE_PLAYER_SIZE=320x240 FAKE_PLAYER_LENGTH=100
+export OMBRIVANE_FAKE_PLAYER_LOG FAKE_PLAYER_SIZE FAKE_PLAYER_LENGTH
 # The last command the player read.
 last_command() {
     sed -n 's/^command //p' "$work/log/player.log" 2>/dev/null | tail -n 1
@@ -251,6 +251,34 @@ for screen in 720x1440 1440x2880; do
     xvfb_double_tap "$win" $((w * 5 / 6)) $((h / 4))
     poll_until commands_end_with "seek +30" || fail "a double tap on the right third did not seek on"
     controls_hidden || fail "a double tap left the controls shown"
+    # A finger dragging the seek bar: the knob follows it before it lets go, and nothing is
+    # sought until then; let go, the file plays from there, once.
+    seekbar_drawn() {
+        grep -q '^seekbar ' "$work/log/layout" 2>/dev/null
+    }
+    poll_until seekbar_drawn || fail "no seek bar in the layout: $(cat "$work/log/layout")"
+    set -- $(awk '$1 == "seekbar" { print $2, $3, $4, $5 }' "$work/log/layout")
+    bx=${1:-0} by=${2:-0} bw=${3:-0} bh=${4:-0}
+    knob_near() {
+        k=$(awk '$1 == "seekknob" { print $2 + int($4 / 2) }' "$work/log/layout" 2>/dev/null)
+        [ -n "$k" ] && [ $((k - $1)) -le 3 ] && [ $(($1 - k)) -le 3 ]
+    }
+    bar_seeks() {
+        sed -n 's/^command //p' "$work/log/player.log" | grep -c '^seek [0-9]* 2$'
+    }
+    xdotool mousemove --window "$win" $((bx + bw / 4)) $((by + bh / 2)) mousedown 1 \
+        mousemove --window "$win" $((bx + bw / 2)) $((by + bh / 2)) sleep 0.05 \
+        mousemove --window "$win" $((bx + bw * 3 / 4)) $((by + bh / 2))
+    poll_until knob_near $((bx + bw * 3 / 4)) ||
+        fail "the knob did not follow the finger to $((bx + bw * 3 / 4)): $(grep seek "$work/log/layout")"
+    [ "$(bar_seeks)" = 0 ] || fail "the bar sought before the finger let go: $(last_command)"
+    xdotool mouseup 1
+    let_go_seeks() {
+        last_command | grep -qx 'seek 7[45] 2'
+    }
+    poll_until let_go_seeks || fail "letting go of the bar at 3/4 did not seek to 75 s: $(last_command)"
+    [ "$(bar_seeks)" = 1 ] || fail "one drag of the bar sought $(bar_seeks) times"
+    controls_hidden || fail "a drag on the seek bar showed the controls"
     # The headset's and the phone's keys.
     for k in "XF86AudioPlay pause" "XF86AudioPause pause" "XF86AudioRaiseVolume volume 1" \
         "XF86AudioLowerVolume volume 0"; do

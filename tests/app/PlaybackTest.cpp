@@ -904,6 +904,36 @@ TEST_F(FolderPlaybackTest, TheSeekBarPlaysFromItsPoint) {
     EXPECT_EQ(log.stdinLines(), (Lines{"seek 50 2", "seek 200 2", "quit", "quit", "quit"}));
 }
 
+// A finger holding the seek bar: the time and the bar show where it points, whatever the
+// clock hears meanwhile, and the player is told nothing until it lets go; then one seek.
+TEST_F(FolderPlaybackTest, AHeldSeekBarShowsWhereItPointsAndSeeksOnceWhereItIsLetGo) {
+    ScopedEnv length("FAKE_PLAYER_LENGTH", "200");
+    ScopedEnv position("FAKE_PLAYER_POSITION", "10");
+    startInFolder({"talk.ogg"});
+    choose("talk.ogg");
+    ZFileSelectDialog& window = app->window();
+    ASSERT_TRUE(
+        app->serveUntil([&] { return window.playingTimeText().utf8() == "0:10 / 3:20"; }, 5000))
+        << window.playingTimeText().utf8();
+    app->feedScript("seek-show 250\nseek-show 1200\nseek-show 750\n");
+    EXPECT_EQ(window.playingTimeText().utf8(), "2:30 / 3:20");
+    EXPECT_DOUBLE_EQ(window.playingPosition(), 150);
+    // The clock's next answer (the player is still at 0:10) does not take the point away.
+    const size_t asked = log.queries().size();
+    ASSERT_TRUE(app->serveUntil([&] { return log.queries().size() > asked + 1; }, 5000));
+    app->feedScript("wait 100\n");
+    EXPECT_EQ(window.playingTimeText().utf8(), "2:30 / 3:20");
+    EXPECT_EQ(log.stdinLines(), Lines{}) << "sought before the finger let go";
+    app->feedScript("seek 750\n");
+    EXPECT_TRUE(app->serveUntil([&] { return !log.stdinLines().empty(); }, 5000));
+    // Let go, the time is the player's again.
+    ASSERT_TRUE(
+        app->serveUntil([&] { return window.playingTimeText().utf8() == "0:10 / 3:20"; }, 5000))
+        << window.playingTimeText().utf8();
+    app->key(Qt::Key_F2);
+    EXPECT_EQ(log.stdinLines(), (Lines{"seek 150 2", "quit"}));
+}
+
 // --- Resume ---------------------------------------------------------------------------
 
 // A video, or a sound longer than 20 minutes, opened again starts where it was stopped; the

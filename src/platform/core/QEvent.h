@@ -55,6 +55,7 @@ class QEvent {
         ScrollRows = User + 4,    // move the view of the list on show by value() rows
         OutOfMemory = User + 5,   // what the last input asked for ran out of memory, given up
         SeekTo = User + 6,        // play from value() thousandths of the file on (a seek bar)
+        SeekShow = User + 7,      // show value() thousandths as where a held seek bar points
     };
     explicit QEvent(Type type) : t(type) {}
     virtual ~QEvent() = default;

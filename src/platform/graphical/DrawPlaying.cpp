@@ -23,7 +23,9 @@ int seekRoom(int line) {
 }
 
 // The seek bar in the room whose top is at y, inset by pad on either side (the strip's own
-// colour stays at its edges), filled as far as the file has played.
+// colour stays at its edges), filled as far as the file has played (or as a finger holding it
+// points), with a knob at the end of the filled part, as tall as the room: it covers nothing
+// of the picture.
 void paintSeekBar(Frame& f, const Scene& scene, int y, int width, int pad, int line, int touch,
                   Layout& layout) {
     if (!(scene.length > 0)) return;
@@ -31,7 +33,12 @@ void paintSeekBar(Frame& f, const Scene& scene, int y, int width, int pad, int l
     const SDL_Rect track = {pad, y + (seekRoom(line) - h) / 2, std::max(1, width - 2 * pad), h};
     f.fill(track, kControl);
     const double done = std::clamp(scene.position / scene.length, 0.0, 1.0);
-    f.fill({track.x, track.y, static_cast<int>(track.w * done), h}, kHighlight);
+    const int filled = static_cast<int>(track.w * done);
+    f.fill({track.x, track.y, filled, h}, kHighlight);
+    const int side = std::max(seekRoom(line), h + 2);
+    const int knobX = std::clamp(track.x + filled - side / 2, track.x, track.x + track.w - side);
+    layout.seekKnob = {knobX, track.y + h / 2 - side / 2, side, side};
+    f.fill(layout.seekKnob, kOnDark);
     layout.seekBar = track;
     const int grip = std::max(touch, line);
     layout.seekGrip = {0, track.y + h / 2 - grip / 2, width, grip};

@@ -53,9 +53,11 @@ struct Layout {
     SDL_Rect playingArea = {0, 0, 0, 0};
     SDL_Rect pictureArea = {0, 0, 0, 0};
     std::vector<std::pair<SDL_Rect, int>> controls;
-    // The seek bar while the file's length is known: its track, and where a finger takes
-    // hold of it (a fingertip's height about the track); empty otherwise.
+    // The seek bar while the file's length is known: its track, its knob (where the file is,
+    // or where a finger holding the bar points), and where a finger takes hold of it (a
+    // fingertip's height about the track); empty otherwise.
     SDL_Rect seekBar = {0, 0, 0, 0};
+    SDL_Rect seekKnob = {0, 0, 0, 0};
     SDL_Rect seekGrip = {0, 0, 0, 0};
 };
 

@@ -122,6 +122,16 @@ void dragThumb(const Layout& layout, Touch& touch, int y, std::vector<InputEvent
     scrollTo(layout, touch, range * from / travel, out);
 }
 
+// The finger holding the seek bar at x: that point shows (the knob, the time), and the file
+// plays from it once the finger lets go. The moves of one read show once, the last.
+void showSeekPoint(const Layout& layout, int x, std::vector<InputEvent>& out) {
+    const int at = seekBarThousandths(layout, x);
+    if (!out.empty() && out.back().kind == InputEvent::SeekShow)
+        out.back().value = at;
+    else
+        out.push_back({InputEvent::SeekShow, 0, at});
+}
+
 bool inside(const SDL_Rect& r, int x, int y) {
     return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
 }
@@ -256,9 +266,11 @@ bool translateEvent(const SDL_Event& e, const InputState& state, std::vector<Inp
                 }
                 if (layout.playing && inside(layout.seekGrip, e.button.x, e.button.y) &&
                     hitTest(layout, e.button.x, e.button.y).kind == Click::SeekBar) {
-                    // The finger holds the seek bar: no tap, no double tap until it lets go.
+                    // The finger holds the seek bar: no tap, no double tap until it lets go;
+                    // where it is shows at once.
                     touch.gestures = GestureRecognizer(touch.gestures.scaleOf());
                     touch.seekHold = true;
+                    showSeekPoint(layout, e.button.x, out);
                     break;
                 }
                 state.touch->gestures.press(e.button.x, e.button.y, e.button.timestamp, made);
@@ -271,6 +283,10 @@ bool translateEvent(const SDL_Event& e, const InputState& state, std::vector<Inp
             if (!state.touch || !(e.motion.state & SDL_BUTTON_LMASK)) break;
             if (state.touch->thumbHold >= 0) {
                 dragThumb(*state.layout, *state.touch, e.motion.y, out);
+                break;
+            }
+            if (state.touch->seekHold) {
+                showSeekPoint(*state.layout, e.motion.x, out);
                 break;
             }
             std::vector<Gesture> made;

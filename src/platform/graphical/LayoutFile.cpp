@@ -32,6 +32,9 @@ std::string layoutText(const Layout& layout, double ratio) {
     for (size_t i = 0; i < layout.choices.size(); ++i)
         if (layout.choices[i].w > 0)
             text += "choice " + std::to_string(i) + " " + rect(layout.choices[i], ratio) + "\n";
+    if (layout.seekBar.w > 0)
+        text += "seekbar " + rect(layout.seekBar, ratio) + "\nseekknob " +
+                rect(layout.seekKnob, ratio) + "\n";
     for (const auto& control : layout.controls)
         text += "control " + platform::keyName(control.second) + " " + rect(control.first, ratio) +
                 "\n";

@@ -44,7 +44,8 @@ bool HeadlessBackend::loadScript(const std::string& text, std::string* error) {
         if (verb.empty() || verb[0] == '#') continue;
         bool good = true;
         int number = 0;
-        if (verb == "choose" || verb == "answer" || verb == "wait" || verb == "seek") {
+        if (verb == "choose" || verb == "answer" || verb == "wait" || verb == "seek" ||
+            verb == "seek-show") {
             char* end = nullptr;
             number = static_cast<int>(std::strtol(arg.c_str(), &end, 10));
             good = !arg.empty() && end && *end == 0;
@@ -64,6 +65,8 @@ bool HeadlessBackend::loadScript(const std::string& text, std::string* error) {
             parsed.push_back({InputEvent::Answer, 0, number});
         } else if (verb == "seek") {
             parsed.push_back({InputEvent::SeekTo, 0, number});
+        } else if (verb == "seek-show") {
+            parsed.push_back({InputEvent::SeekShow, 0, number});
         } else if (verb == "wait") {
             parsed.push_back({InputEvent::Wait, 0, number});
         } else if (verb == "terminate") {
@@ -121,6 +124,9 @@ bool HeadlessBackend::readInput(std::vector<InputEvent>& out) {
                 break;
             case InputEvent::SeekTo:
                 line += "seek " + std::to_string(e.value);
+                break;
+            case InputEvent::SeekShow:
+                line += "seek-show " + std::to_string(e.value);
                 break;
         }
         note(line);

@@ -9,6 +9,7 @@
 //   answer N        the open dialog is answered with N (a choice index), or the open menu's
 //                   entry with id N is chosen
 //   seek N          the playing file plays from N thousandths of it on (a seek bar)
+//   seek-show N     a finger holds the seek bar at N thousandths (shown, not sought)
 //   wait MS         descriptors are served for MS milliseconds
 //   terminate       a termination request (as SIGTERM)
 // Blank lines and lines beginning with "#" are skipped. When the script runs out, the

@@ -29,6 +29,8 @@ struct InputEvent {
         HighlightRow,  // value: the row of the list box to make current, without choosing it
         Scroll,        // value: rows to move the list's view by (down when positive)
         SeekTo,        // value: the thousandths of the playing file to play from (0 to 1000)
+        SeekShow,      // value: the thousandths a finger on the seek bar is at, shown until
+                       // it lets go (a SeekTo then); nothing is sought yet
         Wait,          // value: milliseconds to keep serving descriptors (headless only)
     };
     Kind kind;

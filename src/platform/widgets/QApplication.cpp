@@ -38,6 +38,8 @@ QEvent::Type choiceType(InputEvent::Kind kind) {
             return QEvent::ScrollRows;
         case InputEvent::SeekTo:
             return QEvent::SeekTo;
+        case InputEvent::SeekShow:
+            return QEvent::SeekShow;
         default:
             return QEvent::Answer;
     }
@@ -280,7 +282,8 @@ void QApplication::handle(const InputEvent& e) {
         case InputEvent::Answer:
         case InputEvent::HighlightRow:
         case InputEvent::Scroll:
-        case InputEvent::SeekTo: {
+        case InputEvent::SeekTo:
+        case InputEvent::SeekShow: {
             QChoiceEvent choice(choiceType(e.kind), e.value);
             sendEvent(keyReceiver(), &choice);
             break;

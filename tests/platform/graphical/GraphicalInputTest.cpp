@@ -381,14 +381,14 @@ TEST(GraphicalInputTest, GesturesAndWhatEachSends) {
          withSeekBar,
          false,
          "p 340 502 0 r 340 502 60",
-         {{InputEvent::SeekTo, 0, 750}},
+         {{InputEvent::SeekShow, 0, 750}, {InputEvent::SeekTo, 0, 750}},
          false,
          {0, 0}},
         {"a drag along the seek bar seeks where it is let go, beyond an end to that end",
          withSeekBar,
          true,
          "p 140 495 0 m 200 498 40 m 300 520 80 r 470 520 120",
-         {{InputEvent::SeekTo, 0, 1000}},
+         {{InputEvent::SeekShow, 0, 650}, {InputEvent::SeekTo, 0, 1000}},
          true,
          {0, 0}},
         {"a double tap on the left third seeks back",
@@ -454,6 +454,32 @@ TEST(GraphicalInputTest, GesturesAndWhatEachSends) {
         EXPECT_EQ(touch.list.pixels, c.list.pixels) << c.what;
         EXPECT_EQ(touch.thumbHold, -1) << c.what << ": the thumb is still held";
     }
+}
+
+// While a finger drags the seek bar, each read shows where it points (the moves of one read
+// once, the last), and nothing is sought until it lets go, wherever it has wandered.
+TEST(GraphicalInputTest, ADraggedSeekBarShowsWhereItPointsAndSeeksOnlyWhereItIsLetGo) {
+    graphical::Layout layout = playing();
+    layout.seekBar = {40, 500, 400, 4};
+    layout.seekGrip = {0, 480, 480, 44};
+    graphical::Touch touch;
+    graphical::InputState state{&layout, true, true, &touch};
+    const std::pair<const char*, std::vector<InputEvent>> reads[] = {
+        {"p 140 495 0", {{InputEvent::SeekShow, 0, 250}}},
+        {"m 160 498 20 m 200 498 40", {{InputEvent::SeekShow, 0, 400}}},
+        {"m 300 300 80", {{InputEvent::SeekShow, 0, 650}}},  // far above the bar: still held
+        {"m 10 300 120", {{InputEvent::SeekShow, 0, 0}}},
+        {"m 120 510 160", {{InputEvent::SeekShow, 0, 200}}},
+        {"r 120 510 200", {{InputEvent::SeekTo, 0, 200}}},
+        // Let go, the bar is an ordinary part of the screen again.
+        {"m 300 502 240", {}},
+    };
+    for (const auto& [script, want] : reads) {
+        std::vector<InputEvent> out;
+        for (const SDL_Event& e : finger(script)) graphical::translateEvent(e, state, out);
+        EXPECT_EQ(describe(out), describe(want)) << script;
+    }
+    EXPECT_FALSE(touch.controlsShown);
 }
 
 TEST(GraphicalInputTest, AFlickedListCoastsByPixelsAndStopsAtItsEnd) {
