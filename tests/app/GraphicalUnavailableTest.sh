@@ -36,7 +36,14 @@ check() {
     cmp -s "$work/app/ombrivane.ini" "$work/before.ini" || fail "$*: the settings file changed"
     [ ! -s "$work/out" ] || fail "$*: wrote to standard output: $(cat "$work/out")"
 }
-check "no display: neither DISPLAY nor WAYLAND_DISPLAY"
+# Without a display named, the console's display (SDL's KMSDRM driver) is tried, and the line
+# says so. Where a console display could be opened the program would take it: not tried there.
+if [ -e /dev/dri ]; then
+    echo "a console display may be here (/dev/dri): the starts without a display are not tried"
+else
+    check "no display: neither DISPLAY nor WAYLAND_DISPLAY is set, and .*(KMSDRM"
+    check "no display: .*(KMSDRM" OMBRIVANE_VIDEO_DRIVER=kmsdrm DISPLAY=:987
+fi
 check "no display" DISPLAY=:987
 check "no display" WAYLAND_DISPLAY=ombrivane-nowhere-0 XDG_RUNTIME_DIR="$work"
 # Without its module beside the program the backend cannot be there at all.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "ConsoleTicks.h"
 #include "ControlsHide.h"
 #include "DisplayScale.h"
 #include "Environment.h"
@@ -31,6 +32,8 @@ constexpr int kWindowHeight = 640;
 constexpr int kFontPixels = 18;
 // How long the playing screen's controls stay without a touch.
 constexpr int kControlsShownMs = 4000;
+// How often the loop looks for input on a console, where SDL gives it nothing to wait on.
+constexpr int kConsoleLookMs = 10;
 
 std::string variable(const char* name) {
     const char* v = std::getenv(name);
@@ -59,17 +62,15 @@ class GraphicalBackend : public Backend {
         // image, without loading an OpenGL driver behind the window's surface.
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-        if (!platform::displayNamed()) {
-            error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
-            return false;
-        }
         if (!startVideo(error)) return false;
         videoUp = true;
         // The window system's own events, for the times of the pointer's (readInput).
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         const char* driver = SDL_GetCurrentVideoDriver();
-        if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
-            error = std::string("no display: no X11 or Wayland display (video driver ") +
+        const bool console = driver && SDL_strcasecmp(driver, "KMSDRM") == 0;
+        if (!driver ||
+            (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0 && !console)) {
+            error = std::string("no display: no X11, Wayland or console display (video driver ") +
                     (driver ? driver : "none") + ")";
             return false;
         }
@@ -98,7 +99,7 @@ class GraphicalBackend : public Backend {
             return false;
         }
         graphical::NativeWindow native = graphical::nativeWindowOf(window);
-        fd = native.fd;
+        fd = console ? consoleTicks.open(kConsoleLookMs) : native.fd;
         nativeId = native.id;
         if (fd < 0) {
             error = "no display: the display connection has no descriptor to wait on";
@@ -117,23 +118,48 @@ class GraphicalBackend : public Backend {
     }
 
     // The video driver: the one OMBRIVANE_VIDEO_DRIVER names; else Wayland where a Wayland
-    // display is named and X11 otherwise (SDL_VIDEODRIVER still decides over that), and X11
-    // when that Wayland display cannot be reached but an X display is named.
+    // display is named, X11 where an X display is, and on a console with neither SDL's KMSDRM,
+    // where this SDL has it (SDL_VIDEODRIVER still decides over that); X11 when that Wayland
+    // display cannot be reached but an X display is named.
     bool startVideo(std::string& error) {
         const std::string asked = variable("OMBRIVANE_VIDEO_DRIVER");
-        if (!asked.empty() && asked != "x11" && asked != "wayland") {
-            error = "OMBRIVANE_VIDEO_DRIVER=" + asked + " is not a video driver: x11 or wayland";
+        if (!asked.empty() && asked != "x11" && asked != "wayland" && asked != "kmsdrm") {
+            error = "OMBRIVANE_VIDEO_DRIVER=" + asked +
+                    " is not a video driver: x11, wayland or kmsdrm";
             return false;
         }
-        const bool wayland =
-            asked.empty() ? platform::environmentSet("WAYLAND_DISPLAY") : asked == "wayland";
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland ? "wayland" : "x11",
+        const std::string driver = !asked.empty()                                ? asked
+                                   : platform::environmentSet("WAYLAND_DISPLAY") ? "wayland"
+                                   : platform::displayNamed()                    ? "x11"
+                                                                                 : "kmsdrm";
+        const bool wayland = driver == "wayland", console = driver == "kmsdrm";
+        const std::string named =
+            asked.empty() && console ? "neither DISPLAY nor WAYLAND_DISPLAY is set, and " : "";
+        if (console) {
+            bool built = false;
+            for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+                built |= SDL_strcasecmp(SDL_GetVideoDriver(i), "KMSDRM") == 0;
+            if (!built) {
+                error = "no display: " + named + "this SDL has no console driver (KMSDRM)";
+                return false;
+            }
+            // The console's driver has no picture in memory to hand over: SDL draws there
+            // through its renderer on the graphics processor.
+            SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+            SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        }
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(),
                                 asked.empty() ? SDL_HINT_DEFAULT : SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
         const std::string why = oneLine(SDL_GetError());
         if (wayland && asked.empty() && platform::environmentSet("DISPLAY")) {
             SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        }
+        if (console) {
+            error = "no display: " + named +
+                    "the console's display cannot be opened (KMSDRM: " + why + ")";
+            return false;
         }
         const char* display = std::getenv(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
         error = std::string("no display: cannot reach ") +
@@ -389,6 +415,8 @@ class GraphicalBackend : public Backend {
     // The renderer is SDL's on the window (else it draws into frames' canvas, which owns it).
     bool ownRenderer = true;
     graphical::WaylandFrames frames;
+    // On a console, what the loop sleeps on in place of a display connection.
+    graphical::ConsoleTicks consoleTicks;
     std::unique_ptr<graphical::FontSet> fonts;
     std::unique_ptr<graphical::Painter> painter;
     graphical::Layout layout;
