@@ -1,6 +1,7 @@
 // The one table of keyboard keys, their key codes and what they do in the list.
 #include "KeyMap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "KeyNames.h"
@@ -12,7 +13,8 @@ namespace {
 
 const char* const kNothing = nullptr;
 
-// Aliases follow the key they stand for, so that keyGroups() joins them.
+// The keys of one code are joined by keyGroups() in the order of this table; a key of a
+// window's own with a code of its own is a row of WindowKeys.h, at the end.
 const std::vector<KeyBinding> kBindings = {
     {"Up", PhysicalKey::Up, 0, Qt::Key_Up, "previous row or entry"},
     {"k", PhysicalKey::Char, U'k', Qt::Key_Up, "previous row or entry"},
@@ -41,11 +43,8 @@ const std::vector<KeyBinding> kBindings = {
     {"Shift-Right", PhysicalKey::ShiftRight, 0, Qt::Key_F29, kNothing},
     {">", PhysicalKey::Char, U'>', Qt::Key_F29, kNothing},
     {"m", PhysicalKey::Char, U'm', Qt::Key_VolumeMute, kNothing},
-    {"Mute", PhysicalKey::Window, 0, Qt::Key_VolumeMute, kNothing, true, "AudioMute"},
     {"b", PhysicalKey::Char, U'b', Qt::Key_MediaPrev, kNothing},
-    {"Previous", PhysicalKey::Window, 0, Qt::Key_MediaPrev, kNothing, true, "AudioPrev"},
     {"n", PhysicalKey::Char, U'n', Qt::Key_MediaNext, kNothing},
-    {"Next", PhysicalKey::Window, 0, Qt::Key_MediaNext, kNothing, true, "AudioNext"},
     {"Space", PhysicalKey::Char, U' ', Qt::Key_F26, kNothing},
     {"p", PhysicalKey::Char, U'p', Qt::Key_F26, kNothing},
     {"Play/Pause", PhysicalKey::Window, 0, Qt::Key_F26, kNothing, true, "AudioPlay"},
@@ -54,9 +53,11 @@ const std::vector<KeyBinding> kBindings = {
     {"F2", PhysicalKey::F2, 0, Qt::Key_F2, kNothing},
     {"q", PhysicalKey::Char, U'q', Qt::Key_F2, kNothing},
     {"Stop", PhysicalKey::Window, 0, Qt::Key_F2, kNothing, true, "AudioStop"},
-    // Back has a code of its own: in the list it leads to the parent, not nowhere as F2 does.
-    {"Back", PhysicalKey::Window, 0, Qt::Key_Back,
-     "the parent folder (the back row); close the menu or dialog", true, "AC Back"},
+// Back has a code of its own: in the list it leads to the parent, not nowhere as F2 does.
+#define OMBRIVANE_KEY_ROW(code, value, name, windowName, inTheList) \
+    {name, PhysicalKey::Window, 0, Qt::Key_##code, inTheList, true, windowName},
+    OMBRIVANE_WINDOW_KEYS(OMBRIVANE_KEY_ROW)
+#undef OMBRIVANE_KEY_ROW
 };
 
 bool sameText(const char* a, const char* b) {
@@ -84,12 +85,14 @@ std::vector<KeyGroup> keyGroups(bool windowOnly) {
     std::vector<KeyGroup> groups;
     for (const KeyBinding& b : kBindings) {
         if (b.windowOnly && !windowOnly) continue;
-        if (!groups.empty() && groups.back().code == b.code &&
-            sameText(groups.back().browsing, b.browsing)) {
-            groups.back().names += std::string(", ") + b.name;
-            continue;
-        }
-        groups.push_back({b.name, b.code, b.browsing});
+        // A group in the place of its first key, its keys in the order of the table.
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const KeyGroup& g) {
+            return g.code == b.code && sameText(g.browsing, b.browsing);
+        });
+        if (group != groups.end())
+            group->names += std::string(", ") + b.name;
+        else
+            groups.push_back({b.name, b.code, b.browsing});
     }
     return groups;
 }

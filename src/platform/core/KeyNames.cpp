@@ -15,6 +15,7 @@ struct KeyNameEntry {
     int code;
 };
 
+// clang-format off
 const KeyNameEntry kKeyNames[] = {
     {"Escape", Qt::Key_Escape},
     {"Tab", Qt::Key_Tab},
@@ -38,11 +39,11 @@ const KeyNameEntry kKeyNames[] = {
     {"F28", Qt::Key_F28},
     {"F29", Qt::Key_F29},
     {"Space", Qt::Key_Space},
-    {"Back", Qt::Key_Back},
-    {"VolumeMute", Qt::Key_VolumeMute},
-    {"MediaPrev", Qt::Key_MediaPrev},
-    {"MediaNext", Qt::Key_MediaNext},
+#define OMBRIVANE_KEY_NAME(code, ...) {#code, Qt::Key_##code},
+    OMBRIVANE_WINDOW_KEYS(OMBRIVANE_KEY_NAME)
+#undef OMBRIVANE_KEY_NAME
 };
+// clang-format on
 
 }  // namespace
 

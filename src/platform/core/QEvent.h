@@ -2,6 +2,8 @@
 #ifndef OMBRIVANE_PLATFORM_QEVENT_H
 #define OMBRIVANE_PLATFORM_QEVENT_H
 
+#include "WindowKeys.h"
+
 namespace Qt {
 
 // Key codes as key events carry them (16 bits).
@@ -27,12 +29,11 @@ enum Key {
     Key_F26 = 0x1049,
     Key_F28 = 0x104B,
     Key_F29 = 0x104C,
-    Key_Back = 0x1061,  // a phone's Back key
-    // A media keyboard's and a headset's keys.
-    Key_VolumeMute = 0x1062,
-    Key_MediaPrev = 0x1063,
-    Key_MediaNext = 0x1064,
     Key_Space = 0x20,
+// A phone's Back key, a media keyboard's and a headset's keys: one row each (WindowKeys.h).
+#define OMBRIVANE_KEY_CODE(code, value, ...) Key_##code = value,
+    OMBRIVANE_WINDOW_KEYS(OMBRIVANE_KEY_CODE)
+#undef OMBRIVANE_KEY_CODE
 };
 
 }  // namespace Qt

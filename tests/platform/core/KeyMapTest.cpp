@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "KeyNames.h"
 #include "QEvent.h"
+#include "WindowKeys.h"
 #include "support/Keys.h"
 
 namespace {
@@ -82,6 +84,41 @@ TEST(KeyMap, EveryKeyHasOneCode) {
                          (map[i].key != PhysicalKey::Window ||
                           std::string(map[i].windowKey) == map[j].windowKey))
                 << map[i].name << " is bound twice";
+}
+
+// A window's key with a code of its own is one row of its list: the row gives the key its
+// code, a name in scripts both ways, and its one row of the key map, joined in the README
+// with the terminal's keys of that code. A value given twice is caught: the name of the
+// value is the first row's.
+TEST(KeyMap, AWindowsOwnKeyIsOneRow) {
+    struct Row {
+        int code;
+        const char* codeName;
+        const char* name;
+        const char* windowName;
+    };
+#define OMBRIVANE_TEST_ROW(code, value, name, windowName, inTheList) \
+    {value, #code, name, windowName},
+    const Row rows[] = {OMBRIVANE_WINDOW_KEYS(OMBRIVANE_TEST_ROW)};
+#undef OMBRIVANE_TEST_ROW
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.codeName);
+        EXPECT_EQ(platform::keyName(row.code), row.codeName);
+        EXPECT_EQ(platform::keyCodeFromName(row.codeName), row.code);
+        int bound = 0;
+        for (const platform::KeyBinding& b : platform::keyBindings())
+            if (b.code == row.code && b.key == PhysicalKey::Window) {
+                ++bound;
+                EXPECT_STREQ(b.name, row.name);
+                EXPECT_STREQ(b.windowKey, row.windowName);
+                EXPECT_TRUE(b.windowOnly);
+            }
+        EXPECT_EQ(bound, 1);
+    }
+    // Joined with the terminal's key of its code, in the terminal key's place.
+    const std::string text = platform::keyMapText({});
+    EXPECT_NE(text.find("| n, Next | `Key_MediaNext` |"), std::string::npos) << text;
+    EXPECT_LT(text.find("| m, Mute |"), text.find("| Space, p, Play/Pause |")) << text;
 }
 
 TEST(KeyMap, TextJoinsAliasesAndNamesCodes) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KeyMap.h"
 #include "QEvent.h"
 
 namespace {
@@ -53,6 +54,19 @@ TEST(GraphicalKeysTest, KeysGiveTheTerminalsCodes) {
     for (const KeyCase& c : kKeyCases)
         EXPECT_EQ(graphical::keyCodeOfKey(c.key, c.modifiers), c.code)
             << SDL_GetKeyName(c.key) << " modifiers " << c.modifiers;
+}
+
+// Every key the map names as the window system does is one SDL knows, and gives its code:
+// a name SDL does not know would leave the key dead without a word.
+TEST(GraphicalKeysTest, EveryWindowKeyOfTheMapIsOneTheWindowGets) {
+    for (const platform::KeyBinding& b : platform::keyBindings()) {
+        if (b.key != platform::PhysicalKey::Window) continue;
+        SCOPED_TRACE(b.name);
+        ASSERT_TRUE(b.windowKey);
+        const SDL_Keycode key = SDL_GetKeyFromName(b.windowKey);
+        EXPECT_NE(key, SDLK_UNKNOWN) << b.windowKey;
+        EXPECT_EQ(graphical::keyCodeOfKey(key, KMOD_NONE), b.code);
+    }
 }
 
 TEST(GraphicalKeysTest, CharactersGiveTheTerminalsCodes) {
