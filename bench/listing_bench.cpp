@@ -19,8 +19,10 @@
 //
 // Every child runs with HOME and the XDG folders in the benchmark's own temporary folder.
 //
-// Usage: listing_bench [ROUNDS [LARGEST [KINDS [ORDERS]]]]   (default 5 rounds, up to
-//                       1000000 entries, KINDS "one,mixed,collection", ORDERS "bytes,natural")
+// Usage: listing_bench [ROUNDS [LARGEST [KINDS [ORDERS [SMALLEST]]]]]   (default 5 rounds,
+//            10,000 up to 1,000,000 entries, KINDS "camera,collection" (also "one", "mixed"),
+//            ORDERS "bytes,natural"); LISTING_BENCH_PROGRAM names another build to time
+//            (the peak is always this build's)
 //        listing_bench --peak DIR [natural]   (used by the former: one listing's peak)
 #include <dirent.h>
 #include <fcntl.h>
@@ -36,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -160,6 +163,54 @@ std::string collectionName(std::mt19937& random, int serial, int track, bool fol
     name += ".";
     name += kExtensions[random() % 4];
     return name;
+}
+
+// n entries as a phone's camera folder holds them: "IMG_20240101_123456.jpg", one in ten a
+// video ("VID_..._123456.mp4"), a few taken in the same second ("IMG_..._123456_1.jpg"), the
+// times rising by a few seconds to a few hours, created in the order they were taken, and one
+// folder of thumbnails beside them. Returns the sum of the names' lengths in bytes.
+size_t makeCamera(const std::string& dir, int n) {
+    ::mkdir(dir.c_str(), 0755);
+    std::mt19937 random(20240101);
+    std::tm when{};
+    when.tm_year = 2019 - 1900;
+    when.tm_mon = 0;
+    when.tm_mday = 1;
+    when.tm_hour = 9;
+    time_t t = ::timegm(&when);
+    size_t bytes = 0;
+    const std::string thumbnails = ".thumbnails";
+    ::mkdir((dir + "/" + thumbnails).c_str(), 0755);
+    bytes += thumbnails.size();
+    char name[64];
+    int burst = 0;
+    bool burstJustEnded = false;
+    for (int i = 1; i < n; ++i) {
+        // A burst follows a single shot, so that each picture's name is its own.
+        if (burst == 0 && !burstJustEnded && random() % 20 == 0) burst = 1;
+        burstJustEnded = false;
+        const bool video = burst == 0 && random() % 10 == 0;
+        if (burst == 0) {
+            const unsigned step = random() % 4 == 0 ? 600 + random() % 14400 : 2 + random() % 90;
+            t += static_cast<time_t>(step);
+        }
+        std::tm parts{};
+        ::gmtime_r(&t, &parts);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &parts);
+        if (burst > 0 && !video)
+            std::snprintf(name, sizeof name, "IMG_%s_%d.jpg", stamp, burst);
+        else
+            std::snprintf(name, sizeof name, video ? "VID_%s.mp4" : "IMG_%s.jpg", stamp);
+        // A burst runs to three pictures at most, each taken in the same second.
+        const int next = burst > 0 && burst < 3 && random() % 2 ? burst + 1 : 0;
+        burstJustEnded = burst > 0 && next == 0;
+        burst = next;
+        int fd = ::open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+        bytes += std::strlen(name);
+    }
+    return bytes;
 }
 
 // n entries with a collection's names (see collectionName), 45 % of them accented, one in
@@ -310,6 +361,17 @@ double runOnTerminal(const char* const* argv, const char* marker, const char* ke
     return sent && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
+// The entries of dir as its listing reports them, "." and ".." left out.
+int entriesOf(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return -1;
+    int n = 0;
+    while (const dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) ++n;
+    ::closedir(d);
+    return n;
+}
+
 const char* fileSystemOf(const std::string& path) {
     struct statfs fs;
     if (::statfs(path.c_str(), &fs) != 0) return "?";
@@ -404,10 +466,25 @@ std::string privateHome() {
     return home;
 }
 
-enum class Names { One, Mixed, Collection };
+enum class Names { One, Mixed, Camera, Collection };
 
 const char* nameOf(Names k) {
-    return k == Names::One ? "one" : k == Names::Mixed ? "mixed" : "coll";
+    switch (k) {
+        case Names::One:
+            return "one";
+        case Names::Mixed:
+            return "mixed";
+        case Names::Camera:
+            return "cam";
+        case Names::Collection:
+            break;
+    }
+    return "coll";
+}
+
+// The word that asks for a kind on the command line.
+const char* wordOf(Names k) {
+    return k == Names::Camera ? "camera" : k == Names::Collection ? "collection" : nameOf(k);
 }
 
 }  // namespace
@@ -418,12 +495,17 @@ int main(int argc, char** argv) {
         return peakMode(argv[2], argc == 4 && std::strcmp(argv[3], "natural") == 0);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int largest = argc > 2 ? std::atoi(argv[2]) : 1000000;
-    const std::string kinds = argc > 3 ? argv[3] : "one,mixed,collection";
+    const std::string kinds = argc > 3 ? argv[3] : "camera,collection";
     const std::string orders = argc > 4 ? argv[4] : "bytes,natural";
+    const int smallest = argc > 5 ? std::atoi(argv[5]) : 0;
+    // Another build of the program (an earlier one, to compare with) where the environment
+    // names one.
+    const char* named = std::getenv("LISTING_BENCH_PROGRAM");
+    const std::string programBuilt = named && *named ? named : OMBRIVANE_PROGRAM;
     std::string floorProgram = self.substr(0, self.rfind('/') + 1) + "listing_floor";
-    if (::access(floorProgram.c_str(), X_OK) != 0 || ::access(OMBRIVANE_PROGRAM, X_OK) != 0) {
+    if (::access(floorProgram.c_str(), X_OK) != 0 || ::access(programBuilt.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "listing_bench: %s or %s is missing\n", floorProgram.c_str(),
-                     OMBRIVANE_PROGRAM);
+                     programBuilt.c_str());
         return 1;
     }
     const std::string nnn = "/usr/bin/nnn";
@@ -451,23 +533,19 @@ int main(int argc, char** argv) {
         const std::string appDir = root + "/app";
         ::mkdir(appDir.c_str(), 0755);
         const std::string program = appDir + "/ombrivane";
-        if (!copyFile(OMBRIVANE_PROGRAM, program)) {
+        if (!copyFile(programBuilt, program)) {
             std::fprintf(stderr, "listing_bench: cannot copy the program\n");
             return 1;
         }
-        for (Names kind : {Names::One, Names::Mixed, Names::Collection}) {
-            if (kinds.find(kind == Names::Collection ? "collection" : nameOf(kind)) ==
-                std::string::npos)
-                continue;
-            const std::vector<int> sizes = kind == Names::Collection
-                                               ? std::vector<int>{1000, 100000, 1000000}
-                                               : std::vector<int>{1000, 10000, 100000, 1000000};
-            for (int n : sizes) {
-                if (n > largest) continue;
+        for (Names kind : {Names::One, Names::Mixed, Names::Camera, Names::Collection}) {
+            if (kinds.find(wordOf(kind)) == std::string::npos) continue;
+            for (int n : {10000, 100000, 1000000}) {
+                if (n > largest || n < smallest) continue;
                 std::string dir = root + "/dir" + std::to_string(n) + nameOf(kind);
-                std::string sub = "Folder 1";
-                size_t nameBytes = kind == Names::Collection
-                                       ? makeCollection(dir, n, &sub)
+                std::string sub = kind == Names::Camera ? ".thumbnails" : "Folder 1";
+                size_t nameBytes = kind == Names::Collection ? makeCollection(dir, n, &sub)
+                                   : kind == Names::Camera
+                                       ? makeCamera(dir, n)
                                        : makeFixture(dir, n, kind == Names::Mixed);
                 if (n == 100000 && kind != Names::Mixed) hundredThousand.emplace_back(dir, sub);
                 for (const bool natural : {false, true}) {
@@ -483,12 +561,13 @@ int main(int argc, char** argv) {
                                                   nullptr};
                     const char* screenNatural[] = {floorProgram.c_str(), "--natural", "--screen",
                                                    dir.c_str(), nullptr};
-                    const char* lsArgv[] = {"/bin/ls",   natural ? "-1v" : "-1",
+                    const char* lsArgv[] = {"/bin/ls",   natural ? "-1Av" : "-1A",
                                             "-p",        "--group-directories-first",
                                             dir.c_str(), nullptr};
-                    const char* nnnArgv[] = {nnn.c_str(), dir.c_str(), nullptr};
+                    // -H: hidden names too, as every other contender lists them.
+                    const char* nnnArgv[] = {nnn.c_str(), "-H", dir.c_str(), nullptr};
                     // nnn's status line counts the entries: "1/N" once its first screen is up.
-                    const std::string nnnMarker = "1/" + std::to_string(n);
+                    const std::string nnnMarker = "1/" + std::to_string(entriesOf(dir));
                     const char* f10 = "\033[21~";
                     const int contenders = haveNnn && !natural ? 5 : 4;
                     std::vector<double> times[5];
@@ -558,8 +637,11 @@ int main(int argc, char** argv) {
         std::printf(
             "%s, %s, 100,000 entries: enter a subfolder %.3f ms (its own listing %.3f ms), "
             "back to the folder %.3f ms (its own listing %.2f ms)\n",
-            fileSystemOf(dir), dir.find("coll") != std::string::npos ? "collection" : "one case", e,
-            sl, lv, li);
+            fileSystemOf(dir),
+            dir.find("coll") != std::string::npos  ? "collection"
+            : dir.find("cam") != std::string::npos ? "camera"
+                                                   : "one case",
+            e, sl, lv, li);
         std::fflush(stdout);
         if (enter.empty() || leave.empty()) status = 1;
     }

@@ -72,6 +72,11 @@ class RowAdder {
         list->insertItem(row, index, true);
     }
     void addBack(int index) { add(kBackIcon, back, index); }
+    // Rows of one icon for count texts in a row, at the end: the icon is asked for once
+    // and no row object is made, since a folder's rows come by the hundred thousand.
+    void addAll(const char* iconName, const QString* texts, size_t count) {
+        if (count) list->appendRows(icons.getIcon(iconName, true), texts, count);
+    }
 
   private:
     RES_ICON_Reader icons;
@@ -149,7 +154,15 @@ bool ZFileSelectDialog::fillList(const QString& path, const QString& focus,
             rows.addBack(kAtEnd);
             noBackRow = false;
         }
-        for (const QString& name : folders) {
+        // Folder rows wait until a name that is not one, then go in together: the names
+        // from folders[i - pending] up to the one at hand.
+        size_t pending = 0;
+        auto addPending = [&](size_t end) {
+            rows.addAll(kFolderIcon, folders.data() + (end - pending), pending);
+            pending = 0;
+        };
+        for (size_t i = 0; i < folders.size(); ++i) {
+            const QString& name = folders[i];
             // Only the very first name may bring a back row of its own; a first name of
             // "." or ".." leaves it to the parent entry or to the closing rule.
             if (entry == 1 && !isDot(name) && !isDotDot(name)) {
@@ -160,15 +173,19 @@ bool ZFileSelectDialog::fillList(const QString& path, const QString& focus,
                 }
             }
             if (isDot(name)) {
+                addPending(i);
             } else if (isDotDot(name)) {
+                addPending(i);
                 rows.addBack(kAtEnd);
                 noBackRow = false;
             } else {
-                if (focusRow < 0 && !focus.isNull() && name == focus) focusRow = listBox->count();
-                rows.add(kFolderIcon, name, kAtEnd);
+                if (focusRow < 0 && !focus.isNull() && name == focus)
+                    focusRow = listBox->count() + static_cast<int>(pending);
+                ++pending;
             }
             ++entry;
         }
+        addPending(folders.size());
     }
     const QDir::Stamp stamp = dir.stamp();
     {
@@ -177,7 +194,7 @@ bool ZFileSelectDialog::fillList(const QString& path, const QString& focus,
         // Nothing more is read from the folder: its table of entries goes before the rows
         // are made (the names stay, in the texts), so a large folder does not hold both.
         dir.dropSnapshot();
-        for (const QString& name : files) rows.add(kFileIcon, name, kAtEnd);
+        rows.addAll(kFileIcon, files.data(), files.size());
     }
 
     currentDir = canonical;

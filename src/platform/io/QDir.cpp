@@ -218,8 +218,16 @@ struct Slot {
 };
 
 inline uint64_t chunkKey(const char* bytes, const Entry& e, uint32_t depth) {
-    uint64_t key = 0;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes + e.offset);
+    uint64_t key = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Most chunks lie wholly inside their name: one load, its bytes turned most significant
+    // first, rather than eight steps of a byte each.
+    if (depth + 8u <= e.length) {
+        std::memcpy(&key, s + depth, sizeof key);
+        return __builtin_bswap64(key);
+    }
+#endif
     for (uint32_t k = depth; k < depth + 8; ++k) key = key << 8 | (k < e.length ? s[k] : 0);
     return key;  // names hold no zero byte, so a name that ends here is the smaller
 }
@@ -266,7 +274,9 @@ void sortNaturalSlots(const char* bytes, Slot* begin, Slot* end, uint32_t depth)
         if (next - run < 16) {
             std::sort(run, next, less);
         } else {
-            Slot* rest = std::stable_partition(run, next, [&](const Slot& s) {
+            // The names whose key ends here are sorted whole next, so their order does not
+            // matter: an unstable partition, which needs no buffer beside the slots.
+            Slot* rest = std::partition(run, next, [&](const Slot& s) {
                 platform::naturalKeyChunk(name(s), s.entry.length, depth, &ends);
                 return ends;
             });

@@ -319,6 +319,22 @@ void ZListBox::insertItem(const ZListItem* item, int index, bool) {
     update();
 }
 
+void ZListBox::appendRows(const QPixmap& icon, const QString* texts, size_t count) {
+    if (count == 0) return;
+    const uint8_t number = iconNumber(icon);
+    const bool noting = platform::recording();
+    std::deque<Row>& all = rows->rows;
+    for (size_t i = 0; i < count; ++i) {
+        Row row = store(texts[i]);
+        row.icon = number;
+        all.push_back(row);
+        if (noting)
+            platform::note("list insert -1 " + rows->icons[number].iconName().utf8() + " " +
+                           texts[i].utf8());
+    }
+    update();
+}
+
 ZListBoxItem* ZListBox::item(int index) const {
     if (index < 0 || index >= count()) return nullptr;
     std::unique_ptr<ZListBoxItem>& view = views[index];

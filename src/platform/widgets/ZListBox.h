@@ -70,6 +70,10 @@ class ZListBox : public QWidget {
     // Adds row (a ZListBoxItem) at the end (-1) or before index. The list takes the row's icon
     // and text and disposes of the object: reach the row through item() from then on.
     void insertItem(const ZListItem* row, int index, bool autoUpdate);
+    // Adds count rows at the end, each of that icon and one of the texts in order, as
+    // insertItem would add a row made for each (and notes each so while recording), without
+    // an object per row: a listing adds its rows a hundred thousand at a time.
+    void appendRows(const QPixmap& icon, const QString* texts, size_t count);
     // An object for the row at index, valid until clear(); null for no such row.
     ZListBoxItem* item(int index) const;
     int count() const;

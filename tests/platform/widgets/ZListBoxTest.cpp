@@ -163,6 +163,36 @@ TEST(ZListBoxTest, RowsOfSharedBytesOutliveTheirOtherHolders) {
     }
 }
 
+// Rows added together are the rows added one by one: the same texts, shared bytes or the
+// list's own, each with the icon given, after the rows already there; none for no text.
+TEST(ZListBoxTest, RowsAddedTogetherAreRowsAddedOneByOne) {
+    TextBytes block;
+    const std::string names[] = {"Rock", "Caf\xC3\xA9", "bad\xFF.mp3", std::string(300, 'n')};
+    std::vector<QString> texts;
+    for (const std::string& n : names) {
+        const size_t at = block.size();
+        block.append(n.data(), n.size());
+        texts.push_back(block.text(at, n.size(), TextBytes::Encoding::Utf8));
+    }
+    texts.push_back(QString::fromUtf8("own \xE4\xB8\xAD"));
+    texts.push_back(QString());
+    const QPixmap back(QString("gen_back_to_arrw_small.bmp"), IconId::Back),
+        file(QString("file.bmp"), IconId::File);
+    ZListBox oneByOne(QString("%I%M"), nullptr, 0, 40), together(QString("%I%M"), nullptr, 0, 40);
+    for (ZListBox* list : {&oneByOne, &together})
+        list->insertItem(makeRow(*list, back, QString("..")), -1, true);
+    for (const QString& t : texts) oneByOne.insertItem(makeRow(oneByOne, file, t), -1, true);
+    together.appendRows(file, texts.data(), texts.size());
+    together.appendRows(back, texts.data(), 0);
+    ASSERT_EQ(together.count(), oneByOne.count());
+    for (int i = 0; i < together.count(); ++i) {
+        SCOPED_TRACE(i);
+        expectSame(together.text(i), oneByOne.text(i));
+        EXPECT_EQ(together.pixmap(i).id(), oneByOne.pixmap(i).id());
+        expectSame(together.item(i)->pixmap().iconName(), oneByOne.pixmap(i).iconName());
+    }
+}
+
 // Rows taken out whole come back as they were, with the current and the first row on show,
 // while the list in between holds others.
 TEST(ZListBoxTest, RowsTakenOutComeBackWhole) {
