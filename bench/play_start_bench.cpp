@@ -24,7 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,52 +59,20 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-// Reads the player's sound output from the FIFO on a thread of its own: notes when the first
-// byte came, then reads on until the player closes it, so that the player never blocks.
-class SoundTap {
+// Reads a player's output FIFO on a thread of its own: notes when the first chunk that
+// `arrived` accepts came (the sound's first byte, the first whole frame), then reads on until
+// the player closes it, so that the player never blocks.
+class FifoTap {
   public:
-    explicit SoundTap(const std::string& fifo) : fifo_(fifo) {
-        reader = std::thread([this, fifo] {
+    template <class Arrived>
+    FifoTap(const std::string& fifo, Arrived arrived) : fifo_(fifo) {
+        reader = std::thread([this, fifo, arrived = std::move(arrived)]() mutable {
             int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-            char buffer[65536];
-            ssize_t got;
-            while ((got = read(fd, buffer, sizeof buffer)) > 0)
-                if (!first.load()) {
-                    firstAt = Clock::now();
-                    first = true;
-                }
-            close(fd);
-        });
-    }
-    // A player that never opened its sound output leaves the reader waiting in open: it is
-    // let go by a writer of this program's own.
-    ~SoundTap() {
-        if (!first.load()) close(open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-        reader.join();
-    }
-    bool started() const { return first.load(); }
-    Clock::time_point at() const { return firstAt; }
-
-  private:
-    std::string fifo_;
-    std::thread reader;
-    std::atomic<bool> first{false};
-    Clock::time_point firstAt;
-};
-
-// Reads a player's frames from the FIFO on a thread of its own: notes when the first whole
-// frame came, then reads on until the player closes it.
-class FrameTap {
-  public:
-    explicit FrameTap(const std::string& fifo) : fifo_(fifo) {
-        reader = std::thread([this, fifo] {
-            int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-            FrameReader frames;
             uint8_t buffer[65536];
             ssize_t got;
             while ((got = read(fd, buffer, sizeof buffer)) > 0) {
                 opened = true;
-                if (frames.feed(buffer, static_cast<size_t>(got)) && !first.load()) {
+                if (arrived(buffer, static_cast<size_t>(got)) && !first.load()) {
                     firstAt = Clock::now();
                     first = true;
                 }
@@ -113,12 +81,15 @@ class FrameTap {
             close(fd);
         });
     }
-    ~FrameTap() {
+    // A player that never opened its output leaves the reader waiting in open: it is let go
+    // by a writer of this program's own.
+    ~FifoTap() {
         if (!opened.load()) close(open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
         reader.join();
     }
     bool started() const { return first.load(); }
-    Clock::time_point at() const { return firstAt; }
+    // The milliseconds from T0 to the first chunk, or -1 when none came.
+    double after(Clock::time_point t0) const { return started() ? ms(firstAt - t0) : -1; }
 
   private:
     std::string fifo_;
@@ -128,19 +99,67 @@ class FrameTap {
     Clock::time_point firstAt;
 };
 
+// The sound's first byte.
+FifoTap soundTap(const std::string& fifo) {
+    return FifoTap(fifo, [](const uint8_t*, size_t) { return true; });
+}
+
+// The first whole frame.
+FifoTap frameTap(const std::string& fifo) {
+    return FifoTap(fifo, [frames = FrameReader()](const uint8_t* bytes, size_t size) mutable {
+        return frames.feed(bytes, size);
+    });
+}
+
 struct Sample {
-    double start, sound, stop;
+    double start, sound, stop;  // sound -1: none came
 };
 
 struct FrameSample {
     double frame, sound;  // -1: none came
 };
 
+// The player started directly: SHELL_LINE under /bin/sh, its input a pipe whose writing end
+// is left in *INPUT (-1 without one). -1 when it could not be started.
+pid_t startPlayer(const std::string& shellLine, int* input) {
+    int ends[2];
+    *input = -1;
+    if (pipe(ends) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    const char* argv[] = {"sh", "-c", shellLine.c_str(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[0]);
+    *input = ends[1];
+    return pid;
+}
+
+// Tells the player started by startPlayer WORDS on its input, closes it and waits for its end.
+void endPlayer(pid_t pid, int input, const char* words, bool terminate) {
+    if (input >= 0) {
+        (void)!write(input, words, std::strlen(words));
+        close(input);
+    }
+    if (pid < 0) return;
+    if (terminate) kill(pid, SIGTERM);
+    int status;
+    waitpid(pid, &status, 0);
+}
+
+std::string quoted(const std::string& file) {
+    return shellQuote(QString::fromLocal8Bit(file.c_str())).local8Bit();
+}
+
 // The program where the window shows frames: Enter on the file's row, until the first frame
 // is the window's and the first sound has come (or a second has passed without a frame).
 FrameSample programFrameRound(HeadlessApp& app, const std::string& fifo) {
     FrameSample s{-1, -1};
-    SoundTap tap(fifo);
+    FifoTap tap = soundTap(fifo);
     auto t0 = Clock::now();
     app.key(Qt::Key_Return);
     while (ms(Clock::now() - t0) < 30000) {
@@ -148,7 +167,7 @@ FrameSample programFrameRound(HeadlessApp& app, const std::string& fifo) {
         if (tap.started() && (s.frame >= 0 || ms(Clock::now() - t0) > 1000)) break;
         app.serveFor(1);
     }
-    s.sound = tap.started() ? ms(tap.at() - t0) : -1;
+    s.sound = tap.after(t0);
     app.serveFor(200);
     app.key(Qt::Key_F2);
     return s;
@@ -157,48 +176,32 @@ FrameSample programFrameRound(HeadlessApp& app, const std::string& fifo) {
 // The floor: mplayer started directly on the file, nothing before it.
 FrameSample floorFrameRound(const std::string& file, const std::string& fifo,
                             const std::string& frames) {
-    FrameSample s{-1, -1};
-    SoundTap tap(fifo);
-    FrameTap picture(frames);
-    std::string play = std::string("exec ") + kPlayer + " -vo yuv4mpeg:file=" + frames + " " +
-                       shellQuote(QString::fromLocal8Bit(file.c_str())).local8Bit() +
-                       " >/dev/null 2>&1";
-    int input[2];
-    if (pipe(input) != 0) return s;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_addclose(&actions, input[1]);
-    const char* argv[] = {"sh", "-c", play.c_str(), nullptr};
-    pid_t pid = -1;
+    FifoTap tap = soundTap(fifo);
+    FifoTap picture = frameTap(frames);
+    int input;
     auto t0 = Clock::now();
-    posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
+    pid_t pid = startPlayer(std::string("exec ") + kPlayer + " -vo yuv4mpeg:file=" + frames + " " +
+                                quoted(file) + " >/dev/null 2>&1",
+                            &input);
     while (ms(Clock::now() - t0) < 30000) {
         if (tap.started() && (picture.started() || ms(Clock::now() - t0) > 1000)) break;
         usleep(200);
     }
-    if (picture.started()) s.frame = ms(picture.at() - t0);
-    if (tap.started()) s.sound = ms(tap.at() - t0);
+    FrameSample s{picture.after(t0), tap.after(t0)};
     usleep(200000);
-    (void)!write(input[1], "q", 1);
-    close(input[1]);
-    kill(pid, SIGTERM);
-    int status;
-    waitpid(pid, &status, 0);
+    endPlayer(pid, input, "q", true);
     return s;
 }
 
 // The program on the headless backend: the Enter key on the file's row.
 Sample programRound(HeadlessApp& app, const std::string& fifo) {
     Sample s{};
-    SoundTap tap(fifo);
+    FifoTap tap = soundTap(fifo);
     auto t0 = Clock::now();
     app.key(Qt::Key_Return);
     s.start = ms(Clock::now() - t0);
     while (!tap.started() && ms(Clock::now() - t0) < 30000) app.serveFor(1);
-    s.sound = ms(tap.at() - t0);
+    s.sound = tap.after(t0);
     app.serveFor(200);
     auto t1 = Clock::now();
     app.key(Qt::Key_F2);
@@ -209,13 +212,9 @@ Sample programRound(HeadlessApp& app, const std::string& fifo) {
 // The floor: the probe to its end, then the player started directly, told "quit" at the end.
 Sample floorRound(const std::string& file, const std::string& fifo) {
     Sample s{};
-    SoundTap tap(fifo);
-    std::string probe = std::string(kPlayer) + " -identify " +
-                        shellQuote(QString::fromLocal8Bit(file.c_str())).local8Bit() +
+    FifoTap tap = soundTap(fifo);
+    std::string probe = std::string(kPlayer) + " -identify " + quoted(file) +
                         " -nosound -vc null -vo null -frames 0 </dev/null 2>/dev/null";
-    std::string play = std::string("exec ") + kPlayer + " " + kPlayerOptions + " " +
-                       shellQuote(QString::fromLocal8Bit(file.c_str())).local8Bit() +
-                       " >/dev/null 2>&1";
     auto t0 = Clock::now();
     if (FILE* p = popen(probe.c_str(), "r")) {
         char line[256];
@@ -223,28 +222,63 @@ Sample floorRound(const std::string& file, const std::string& fifo) {
         }
         pclose(p);
     }
-    int input[2];
-    if (pipe(input) != 0) return s;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_addclose(&actions, input[1]);
-    const char* argv[] = {"sh", "-c", play.c_str(), nullptr};
-    pid_t pid = -1;
-    posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
+    int input;
+    pid_t pid = startPlayer(std::string("exec ") + kPlayer + " " + kPlayerOptions + " " +
+                                quoted(file) + " >/dev/null 2>&1",
+                            &input);
     s.start = ms(Clock::now() - t0);
     while (!tap.started() && ms(Clock::now() - t0) < 30000) usleep(200);
-    s.sound = ms(tap.at() - t0);
+    s.sound = tap.after(t0);
     usleep(200000);
     auto t1 = Clock::now();
-    (void)!write(input[1], "quit\n", 5);
-    close(input[1]);
-    int status;
-    waitpid(pid, &status, 0);
+    endPlayer(pid, input, "quit\n", false);
     s.stop = ms(Clock::now() - t1);
     return s;
+}
+
+// The median of one field over the rounds that measured it (-1 when none did).
+template <class S>
+double medianOf(const std::vector<S>& samples, double S::*field) {
+    std::vector<double> x;
+    for (const S& s : samples)
+        if (s.*field >= 0) x.push_back(s.*field);
+    return x.empty() ? -1.0 : median(x);
+}
+
+double ratio(double a, double b) {
+    return a > 0 && b > 0 ? a / b : 0.0;
+}
+
+struct File {
+    const char* what;
+    std::string path;
+};
+
+// ROUNDS rounds of the program against the floor on one file, alternating which side goes
+// first: the program (on the headless backend, showing frames when SHOWS_FRAMES) lists the
+// folder MEDIA, where the file is linked alone, the list's second row after the back row.
+template <class S, class ProgramRound, class FloorRound>
+void interleaved(AppDir& dir, const std::string& media, const File& f, int rounds, bool showsFrames,
+                 ProgramRound programRound, FloorRound floorRound, std::vector<S>& program,
+                 std::vector<S>& floor) {
+    std::string linked = media + "/" + f.path.substr(f.path.rfind('/') + 1);
+    unlink(linked.c_str());
+    symlink(f.path.c_str(), linked.c_str());
+    dir.writeSettings("[FILESELECT]\nLASTDIR = " + media + "\n");
+    {
+        testsupport::CapturedOutput trace(1, dir.scratch() + "/trace");
+        testsupport::CapturedOutput errors(2, dir.scratch() + "/errors");
+        HeadlessApp app(dir.program());
+        app.backend().setRecording(false);
+        app.backend().setShowsFrames(showsFrames);
+        testsupport::listOf(app.window()).setCurrentItem(1);
+        for (int r = 0; r < rounds; ++r) {
+            if (r % 2) floor.push_back(floorRound());
+            program.push_back(programRound(app));
+            if (!(r % 2)) floor.push_back(floorRound());
+        }
+    }
+    unlink(linked.c_str());
 }
 
 // An uncompressed clip of about a gigabyte: the probe must not read it through.
@@ -283,10 +317,6 @@ int main(int argc, char** argv) {
     std::string media = dir.scratch() + "/media";
     mkdir(media.c_str(), 0755);
     std::string big = bigClip("/tmp");
-    struct File {
-        const char* what;
-        std::string path;
-    };
     std::vector<File> files = {{"60 s clip", mediaDir + "/60s.mp4"},
                                {"1 GB clip", big},
                                {"sound file", mediaDir + "/tone.mp3"}};
@@ -298,35 +328,16 @@ int main(int argc, char** argv) {
             std::printf("%-11s (missing: %s)\n", f.what, f.path.c_str());
             continue;
         }
-        // The file alone in the listed folder: the list's second row, after the back row.
-        std::string name = f.path.substr(f.path.rfind('/') + 1);
-        std::string linked = media + "/" + name;
-        unlink(linked.c_str());
-        symlink(f.path.c_str(), linked.c_str());
-        dir.writeSettings("[FILESELECT]\nLASTDIR = " + media + "\n");
         std::vector<Sample> program, floor;
-        {
-            testsupport::CapturedOutput trace(1, dir.scratch() + "/trace");
-            testsupport::CapturedOutput errors(2, dir.scratch() + "/errors");
-            HeadlessApp app(dir.program());
-            app.backend().setRecording(false);
-            testsupport::listOf(app.window()).setCurrentItem(1);
-            for (int r = 0; r < rounds; ++r) {
-                if (r % 2) floor.push_back(floorRound(f.path, fifo));
-                program.push_back(programRound(app, fifo));
-                if (!(r % 2)) floor.push_back(floorRound(f.path, fifo));
-            }
-        }
-        unlink(linked.c_str());
-        auto med = [](const std::vector<Sample>& v, double Sample::*field) {
-            std::vector<double> x;
-            for (const Sample& s : v) x.push_back(s.*field);
-            return median(x);
-        };
-        double sound = med(program, &Sample::sound), soundFloor = med(floor, &Sample::sound);
+        interleaved(
+            dir, media, f, rounds, false, [&](HeadlessApp& app) { return programRound(app, fifo); },
+            [&] { return floorRound(f.path, fifo); }, program, floor);
+        double sound = medianOf(program, &Sample::sound);
+        double soundFloor = medianOf(floor, &Sample::sound);
         std::printf("%-11s %10.1f %10.1f %10.1f %10.1f %7.2fx %10.1f %10.1f\n", f.what,
-                    med(program, &Sample::start), med(floor, &Sample::start), sound, soundFloor,
-                    sound / soundFloor, med(program, &Sample::stop), med(floor, &Sample::stop));
+                    medianOf(program, &Sample::start), medianOf(floor, &Sample::start), sound,
+                    soundFloor, ratio(sound, soundFloor), medianOf(program, &Sample::stop),
+                    medianOf(floor, &Sample::stop));
     }
 
     // Where the window shows frames.
@@ -336,39 +347,17 @@ int main(int argc, char** argv) {
                 "sound ms", "mplayer", "/mplayer");
     for (const File& f : files) {
         if (f.path.empty() || access(f.path.c_str(), R_OK) != 0) continue;
-        std::string name = f.path.substr(f.path.rfind('/') + 1);
-        std::string linked = media + "/" + name;
-        unlink(linked.c_str());
-        symlink(f.path.c_str(), linked.c_str());
-        dir.writeSettings("[FILESELECT]\nLASTDIR = " + media + "\n");
         std::vector<FrameSample> program, floor;
-        {
-            testsupport::CapturedOutput trace(1, dir.scratch() + "/trace");
-            testsupport::CapturedOutput errors(2, dir.scratch() + "/errors");
-            HeadlessApp app(dir.program());
-            app.backend().setRecording(false);
-            app.backend().setShowsFrames(true);
-            testsupport::listOf(app.window()).setCurrentItem(1);
-            for (int r = 0; r < rounds; ++r) {
-                if (r % 2) floor.push_back(floorFrameRound(f.path, fifo, frameFifo));
-                program.push_back(programFrameRound(app, fifo));
-                if (!(r % 2)) floor.push_back(floorFrameRound(f.path, fifo, frameFifo));
-            }
-        }
-        unlink(linked.c_str());
-        auto med = [](const std::vector<FrameSample>& v, double FrameSample::*field) {
-            std::vector<double> x;
-            for (const FrameSample& s : v)
-                if (s.*field >= 0) x.push_back(s.*field);
-            return x.empty() ? -1.0 : median(x);
-        };
-        double frame = med(program, &FrameSample::frame);
-        double frameFloor = med(floor, &FrameSample::frame);
-        double sound = med(program, &FrameSample::sound);
-        double soundFloor = med(floor, &FrameSample::sound);
+        interleaved(
+            dir, media, f, rounds, true,
+            [&](HeadlessApp& app) { return programFrameRound(app, fifo); },
+            [&] { return floorFrameRound(f.path, fifo, frameFifo); }, program, floor);
+        double frame = medianOf(program, &FrameSample::frame);
+        double frameFloor = medianOf(floor, &FrameSample::frame);
+        double sound = medianOf(program, &FrameSample::sound);
+        double soundFloor = medianOf(floor, &FrameSample::sound);
         std::printf("%-11s %10.1f %10.1f %7.2fx %10.1f %10.1f %7.2fx\n", f.what, frame, frameFloor,
-                    frame > 0 && frameFloor > 0 ? frame / frameFloor : 0.0, sound, soundFloor,
-                    sound > 0 && soundFloor > 0 ? sound / soundFloor : 0.0);
+                    ratio(frame, frameFloor), sound, soundFloor, ratio(sound, soundFloor));
     }
     if (!big.empty()) unlink(big.c_str());
     return 0;
