@@ -136,24 +136,25 @@ bool ZFileSelectDialog::fillList(const QString& path, const QString& focus,
     RowAdder rows(listBox);
     bool noBackRow = true;
     int focusRow = -1;
-    {
-        // The folder is read before the rows on show go: a read that runs out of memory
-        // leaves them as they were.
-        QStringList folders = dir.entryList(-1, -1);
-        if (entered) {
-            browsing->parentRows = listBox->takeRows();
-            browsing->parentPath = currentDir;
-            browsing->parentStamp = browsing->shown;
-            browsing->enteredFrom = *entered;
-        } else {
-            browsing->dropParent();
-            listBox->clear();
-        }
-        int entry = 1;
-        if (folders.empty()) {
-            rows.addBack(kAtEnd);
-            noBackRow = false;
-        }
+    // The folder is read before the rows on show go: a read that runs out of memory leaves
+    // them as they were.
+    const QDir::Stamp stamp = dir.stamp();
+    if (entered) {
+        browsing->parentRows = listBox->takeRows();
+        browsing->parentPath = currentDir;
+        browsing->parentStamp = browsing->shown;
+        browsing->enteredFrom = *entered;
+    } else {
+        browsing->dropParent();
+        listBox->clear();
+    }
+    // Each list comes in pieces, and its rows are made piece by piece: the names stay in
+    // the folder's one buffer, which the rows point into, and a long list never stands
+    // whole as texts beside its rows.
+    int entry = 1;
+    bool anyFolder = false;
+    dir.entryPieces([&](const QStringList& folders) {
+        anyFolder = true;
         // Folder rows wait until a name that is not one, then go in together: the names
         // from folders[i - pending] up to the one at hand.
         size_t pending = 0;
@@ -186,16 +187,17 @@ bool ZFileSelectDialog::fillList(const QString& path, const QString& focus,
             ++entry;
         }
         addPending(folders.size());
+    });
+    if (!anyFolder) {
+        rows.addBack(kAtEnd);
+        noBackRow = false;
     }
-    const QDir::Stamp stamp = dir.stamp();
-    {
-        dir.setFilter(QDir::Files | QDir::Hidden);
-        QStringList files = dir.entryList(-1, -1);
-        // Nothing more is read from the folder: its table of entries goes before the rows
-        // are made (the names stay, in the texts), so a large folder does not hold both.
-        dir.dropSnapshot();
-        rows.addAll(kFileIcon, files.data(), files.size());
-    }
+    dir.setFilter(QDir::Files | QDir::Hidden);
+    dir.entryPieces(
+        [&rows](const QStringList& files) { rows.addAll(kFileIcon, files.data(), files.size()); });
+    // Nothing more is read from the folder: its table of entries goes (the names stay, in
+    // the rows).
+    dir.dropSnapshot();
 
     currentDir = canonical;
     setFolderLine(currentDir);

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <new>
 
 #include "NaturalOrder.h"
 #include "Unicode.h"
@@ -164,6 +166,60 @@ constexpr uint8_t kPlain = 4;    // byte order is code point order for this name
 constexpr uint8_t kAscii = 8;    // every byte below 0x80
 constexpr uint8_t kProper = 16;  // proper UTF-8 (under a UTF-8 locale)
 
+// An entry in the sort: beside it the integer of its name's next eight bytes.
+struct Slot {
+    uint64_t key;
+    Entry entry;
+};
+
+// The entries of a directory in one block of memory: while it is read and sorted each sits in
+// a slot beside its sort key, so the sort needs no second table; once sorted they are packed
+// to eight bytes each in the same block and the rest of it is given back. Grown by realloc,
+// which moves the pages of a large block rather than copying them.
+class EntryTable {
+  public:
+    EntryTable() = default;
+    EntryTable(const EntryTable&) = delete;
+    EntryTable& operator=(const EntryTable&) = delete;
+    ~EntryTable() { std::free(memory); }
+
+    void reserve(size_t n) {
+        if (n > capacity) grow(n);
+    }
+    void push(const Entry& e) {
+        if (count == capacity) grow(capacity ? capacity * 2 : 16);
+        static_cast<Slot*>(memory)[count++] = {0, e};
+    }
+    size_t size() const { return count; }
+    Slot* slots() { return static_cast<Slot*>(memory); }
+    // Packs the slots' entries into the front of the block, in order, and gives back the
+    // rest; entries() holds them from then on.
+    void pack() {
+        const Slot* from = slots();
+        char* to = static_cast<char*>(memory);
+        // Entry i lands on bytes that slots before i held, or on slot 0's key: all read.
+        for (size_t i = 0; i < count; ++i) {
+            const Entry e = from[i].entry;
+            std::memcpy(to + i * sizeof(Entry), &e, sizeof e);
+        }
+        if (count) {
+            if (void* smaller = std::realloc(memory, count * sizeof(Entry))) memory = smaller;
+        }
+        capacity = count;
+    }
+    const Entry* entries() const { return static_cast<const Entry*>(memory); }
+
+  private:
+    void grow(size_t n) {
+        void* larger = std::realloc(memory, n * sizeof(Slot));
+        if (!larger) throw std::bad_alloc();
+        memory = larger;
+        capacity = n;
+    }
+    void* memory = nullptr;
+    size_t count = 0, capacity = 0;
+};
+
 // Whether n bytes are proper UTF-8 throughout, read in place.
 bool properUtf8(const unsigned char* s, size_t n) {
     for (size_t i = 0; i < n;) {
@@ -185,7 +241,7 @@ bool properUtf8(const unsigned char* s, size_t n) {
 struct QDir::Snapshot {
     // The names, one after another; the listed texts point into this block, not into copies.
     TextBytes bytes;
-    std::vector<Entry> entries;
+    EntryTable table;
     size_t groupEnd[3] = {0, 0, 0};  // where the folders, the files and the rest end
     TextBytes::Encoding encoding = TextBytes::Encoding::Utf8;
     bool natural = false;  // in the natural order of NaturalOrder.h instead of by code point
@@ -197,8 +253,9 @@ struct QDir::Snapshot {
     }
     // The order of two names: by code point, or natural.
     bool less(const Entry& a, const Entry& b) const;
+    // Groups the slots by type and sorts each group, then packs the table.
     void group();
-    void sortByName(Entry* begin, Entry* end);
+    void sortByName(Slot* begin, Slot* end);
 };
 
 namespace {
@@ -212,11 +269,6 @@ inline bool bytesLess(const char* a, size_t n, const char* b, size_t m) {
 // integer made of their next eight bytes, and each run of equal integers by the next chunk.
 // Names of a folder often share long beginnings ("track 01.mp3", "track 02.mp3"), which makes
 // plain comparison sorting reread those beginnings, from scattered memory, on every step.
-struct Slot {
-    uint64_t key;
-    Entry entry;
-};
-
 inline uint64_t chunkKey(const char* bytes, const Entry& e, uint32_t depth) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes + e.offset);
     uint64_t key = 0;
@@ -292,24 +344,26 @@ void sortNaturalSlots(const char* bytes, Slot* begin, Slot* end, uint32_t depth)
 void QDir::Snapshot::group() {
     // One pass, in place: the folders gather at the front, the rest at the back, files before
     // the others. The order within a group does not matter yet; each is sorted next.
-    size_t dirs = 0, others = entries.size();
+    Slot* slots = table.slots();
+    const size_t n = table.size();
+    size_t dirs = 0, others = n;
     for (size_t i = 0; i < others;) {
-        const Kind kind = static_cast<Kind>(entries[i].kind);
+        const Kind kind = static_cast<Kind>(slots[i].entry.kind);
         if (kind == Kind::Dir) {
-            std::swap(entries[i++], entries[dirs++]);
+            std::swap(slots[i++], slots[dirs++]);
         } else if (kind == Kind::Other) {
-            std::swap(entries[i], entries[--others]);
+            std::swap(slots[i], slots[--others]);
         } else {
             ++i;
         }
     }
     groupEnd[0] = dirs;
     groupEnd[1] = others;
-    groupEnd[2] = entries.size();
-    Entry* e = entries.data();
-    sortByName(e, e + dirs);
-    sortByName(e + dirs, e + others);
-    sortByName(e + others, e + entries.size());
+    groupEnd[2] = n;
+    sortByName(slots, slots + dirs);
+    sortByName(slots + dirs, slots + others);
+    sortByName(slots + others, slots + n);
+    table.pack();
 }
 
 bool QDir::Snapshot::less(const Entry& a, const Entry& b) const {
@@ -324,20 +378,19 @@ bool QDir::Snapshot::less(const Entry& a, const Entry& b) const {
     return text(a) < text(b);
 }
 
-void QDir::Snapshot::sortByName(Entry* begin, Entry* end) {
-    const bool plain = std::all_of(begin, end, [](const Entry& e) { return e.flags & kPlain; });
+void QDir::Snapshot::sortByName(Slot* begin, Slot* end) {
+    const bool plain =
+        std::all_of(begin, end, [](const Slot& s) { return s.entry.flags & kPlain; });
     if (!plain) {
         // Rare: some name holds bytes that do not decode. Exact, if slower.
-        std::sort(begin, end, [this](const Entry& a, const Entry& b) { return less(a, b); });
+        std::sort(begin, end,
+                  [this](const Slot& a, const Slot& b) { return less(a.entry, b.entry); });
         return;
     }
-    std::vector<Slot> slots(static_cast<size_t>(end - begin));
-    for (size_t i = 0; i < slots.size(); ++i) slots[i].entry = begin[i];
     if (natural)
-        sortNaturalSlots(bytes.data(), slots.data(), slots.data() + slots.size(), 0);
+        sortNaturalSlots(bytes.data(), begin, end, 0);
     else
-        sortSlots(bytes.data(), slots.data(), slots.data() + slots.size(), 0);
-    for (size_t i = 0; i < slots.size(); ++i) begin[i] = slots[i].entry;
+        sortSlots(bytes.data(), begin, end, 0);
 }
 
 QDir::QDir(const QString& path, const QString& nameFilter, int sortSpec, int filterSpec)
@@ -441,7 +494,7 @@ const QDir::Snapshot& QDir::snapshot() const {
         guess = static_cast<size_t>(dirStat.st_size) / 16;
     }
     guess = std::min<size_t>(std::max<size_t>(guess, 16), 1 << 22);
-    snap->entries.reserve(guess);
+    snap->table.reserve(guess);
     snap->bytes.reserve(guess * 32);
 
     while (struct dirent* e = ::readdir(dir)) {
@@ -499,8 +552,8 @@ const QDir::Snapshot& QDir::snapshot() const {
             continue;
 
         if (snap->bytes.size() + len > UINT32_MAX) break;  // beyond any real directory
-        snap->entries.push_back({static_cast<uint32_t>(snap->bytes.size()),
-                                 static_cast<uint16_t>(len), static_cast<uint8_t>(kind), flags});
+        snap->table.push({static_cast<uint32_t>(snap->bytes.size()), static_cast<uint16_t>(len),
+                          static_cast<uint8_t>(kind), flags});
         snap->bytes.append(name, len);
     }
     ::closedir(dir);
@@ -514,7 +567,8 @@ QDir::Stamp QDir::stamp() const {
     return snapshot().stamp;
 }
 
-QStringList QDir::entryList(int filterSpec, int sortSpec) const {
+void QDir::list(int filterSpec, int sortSpec, size_t most,
+                const std::function<void(QStringList&)>& take) const {
     const int filter = filterSpec == -1 ? filterBits : filterSpec;
     int sort = sortSpec == -1 ? sortBits : sortSpec;
     const bool wantDirs = filter & Dirs, wantFiles = filter & Files, wantOther = filter & System;
@@ -523,21 +577,21 @@ QStringList QDir::entryList(int filterSpec, int sortSpec) const {
                            ((filter & Executable) ? X_OK : 0);
 
     const Snapshot& snap = snapshot();
-    const Entry* all = snap.entries.data();
+    const Entry* all = snap.table.entries();
     // Each group the filter asks for, as a stretch of the snapshot.
     struct Stretch {
         const Entry* begin;
         const Entry* end;
     };
     std::vector<Stretch> stretches;
-    size_t most = 0;
+    size_t total = 0;
     const bool wanted[3] = {wantDirs, wantFiles, wantOther};
     for (int g = 0; g < 3; ++g) {
         const Entry* begin = all + (g ? snap.groupEnd[g - 1] : 0);
         const Entry* end = all + snap.groupEnd[g];
         if (!wanted[g] || begin == end) continue;
         stretches.push_back({begin, end});
-        most += static_cast<size_t>(end - begin);
+        total += static_cast<size_t>(end - begin);
     }
     // Permission tests look at the entries again; the common listing needs none.
     int fd = -1;
@@ -566,7 +620,7 @@ QStringList QDir::entryList(int filterSpec, int sortSpec) const {
     // before they become texts.
     std::vector<Entry> merged;
     if (stretches.size() > 1) {
-        merged.reserve(most);
+        merged.reserve(total);
         for (const Stretch& s : stretches)
             for (const Entry* e = s.begin; e != s.end; ++e)
                 if (listed(*e)) merged.push_back(*e);
@@ -575,22 +629,51 @@ QStringList QDir::entryList(int filterSpec, int sortSpec) const {
         stretches.assign(1, {merged.data(), merged.data() + merged.size()});
     }
     const bool dirsFirst = (sort & 0x03) != Unsorted && (sort & DirsFirst);
+    // The natural order keeps letter case as it is.
+    if (sort & Natural) sort &= ~IgnoreCase;
+    const bool sortAgain =
+        (sort & 0x03) != Unsorted && (dirsFirst || (sort & (IgnoreCase | Reversed)));
+    // Sorted again, the list is made whole first and handed on in pieces after.
+    const size_t pieceSize = sortAgain ? SIZE_MAX : most;
     QStringList names;
-    names.reserve(most);
+    names.reserve(std::min(pieceSize, total));
     std::vector<bool> dirs;
     for (const Stretch& s : stretches)
         for (const Entry* e = s.begin; e != s.end; ++e) {
             if (merged.empty() && !listed(*e)) continue;
             names.push_back(snap.text(*e));
             if (dirsFirst) dirs.push_back(static_cast<Kind>(e->kind) == Kind::Dir);
+            if (names.size() == pieceSize) {
+                take(names);
+                names.clear();
+            }
         }
     if (fd >= 0) ::close(fd);
+    if (!sortAgain) {
+        if (!names.empty()) take(names);
+        return;
+    }
+    sortListed(names, dirs, sort);
+    if (names.size() <= most) {
+        if (!names.empty()) take(names);
+        return;
+    }
+    for (size_t at = 0; at < names.size(); at += most) {
+        QStringList piece;
+        piece.assign(names.begin() + static_cast<long>(at),
+                     names.begin() + static_cast<long>(std::min(names.size() - at, most) + at));
+        take(piece);
+    }
+}
 
-    // The natural order keeps letter case as it is.
-    if (sort & Natural) sort &= ~IgnoreCase;
-    if ((sort & 0x03) != Unsorted && (dirsFirst || (sort & (IgnoreCase | Reversed))))
-        sortListed(names, dirs, sort);
-    return names;
+QStringList QDir::entryList(int filterSpec, int sortSpec) const {
+    QStringList all;
+    list(filterSpec, sortSpec, SIZE_MAX, [&all](QStringList& piece) { all.swap(piece); });
+    return all;
+}
+
+void QDir::entryPieces(const std::function<void(const QStringList&)>& take, size_t most) const {
+    list(-1, -1, std::max<size_t>(most, 1), [&take](QStringList& piece) { take(piece); });
 }
 
 QString QDir::homeDirPath() {

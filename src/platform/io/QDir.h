@@ -23,7 +23,9 @@
 #ifndef OMBRIVANE_PLATFORM_QDIR_H
 #define OMBRIVANE_PLATFORM_QDIR_H
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +76,10 @@ class QDir {
     // own setting. The first call reads the directory; an unreadable directory gives an empty
     // list (and stays empty for this object).
     QStringList entryList(int filterSpec = -1, int sortSpec = -1) const;
+    // The names entryList(-1, -1) gives, in its order, handed to take in pieces of at most
+    // `most` texts (take may keep them): a long list never stands whole as texts beside what
+    // is made of it.
+    void entryPieces(const std::function<void(const QStringList&)>& take, size_t most = 4096) const;
     // The absolute path with every link, "." and ".." resolved (what realpath gives); the
     // null text, with errno set, when it cannot be determined.
     QString canonicalPath() const;
@@ -108,6 +114,10 @@ class QDir {
   private:
     struct Snapshot;
     const Snapshot& snapshot() const;
+    // The names that pass the filters, in the order asked, handed to take in pieces of at
+    // most `most`; take may empty each piece.
+    void list(int filterSpec, int sortSpec, size_t most,
+              const std::function<void(QStringList&)>& take) const;
 
     QString dirPath;
     int sortBits;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -262,6 +263,20 @@ TEST(QDirSortTest, SortSpecs) {
         SCOPED_TRACE(c.sort);
         QDir d(text(dir.path()), "", c.sort, c.filter);
         EXPECT_EQ(bytesOf(d.entryList()), c.names);
+        // In pieces of any size the list is the same, in the same order, none too large.
+        for (size_t most : {1, 3, 4096}) {
+            SCOPED_TRACE(most);
+            QStringList joined;
+            size_t largest = 0;
+            d.entryPieces(
+                [&](const QStringList& piece) {
+                    largest = std::max(largest, piece.size());
+                    joined.insert(joined.end(), piece.begin(), piece.end());
+                },
+                most);
+            EXPECT_EQ(bytesOf(joined), c.names);
+            EXPECT_LE(largest, most);
+        }
     }
     QDir unsorted(text(dir.path()), "", QDir::Name, QDir::Files);
     EXPECT_EQ(sortedBytes(unsorted.entryList(-1, QDir::Unsorted)), Names({"B", "C", "a"}));
