@@ -20,8 +20,8 @@
 #include "NaturalOrder.h"
 #include "Unicode.h"
 
-// A 32-bit build without large-file support gets EOVERFLOW from readdir on ext4 (its
-// directory offsets are 64-bit), and every folder would list empty.
+// A 32-bit build without large-file support gets EOVERFLOW from stat wherever an inode
+// number or a size does not fit in 32 bits, and such entries would be lost.
 static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64");
 
 namespace {
@@ -477,9 +477,8 @@ const QDir::Snapshot& QDir::snapshot() const {
     snap->encoding = TextBytes::localEncoding();
     const bool utf8 = snap->encoding == TextBytes::Encoding::Utf8;
     std::string p = dirPath.isEmpty() ? std::string(".") : dirPath.local8Bit();
-    DIR* dir = ::opendir(p.c_str());
-    if (!dir) return *cache;
-    const int fd = ::dirfd(dir);
+    const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return *cache;
     // The tick's time is taken before the directory's state: a change time older than it
     // vouches for everything read after.
     timespec tick{};
@@ -497,66 +496,90 @@ const QDir::Snapshot& QDir::snapshot() const {
     snap->table.reserve(guess);
     snap->bytes.reserve(guess * 32);
 
-    while (struct dirent* e = ::readdir(dir)) {
-        const char* name = e->d_name;
-        const size_t len = std::strlen(name);
-        // The entry's own type where the file system reports one; a stat otherwise.
-        uint8_t flags = 0;
-        Kind kind = Kind::Other;
-        switch (e->d_type) {
-            case DT_DIR:
-                kind = Kind::Dir;
-                break;
-            case DT_REG:
-                kind = Kind::File;
-                break;
-            case DT_LNK:
-            case DT_UNKNOWN: {
-                struct stat st;
-                if (e->d_type == DT_UNKNOWN && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;  // gone since it was read
-                if (e->d_type == DT_LNK || S_ISLNK(st.st_mode)) {
-                    flags |= kLink;
-                    // A link whose target is missing is a system entry, like a FIFO.
-                    kind = ::fstatat(fd, name, &st, 0) == 0 ? kindOfMode(st.st_mode) : Kind::Other;
-                } else {
-                    kind = kindOfMode(st.st_mode);
+    // The entries straight from the kernel, in reads of 64 KiB: a few system calls for a
+    // folder of thousands (the C library's readdir reads half as much at a time), and no
+    // call for each entry.
+    struct KernelEntry {
+        uint64_t ino;
+        int64_t off;
+        unsigned short reclen;
+        unsigned char d_type;
+        char d_name[1];
+    };
+    constexpr size_t kReadSize = 1 << 16;
+    std::unique_ptr<char[]> buffer(new char[kReadSize]);
+    bool full = false;  // the names reached what an offset can address
+    ssize_t got;
+    while (!full && (got = ::getdents64(fd, buffer.get(), kReadSize)) > 0) {
+        // A read that fails ends the listing with what was read, as readdir would.
+        for (ssize_t at = 0; at < got && !full;) {
+            const KernelEntry* e = reinterpret_cast<const KernelEntry*>(buffer.get() + at);
+            at += e->reclen;
+            const char* name = e->d_name;
+            const size_t len = std::strlen(name);
+            // The entry's own type where the file system reports one; a stat otherwise.
+            uint8_t flags = 0;
+            Kind kind = Kind::Other;
+            switch (e->d_type) {
+                case DT_DIR:
+                    kind = Kind::Dir;
+                    break;
+                case DT_REG:
+                    kind = Kind::File;
+                    break;
+                case DT_LNK:
+                case DT_UNKNOWN: {
+                    struct stat st;
+                    if (e->d_type == DT_UNKNOWN &&
+                        ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                        continue;  // gone since it was read
+                    if (e->d_type == DT_LNK || S_ISLNK(st.st_mode)) {
+                        flags |= kLink;
+                        // A link whose target is missing is a system entry, like a FIFO.
+                        kind =
+                            ::fstatat(fd, name, &st, 0) == 0 ? kindOfMode(st.st_mode) : Kind::Other;
+                    } else {
+                        kind = kindOfMode(st.st_mode);
+                    }
+                    break;
                 }
-                break;
+                default:
+                    break;
             }
-            default:
-                break;
-        }
 
-        const unsigned char* u = reinterpret_cast<const unsigned char*>(name);
-        bool ascii = true;
-        for (size_t i = 0; i < len && ascii; ++i) ascii = u[i] < 0x80;
-        bool matches = patterns.empty();
-        if (ascii) {
-            flags |= kPlain | kAscii | (utf8 ? kProper : 0);
-            if (!matches) matches = matchesAny(patterns, u, len);
-        } else {
-            // Latin-1 decodes every byte; UTF-8 is checked in place, with no copy made.
-            if (!utf8 || properUtf8(u, len)) flags |= kPlain | (utf8 ? kProper : 0);
-            if (!matches) {
-                QString decoded = QString::fromLocal8Bit(name, static_cast<int>(len));
-                matches =
-                    matchesAny(patterns, decoded.unicode(), static_cast<size_t>(decoded.length()));
+            const unsigned char* u = reinterpret_cast<const unsigned char*>(name);
+            bool ascii = true;
+            for (size_t i = 0; i < len && ascii; ++i) ascii = u[i] < 0x80;
+            bool matches = patterns.empty();
+            if (ascii) {
+                flags |= kPlain | kAscii | (utf8 ? kProper : 0);
+                if (!matches) matches = matchesAny(patterns, u, len);
+            } else {
+                // Latin-1 decodes every byte; UTF-8 is checked in place, with no copy made.
+                if (!utf8 || properUtf8(u, len)) flags |= kPlain | (utf8 ? kProper : 0);
+                if (!matches) {
+                    QString decoded = QString::fromLocal8Bit(name, static_cast<int>(len));
+                    matches = matchesAny(patterns, decoded.unicode(),
+                                         static_cast<size_t>(decoded.length()));
+                }
             }
-        }
-        // The name filter can be waived for directories only; any other entry that fails it
-        // is never listed by this object.
-        if (matches)
-            flags |= kMatches;
-        else if (kind != Kind::Dir)
-            continue;
+            // The name filter can be waived for directories only; any other entry that fails it
+            // is never listed by this object.
+            if (matches)
+                flags |= kMatches;
+            else if (kind != Kind::Dir)
+                continue;
 
-        if (snap->bytes.size() + len > UINT32_MAX) break;  // beyond any real directory
-        snap->table.push({static_cast<uint32_t>(snap->bytes.size()), static_cast<uint16_t>(len),
-                          static_cast<uint8_t>(kind), flags});
-        snap->bytes.append(name, len);
+            if (snap->bytes.size() + len > UINT32_MAX) {  // beyond any real directory
+                full = true;
+                continue;
+            }
+            snap->table.push({static_cast<uint32_t>(snap->bytes.size()), static_cast<uint16_t>(len),
+                              static_cast<uint8_t>(kind), flags});
+            snap->bytes.append(name, len);
+        }
     }
-    ::closedir(dir);
+    ::close(fd);
     snap->bytes.shrink();
     snap->natural = sortBits & Natural;
     snap->group();

@@ -6,13 +6,14 @@
 // Types are those stat() reports following symbolic links: taken from the directory entry
 // itself where the file system gives it, with a stat call only for links and unknown types.
 //
-// The directory is read once per object, at the first entryList call: every later call (a
-// folder pass, then a file pass) is served from that snapshot, so all of them see the
-// directory at one moment and the file system is not walked again. Names are kept as their
-// bytes in one buffer, grouped by type and sorted once when read, by code point or naturally; a
-// list of one type is a stretch of that snapshot, handed out in one pass as texts that point into
-// the buffer (which lives as long as any of them) and are decoded only when asked for. A new object
-// reads the directory afresh.
+// The directory is read once per object (getdents64 in large reads), at the first entryList
+// call: every later call (a folder pass, then a file pass) is served from that snapshot, so
+// all of them see the directory at one moment and the file system is not walked again. Names
+// are kept as their bytes in one buffer, grouped by type and sorted once when read, by code
+// point or naturally, each entry in a sort slot that is packed to eight bytes afterwards; a
+// list of one type is a stretch of that snapshot, handed out whole or in pieces as texts that
+// point into the buffer (which lives as long as any of them) and are decoded only when asked
+// for. A new object reads the directory afresh.
 //
 // Name filter: one or more patterns separated by ";" or blanks; "*" matches any run of
 // characters, "?" exactly one character (a code point, or one byte that does not decode);
