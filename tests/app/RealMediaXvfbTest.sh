@@ -2,9 +2,10 @@
 # The graphical edition with the real player on the real media the build made, on a private
 # X server: each picture fills its area of the full-screen window (above the strip that
 # names the file) as far as its shape allows, centred, and its circle stays round (the
-# anamorphic clip by its samples' shape, the rotated one turned upright); the controls a tap
-# shows lie over the picture and go by themselves; a sound with a cover shows it; a sound
-# and a file that is not media still leave by the stop key. (That the screen says when the
+# anamorphic clip by its samples' shape, the rotated one turned upright, from its first
+# picture on); the controls a tap shows lie over the picture and go by themselves; a sound
+# with a cover shows it, one with tags its title, artist and album; a sound and a file that is
+# not media still leave by the stop key. (That the screen says when the
 # file has ended, the tests on the headless backend show.)
 # Usage: RealMediaXvfbTest.sh PROGRAM DRIVER SHIPPED_SETTINGS MEDIA_DIR
 # A cross build's emulator, in OMBRIVANE_TEST_EMULATOR, starts the program.
@@ -75,7 +76,7 @@ play() {
     rm -f "$work/media/"*
     cp "$1" "$work/media/"
     cp "$shipped" "$work/app/ombrivane.ini"
-    printf '[FILESELECT]\nLASTDIR = %s\n' "$work/media" >>"$work/app/ombrivane.ini"
+    printf '[FILESELECT]\nLASTDIR = %s\n%b' "$work/media" "${settings:-}" >>"$work/app/ombrivane.ini"
     if [ "${2:-}" = terminal ]; then
         OMBRIVANE_BACKEND=graphical script -qec \
             "exec ${OMBRIVANE_TEST_EMULATOR:-} '$work/app/ombrivane'" "$work/terminal" \
@@ -157,6 +158,36 @@ name=cover.mp3
 play "$media/$name"
 poll_until red_shows || fail "$name: no cover"
 stop
+
+# A sound that says what it is shows its title, artist and album in place of the key help,
+# under the status lines: the lower half of the screen, above the seek bar, holds them alone,
+# and they are the file's own (the same file tagged "????" shows other glyphs there).
+#
+# part FILE LEFT: the left or right half of the last shot's lower half, above the seek bar.
+part() {
+    convert "$work/shot.png" -crop "$((screen_w / 2))x$((screen_h * 2 / 5))+$2+$((screen_h / 2))" \
+        +repage "$1"
+}
+# Text on the left, and none on the right, where the help says what each key does.
+tags_show() {
+    shot && part "$1" 0 && xvfb_share "$1" white | awk '{ exit !($1 > 0.0004) }' &&
+        part "$work/right.png" $((screen_w / 2)) &&
+        xvfb_share "$work/right.png" black | awk '{ exit !($1 > 0.999) }'
+}
+mkdir -p "$work/marks"
+ffmpeg -nostdin -v error -y -i "$media/tags.flac" -map_metadata -1 -c copy -metadata title="????" \
+    -metadata artist="????" -metadata album="????" "$work/marks/tags.flac" || fail "no ffmpeg"
+for tagged in "$media" "$work/marks"; do
+    name=tags.flac
+    # The end of the sound keeps its screen, however long the shots take.
+    settings='[PLAYBACK]\nPLAYTHROUGH = off\n'
+    play "$tagged/$name"
+    settings=
+    poll_until tags_show "$work/tags-${tagged##*/}.png" || fail "$name: no tags shown"
+    stop
+done
+differ=$(compare -metric AE -fuzz 10% "$work/tags-media.png" "$work/tags-marks.png" null: 2>&1 | cut -d' ' -f1)
+[ "${differ:-0}" -gt 200 ] || fail "tags.flac: its tags look like \"????\" ($differ pixels differ)"
 
 # Sound alone: no picture of the player's, and the player waits at the end of the file.
 # Started from a terminal: what the player says goes to the log, as on the terminal

@@ -310,6 +310,77 @@ TEST_F(RealPlaybackTest, TheSizeIsThePicturesAsItShowsAndTheFirstFrameIsUpright)
     }
 }
 
+// Subtitles are read as UTF-8: a line of "Ä" beside a dark clip, drawn into the frames by the
+// player, shows other glyphs than a line of "?", which is what a player reading them in
+// another encoding draws for it.
+TEST_F(RealPlaybackTest, SubtitlesAreReadAsUtf8) {
+    if (!testsupport::haveRealMedia()) GTEST_SKIP() << "no real media (ffmpeg is missing)";
+    appDir.linkPlayer(kPlayer);
+    appDir.writeSettings("[PLAYBACK]\nPLAYTHROUGH = off\n");
+    // Large letters, so that each glyph is many pixels.
+    appDir.write(".mplayer/config", "vo=null\nao=null\nsubfont-text-scale=12\n");
+    // The player finds a subtitle file beside its clip, by the clip's name.
+    const std::string clip = appDir.path() + "dark.mp4";
+    ASSERT_EQ(symlink(testsupport::realMediaPath("dark.mp4").c_str(), clip.c_str()), 0);
+    // Where the player drew light on the dark picture, once it has drawn any.
+    auto inkOf = [&](const std::string& line) {
+        appDir.write("dark.srt", "1\n00:00:00,000 --> 00:00:10,000\n" + line + "\n");
+        app = std::make_unique<HeadlessApp>(appDir.program());
+        app->backend().setShowsFrames(true);
+        app->window().playFile(QString::fromLocal8Bit(clip.c_str()));
+        std::vector<bool> ink;
+        size_t inked = 0;
+        app->serveUntil(
+            [&] {
+                const std::shared_ptr<const VideoFrame>& frame = app->window().pictureFrame();
+                if (!frame) return false;
+                const size_t n = static_cast<size_t>(frame->width) * frame->height;
+                ink.assign(n, false);
+                inked = 0;
+                for (size_t i = 0; i < n; ++i) {
+                    const bool lit = frame->luma()[i] > 128;
+                    ink[i] = lit;
+                    inked += lit;
+                }
+                return inked > 500;
+            },
+            20000);
+        app->key(Qt::Key_F2);
+        app.reset();
+        EXPECT_GT(inked, 500u) << "no subtitle drawn for " << line;
+        return ink;
+    };
+    const std::vector<bool> letters = inkOf("ÄÄÄÄ"), marks = inkOf("????");
+    ASSERT_EQ(letters.size(), marks.size());
+    size_t differing = 0, inked = 0;
+    for (size_t i = 0; i < letters.size(); ++i) {
+        differing += letters[i] != marks[i];
+        inked += letters[i] || marks[i];
+    }
+    EXPECT_GT(differing, inked / 3) << "\"ÄÄÄÄ\" drawn as \"????\"";
+}
+
+// A sound's tags, as the tool beside the player reads them, reach the window as written,
+// UTF-8 and all (the window shows them in place of the key help).
+TEST_F(RealPlaybackTest, ASoundsTagsReachTheWindowAsWritten) {
+    if (!testsupport::haveRealMedia()) GTEST_SKIP() << "no real media (ffmpeg is missing)";
+    appDir.linkPlayer(kPlayer);
+    appDir.writeSettings("[PLAYBACK]\nPLAYTHROUGH = off\n");
+    app = std::make_unique<HeadlessApp>(appDir.program());
+    app->backend().setShowsFrames(true);
+    app->window().playFile(QString::fromLocal8Bit(testsupport::realMediaPath("tags.flac").c_str()));
+    auto tags = [&] {
+        std::string all;
+        // What the window is told to show.
+        const ZKbMainWidget& shown = app->window();
+        for (const QString& tag : shown.playingTags()) all += tag.utf8() + "|";
+        return all;
+    };
+    EXPECT_TRUE(app->serveUntil([&] { return !tags().empty(); }, 20000));
+    EXPECT_EQ(tags(), "Über Song|Señor X|Album Ä|");
+    app->key(Qt::Key_F2);
+}
+
 }  // namespace
 
 // --- Through a folder, and back where it was left -------------------------------------

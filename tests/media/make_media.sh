@@ -52,6 +52,9 @@ band=banded video "rotated-lying.mp4" 320 180 3 10 -c:v libx264 -preset ultrafas
 ffmpeg -nostdin -v error -y -i "$tmp/rotated-lying.mp4" -c copy -metadata:s:v rotate=90 \
     "$tmp/rotated.mp4"
 rm "$tmp/rotated-lying.mp4"
+# A dark picture for subtitles to be read on.
+ffmpeg -nostdin -v error -y -f lavfi -i "color=c=black:s=320x240:r=10" -t 3 -pix_fmt yuv420p \
+    -c:v libx264 -preset ultrafast "$tmp/dark.mp4"
 sound "tone.mp3" -c:a libmp3lame -b:a 64k
 # Sounds that say what they are: a cover (a red square) attached, or tags alone.
 ffmpeg -nostdin -v error -y -f lavfi -i "sine=frequency=440:sample_rate=44100" -f lavfi \
