@@ -163,45 +163,38 @@ for screen in 720x1440 1440x2880; do
     poll_until indicator_below "$top0" || fail "a drag did not scroll the list"
     poll_until indicator_still || fail "the list did not rest after a drag"
     top1=$(indicator_top)
-    xvfb_flick "$win" $(($(width) / 2)) $((h * 3 / 4)) $((-h / 2))
-    poll_until indicator_still || fail "the list did not come to rest after a flick"
-    top2=$(indicator_top)
-    [ $((top2 - top1)) -gt $((top1 - top0)) ] ||
-        fail "a flick went no further than a drag: $top0 $top1 $top2"
-    # The press that moved chose nothing: nothing plays.
-    [ -s "$work/log/play-pid" ] && fail "a drag chose a row"
 
-    # The rows follow a finger that holds them by its pixels, not by whole rows. The end of
-    # a coast moves the rows by a pixel or two a frame, too little for the bar: the rows
-    # themselves must be still first. Their highlight's foot is read beside the text, where
-    # no letter breaks the band.
-    highlight_foot() {
-        shot && xvfb_bands "$work/shot.ppm" 4 "$highlight" | head -n 1 | cut -d' ' -f2
+    # The rows follow a finger that holds them by its pixels, not by whole rows, from where
+    # it touched them. Where the list is, in pixels, is the program's own word (the layout
+    # file's first row and its pixels out of sight), read while nothing moves it: a drag
+    # that rested before it let go leaves no coast behind.
+    list_at() {
+        awk '$1 == "list" { print $7 * $6 + $10; found = 1 } END { exit !found }' "$work/log/layout"
     }
-    rows_still() {
-        a=$(highlight_foot)
-        b=$(highlight_foot)
-        c=$(highlight_foot)
-        [ -n "$a" ] && [ "$a" = "$b" ] && [ "$b" = "$c" ]
+    # The list is where the finger took it, DY pixels from AT, to a pixel or two.
+    list_moved() {
+        p=$(list_at) && [ $(($2 - p)) -ge $(($1 - 2)) ] && [ $(($2 - p)) -le $(($1 + 2)) ]
     }
-    poll_until rows_still || fail "the rows did not come to rest"
-    foot0=$(highlight_foot)
+    at0=$(list_at) || fail "no list in the layout file: $(cat "$work/log/layout")"
     xdotool mousemove --window "$win" $(($(width) / 2)) $((h / 2)) mousedown 1 \
         mousemove --window "$win" $(($(width) / 2)) $((h / 2 + 20)) sleep 0.05 \
         mousemove --window "$win" $(($(width) / 2)) $((h / 2 + 40))
-    followed() {
-        f=$(highlight_foot) && [ -n "$f" ] && [ $((f - ${foot0:-0})) -ge 38 ] &&
-            [ $((f - ${foot0:-0})) -le 42 ]
-    }
-    # Under the emulator or the sanitizers the last coast's frames come too slowly for three
-    # shots to tell rest from a crawl (and a press on a crawling list only stops it), so the
-    # measure is the plain native run's alone.
-    if [ -z "${OMBRIVANE_TEST_EMULATOR:-}" ] && [ -z "${OMBRIVANE_TEST_SANITIZED:-}" ]; then
-        poll_until followed ||
-            fail "the rows did not follow the finger by 40 pixels: from ${foot0:-none} to ${f:-none}"
-    fi
+    poll_until list_moved 40 "${at0:-0}" ||
+        fail "the rows did not follow the finger by 40 pixels: from ${at0:-none} to ${p:-none}"
     xdotool sleep 0.3 mouseup 1
     poll_until indicator_still || fail "the list did not rest after the finger"
+    list_moved 40 "${at0:-0}" ||
+        fail "the rows did not stay where the finger left them, 40 pixels from ${at0:-none}: ${p:-none}"
+
+    # The flick starts from where the finger left the list.
+    flicked_from=$(indicator_top)
+    xvfb_flick "$win" $(($(width) / 2)) $((h * 3 / 4)) $((-h / 2))
+    poll_until indicator_still || fail "the list did not come to rest after a flick"
+    top2=$(indicator_top)
+    [ $((top2 - flicked_from)) -gt $((top1 - top0)) ] ||
+        fail "a flick went no further than a drag: $top0 $top1, then $flicked_from $top2"
+    # The press that moved chose nothing: nothing plays.
+    [ -s "$work/log/play-pid" ] && fail "a drag chose a row"
 
     # The position bar's thumb, held and dragged to the foot, goes through all 600 files in
     # one stroke; the press chooses nothing.

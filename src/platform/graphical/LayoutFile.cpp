@@ -24,7 +24,8 @@ std::string layoutText(const Layout& layout, double ratio) {
         text += "list " + rect(layout.listArea, ratio) + " " +
                 std::to_string(static_cast<int>(layout.rowHeight / ratio)) + " " +
                 std::to_string(layout.top) + " " + std::to_string(layout.count) + " " +
-                std::to_string(layout.current) + "\n";
+                std::to_string(layout.current) + " " +
+                std::to_string(static_cast<int>(layout.offset / ratio)) + "\n";
     if (layout.leftKey.w > 0) text += "softkey left " + rect(layout.leftKey, ratio) + "\n";
     if (layout.rightKey.w > 0) text += "softkey right " + rect(layout.rightKey, ratio) + "\n";
     for (const auto& entry : layout.menuEntries)

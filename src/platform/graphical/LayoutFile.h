@@ -13,7 +13,8 @@ namespace graphical {
 // The layout as text, in the window's own coordinates (the drawable's divided by ratio),
 // one thing a line: "control KEY X Y W H" for each control of the playing screen (KEY the
 // name of the key code it presses), "softkey left|right X Y W H", "list X Y W H ROW TOP
-// COUNT CURRENT", "menu ID X Y W H" for each menu entry, "choice INDEX X Y W H",
+// COUNT CURRENT OFFSET" (OFFSET: the pixels of row TOP scrolled out of sight above the list),
+// "menu ID X Y W H" for each menu entry, "choice INDEX X Y W H",
 // "seekbar X Y W H" and "seekknob X Y W H" while the playing screen has its seek bar.
 std::string layoutText(const Layout& layout, double ratio);
 
