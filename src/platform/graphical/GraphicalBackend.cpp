@@ -22,6 +22,8 @@
 #include "QEvent.h"
 #include "QTimer.h"
 #include "WaylandFrames.h"
+#include "WaylandSeat.h"
+#include "WaylandWindow.h"
 #include "WindowPlace.h"
 
 namespace {
@@ -62,6 +64,8 @@ class GraphicalBackend : public Backend {
         // image, without loading an OpenGL driver behind the window's surface.
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        if (openOwnWindow(error)) return true;
+        if (!error.empty()) return false;
         if (!startVideo(error)) return false;
         videoUp = true;
         // The window system's own events, for the times of the pointer's (readInput).
@@ -115,6 +119,38 @@ class GraphicalBackend : public Backend {
         scaleSources.pixelRatio = pixelRatio = currentPixelRatio();
         if (!openFonts(graphical::displayScale(scaleSources), error)) return false;
         return true;
+    }
+
+    // On Wayland, unless OMBRIVANE_WAYLAND_WINDOW=sdl asks for SDL's, a window of the program's
+    // own (WaylandWindow.h), without SDL's video and so without OpenGL. False with error empty
+    // where SDL's video is to be tried instead: X11 chosen, no Wayland display to reach, a
+    // compositor that lacks what the window needs, or a build without it.
+    bool openOwnWindow(std::string& error) {
+        const std::string which = variable("OMBRIVANE_WAYLAND_WINDOW");
+        if (!which.empty() && which != "own" && which != "sdl") {
+            error = "OMBRIVANE_WAYLAND_WINDOW=" + which + " is not a Wayland window: own or sdl";
+            return false;
+        }
+        const std::string asked = variable("OMBRIVANE_VIDEO_DRIVER");
+        const bool wayland =
+            asked.empty() ? platform::environmentSet("WAYLAND_DISPLAY") : asked == "wayland";
+        if (!wayland || which == "sdl") return false;
+        graphical::WaylandWindow::Outcome outcome;
+        std::string why;
+        own = graphical::WaylandWindow::open(kWindowWidth, kWindowHeight, outcome, why);
+        if (!own) return false;
+        bool remade = false;
+        renderer = own->renderer(remade);
+        ownRenderer = false;
+        fd = own->fd();
+        if (!renderer) {
+            own.reset();
+            error = "no display: cannot draw into the window: " + oneLine(SDL_GetError());
+            return false;
+        }
+        scaleSources.compositorScales = true;
+        scaleSources.pixelRatio = pixelRatio = own->scale();
+        return openFonts(graphical::displayScale(scaleSources), error);
     }
 
     // The video driver: the one OMBRIVANE_VIDEO_DRIVER names; else Wayland where a Wayland
@@ -171,6 +207,7 @@ class GraphicalBackend : public Backend {
     // Pixels of the drawable to a point of the window: 2 on a Wayland output at scale 2, 1 on
     // X11, where the window's size is in pixels.
     double currentPixelRatio() const {
+        if (own) return own->scale();
         int pixels = 0, points = 0, h = 0;
         SDL_GetWindowSizeInPixels(window, &pixels, &h);
         SDL_GetWindowSize(window, &points, &h);
@@ -183,11 +220,18 @@ class GraphicalBackend : public Backend {
     void placeWindow() {
         const double points = scale / pixelRatio;
         SDL_Rect usable = {0, 0, 0, 0};
-        if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0)
+        if (own) {
+            usable = own->usableBounds();
+        } else if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) {
             usable = {0, 0, 0, 0};
+        }
         graphical::WindowPlace place =
             graphical::openingPlace(static_cast<int>(kWindowWidth * points),
                                     static_cast<int>(kWindowHeight * points), usable);
+        if (own) {
+            own->show(place.rect.w, place.rect.h, place.maximised);
+            return;
+        }
         SDL_SetWindowSize(window, place.rect.w, place.rect.h);
         if (place.placed) SDL_SetWindowPosition(window, place.rect.x, place.rect.y);
         SDL_ShowWindow(window);
@@ -227,6 +271,7 @@ class GraphicalBackend : public Backend {
         if (renderer && ownRenderer) SDL_DestroyRenderer(renderer);
         renderer = nullptr;
         frames.close();
+        own.reset();
         if (window) SDL_DestroyWindow(window);
         window = nullptr;
         fonts.reset();
@@ -238,8 +283,9 @@ class GraphicalBackend : public Backend {
     int inputFd() const override { return fd; }
 
     bool inputQueued() override {
-        if (!window) return false;
+        if (!window && !own) return false;
         if (frameDue() || controlsDue()) return true;
+        if (own) return own->queued();
         SDL_PumpEvents();
         return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
     }
@@ -265,7 +311,9 @@ class GraphicalBackend : public Backend {
     }
 
     bool readInput(std::vector<InputEvent>& out) override {
-        if (!window) return false;
+        if (!window && !own) return false;
+        // The compositor gone, the program ends as when a terminal hangs up.
+        if (own && !own->pump()) return false;
         SDL_Event e;
         // The player's picture is in this window: the focus changes are the user's.
         graphical::InputState state{&layout, true, fullScreen, &touch};
@@ -280,7 +328,14 @@ class GraphicalBackend : public Backend {
             // A list that is gone has nothing left to coast.
             if (!layout.listShown) touch.gestures = graphical::GestureRecognizer(scale);
         }
-        while (SDL_PollEvent(&e)) {
+        while (own ? own->next(e) : SDL_PollEvent(&e)) {
+            if (e.type == SDL_USEREVENT && e.user.code == graphical::kTouchCancelled) {
+                // The compositor took the finger back: what it began counts for nothing.
+                touch.gestures = graphical::GestureRecognizer(scale);
+                touch.thumbHold = -1;
+                touch.seekHold = false;
+                continue;
+            }
             // The pointer's events carry the time the library read them at; a busy program
             // reads a flick's moves in one batch, so the server's times count instead.
             if (e.type == SDL_SYSWMEVENT) {
@@ -300,7 +355,8 @@ class GraphicalBackend : public Backend {
             if (serverClock && e.type == SDL_MOUSEMOTION) e.motion.timestamp = pointerTime;
             touched |= e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
                        e.type == SDL_FINGERDOWN || e.type == SDL_KEYDOWN;
-            graphical::toDrawablePixels(e, pixelRatio);
+            // The own window's seat gives drawable pixels already.
+            if (!own) graphical::toDrawablePixels(e, pixelRatio);
             if (graphical::translateEvent(e, state, out)) platform::requestRedraw();
         }
         // A flick that has just begun, or goes on, asks for its next frame.
@@ -308,11 +364,14 @@ class GraphicalBackend : public Backend {
         if (next >= 0 && !frameTimer.isActive()) frameTimer.start(next, true);
         // The controls hide by themselves a while after they came or were last touched.
         followControls(touched);
+        // A held key repeats on a timer that wakes the loop.
+        const int repeat = own ? own->repeatIn() : -1;
+        if (repeat >= 0 && !repeatTimer.isActive()) repeatTimer.start(repeat, true);
         return true;
     }
 
     void draw(const Scene& scene) override {
-        if (!window) return;
+        if (!window && !own) return;
         if (!shown) placeWindow();
         shown = true;
         bool full = scene.window && scene.fullScreen;
@@ -332,7 +391,7 @@ class GraphicalBackend : public Backend {
         if (ownRenderer) SDL_GetRendererOutputSize(renderer, &w, &h);
         // A frame every buffer of which the compositor still holds is not drawn at all: the
         // loop comes back for it at its next turn.
-        if (!ownRenderer && !frames.begin()) {
+        if (!ownRenderer && !(own ? own->begin() : frames.begin())) {
             platform::requestRedraw();
             return;
         }
@@ -341,15 +400,21 @@ class GraphicalBackend : public Backend {
         painter->setListOffset(touch.list);
         layout = painter->paint(scene, w, h, touch.controlsShown);
         graphical::writeLayoutFileIfAsked(layout, pixelRatio);
-        if (!ownRenderer) frames.present();
+        if (!ownRenderer) own ? own->present() : frames.present();
     }
 
     // The canvas of the drawable's size, w by h, made again (with the painter that draws
     // into it) when the drawable has changed; false when there is none.
     bool canvasFor(int& w, int& h) {
-        SDL_GetWindowSizeInPixels(window, &w, &h);
         bool remade = false;
-        SDL_Renderer* now = frames.renderer(w, h, remade);
+        SDL_Renderer* now = nullptr;
+        if (own) {
+            own->pixelSize(w, h);
+            now = own->renderer(remade);
+        } else {
+            SDL_GetWindowSizeInPixels(window, &w, &h);
+            now = frames.renderer(w, h, remade);
+        }
         if (!now) return false;
         if (remade) {
             renderer = now;
@@ -370,6 +435,13 @@ class GraphicalBackend : public Backend {
         // Each file starts with the picture alone; a tap brings the controls.
         touch.controlsShown = false;
         followControls(false);
+        if (own) {
+            // The compositor puts the window back as it was; maximised again where it was.
+            if (full) wasMaximised = own->maximised();
+            own->setFullScreen(full);
+            if (!full && wasMaximised) own->setMaximised();
+            return;
+        }
         if (full) {
             wasMaximised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
             // With no window manager to ask, the window covers the screen by itself.
@@ -400,6 +472,7 @@ class GraphicalBackend : public Backend {
     bool startedFromLauncher() const override { return !isatty(STDIN_FILENO); }
 
     void setScreenSaver(bool allowed) override {
+        if (own) own->allowIdle(allowed);
         if (!videoUp) return;
         if (allowed) {
             SDL_EnableScreenSaver();
@@ -417,6 +490,10 @@ class GraphicalBackend : public Backend {
     graphical::WaylandFrames frames;
     // On a console, what the loop sleeps on in place of a display connection.
     graphical::ConsoleTicks consoleTicks;
+    // On Wayland the window of the program's own, in place of window (then null).
+    std::unique_ptr<graphical::WaylandWindow> own;
+    // Runs while a held key waits to repeat; its end wakes the loop.
+    QTimer repeatTimer;
     std::unique_ptr<graphical::FontSet> fonts;
     std::unique_ptr<graphical::Painter> painter;
     graphical::Layout layout;

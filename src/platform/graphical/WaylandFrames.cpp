@@ -47,6 +47,9 @@ struct WaylandFrames::State {
     SDL_Surface* canvas = nullptr;
     SDL_Renderer* renderer = nullptr;
     Buffer* drawing = nullptr;
+    // The scale asked for, and the one the surface was last given (0: never set here).
+    int bufferScale = 0;
+    int surfaceScale = 0;
 
     static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
                        uint32_t) {
@@ -135,9 +138,18 @@ bool WaylandFrames::open(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
         return false;
+    return open(info.info.wl.display, info.info.wl.surface);
+}
+
+void WaylandFrames::setBufferScale(int scale) {
+    if (state && scale > 0) state->bufferScale = scale;
+}
+
+bool WaylandFrames::open(wl_display* display, wl_surface* surface) {
+    if (!display || !surface) return false;
     auto s = std::make_unique<State>();
-    s->display = info.info.wl.display;
-    s->surface = info.info.wl.surface;
+    s->display = display;
+    s->surface = surface;
     s->queue = wl_display_create_queue(s->display);
     if (!s->queue) return false;
     // The registry is asked through a wrapper of the display on the private queue, so that
@@ -193,6 +205,10 @@ bool WaylandFrames::present() {
     State& s = *state;
     Buffer* b = s.drawing;
     s.drawing = nullptr;
+    if (s.bufferScale != s.surfaceScale) {
+        wl_surface_set_buffer_scale(s.surface, s.bufferScale);
+        s.surfaceScale = s.bufferScale;
+    }
     wl_surface_attach(s.surface, b->buffer, 0, 0);
     wl_surface_damage(s.surface, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_commit(s.surface);

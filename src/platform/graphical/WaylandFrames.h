@@ -9,6 +9,9 @@
 
 #include <memory>
 
+struct wl_display;
+struct wl_surface;
+
 namespace graphical {
 
 class WaylandFrames {
@@ -21,6 +24,12 @@ class WaylandFrames {
     // False where window is no Wayland window, the compositor offers no shared memory, or
     // this build has no Wayland client headers: the caller draws through SDL's renderer then.
     bool open(SDL_Window* window);
+    // The same for a surface of the program's own on display (both outlive the frames).
+    bool open(wl_display* display, wl_surface* surface);
+
+    // The scale the buffers are drawn at (1: the surface's points), set on the surface with
+    // the next frame presented. Left alone, the surface keeps the scale it has.
+    void setBufferScale(int scale);
 
     // A software renderer drawing into a canvas of w by h pixels, made again when the size
     // changes (true in remade: what was made for the last renderer, textures and the painter,

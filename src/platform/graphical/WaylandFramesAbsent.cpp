@@ -10,6 +10,10 @@ WaylandFrames::~WaylandFrames() = default;
 bool WaylandFrames::open(SDL_Window*) {
     return false;
 }
+bool WaylandFrames::open(wl_display*, wl_surface*) {
+    return false;
+}
+void WaylandFrames::setBufferScale(int) {}
 SDL_Renderer* WaylandFrames::renderer(int, int, bool& remade) {
     remade = false;
     return nullptr;
