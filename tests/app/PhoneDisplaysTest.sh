@@ -2,10 +2,12 @@
 # The graphical edition on a phone's screen of 720x1440 at scale 2, one table of pictures and
 # gestures run on three displays: Xvfb under openbox (the desktop's GDK_SCALE=2, then the
 # settings' SCALE = 2), and sway and phoc headless (the compositor's scale 2, a native Wayland
-# window). Each display: the window inside the screen, the list over its width with the soft
-# keys inside it, drawn at the screen's own pixels (sharp); a key moves the cursor (on Xvfb);
-# a tap plays a clip with the real player and its picture shows in the window; a double tap on
-# Stop stops and leaves the cursor where it was. The shells skip, with the reason, where their
+# window of the program's own, no GL library mapped), and sway once more with SDL's own
+# Wayland window (OMBRIVANE_WAYLAND_WINDOW=sdl, the fallback). Each display: the window inside
+# the screen, the list over its width with the soft keys inside it, drawn at the screen's own
+# pixels (sharp); a key moves the cursor (wtype's on the shells, not on SDL's window); a tap
+# plays a clip with the real player and its picture shows in the window; a double tap on Stop
+# stops and leaves the cursor where it was. The shells skip, with the reason, where their
 # tools are missing.
 # Usage: PhoneDisplaysTest.sh PROGRAM XVFB_DRIVER SHIPPED_SETTINGS WAYLAND_DRIVER POINTER MEDIA
 . "$(dirname "$0")/phone_opening.sh"
@@ -15,7 +17,7 @@ phone_test_begin phone-displays 4x3.avi
 displays="xvfb xvfb-scale"
 why=$(wayland_missing "$pointer")
 if [ -z "$why" ]; then
-    displays="$displays sway phoc"
+    displays="$displays sway phoc sway-sdl"
 else
     echo "sway and phoc skipped: $why"
 fi
@@ -54,7 +56,10 @@ double_tap() {
     esac
 }
 key() {
-    xdotool key "$1"
+    case $display in
+        xvfb*) xdotool key "$1" ;;
+        *) wayland_key -k "$1" ;;
+    esac
 }
 begin() {
     cp "$shipped" "$work/app/ombrivane.ini"
@@ -70,16 +75,17 @@ begin() {
             scale=
             ;;
         *)
-            wayland_start "$display" 720x1440 2 "$pointer" || return 1
+            wayland_start "${display%-sdl}" 720x1440 2 "$pointer" || return 1
             # The desktop's variable must not double the compositor's scale.
             scale=GDK_SCALE=2
+            [ "$display" = sway-sdl ] && scale="$scale OMBRIVANE_WAYLAND_WINDOW=sdl"
             ;;
     esac
     # shellcheck disable=SC2086
     (cd "$work/app" && exec env OMBRIVANE_BACKEND=graphical $scale "$work/app/ombrivane" \
         </dev/null >"$work/out" 2>"$work/err") &
     app_pid=$!
-    if [ "$display" != sway ] && [ "$display" != phoc ]; then
+    if [ "${display#xvfb}" != "$display" ]; then
         win=$(xvfb_window_of "$app_pid" ombrivane) || return 1
         xvfb_activate "$win"
     fi
@@ -148,11 +154,18 @@ for display in $displays; do
     [ "$below" = "$folder" ] || fail "below the title bar's edge is $below, not the folder line's $folder"
     [ "$(undoubled)" -gt 1000 ] || fail "the picture is a doubled one of half its size"
 
-    # A key moves the cursor. Not on the shells: SDL 2.26's Wayland keyboard code crashes,
-    # about one try in three here, on the enter event that wtype's new keyboard brings with
-    # its key held, so the tap below finds the clip under the back row by itself there.
+    # The window of the program's own maps no GL library: SDL's Wayland window would.
+    case $display in
+        sway | phoc)
+            gl=$(grep -o -E 'lib(LLVM|GL|EGL)[^/]*$' "/proc/$app_pid/maps" | sort -u | tr '\n' ' ')
+            [ -z "$gl" ] || fail "GL libraries are mapped: $gl"
+            ;;
+    esac
+    # A key moves the cursor. Not on SDL's Wayland window: SDL 2.26's keyboard code crashes,
+    # about one try in three, on the enter event that wtype's new keyboard brings with its key
+    # held, so the tap below finds the clip under the back row by itself there.
     top=$(highlight_top)
-    if [ "$display" = xvfb ] || [ "$display" = xvfb-scale ]; then
+    if [ "$display" != sway-sdl ]; then
         key Down
         poll_until highlight_below "${top:-0}" || fail "Down did not move the cursor"
         row=$(highlight_top)

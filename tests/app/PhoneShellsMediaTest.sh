@@ -1,13 +1,15 @@
 #!/bin/sh
-# The graphical edition on sway and phoc headless at 720x1440, scale 2, used by touch alone
-# (no keys: SDL 2.26's Wayland keyboard code crashes on a virtual keyboard's first key), with
+# The graphical edition on sway and phoc headless at 720x1440, scale 2, used by touch, with
 # the real player: each test clip (4:3, 16:9, anamorphic PAL 16:9, a portrait clip stored
 # lying down and turned by its container, a sound's cover) shows upright in its display
 # shape, fitted and centred above the status strip, its circle round; on the long clip a tap
 # shows the controls over the picture, which keeps its place, and when they go by themselves
 # nothing of them is left on it; Pause stops the clock and Resume starts it again, +30 s
-# seeks, Stop brings the list back. Taps go where the layout file says the window drew the
-# control. The shells skip, with the reason, where their tools are missing.
+# seeks, Stop brings the list back. Then keys from a virtual keyboard (wtype, which connects
+# a keyboard for each call and takes it away again, as an on-screen keyboard may): volume keys
+# in a row neither end the program nor pause it, p pauses and resumes, q stops. Taps go where
+# the layout file says the window drew the control. The shells skip, with the reason, where
+# their tools are missing.
 # Usage: PhoneShellsMediaTest.sh PROGRAM XVFB_DRIVER SHIPPED_SETTINGS WAYLAND_DRIVER POINTER MEDIA
 . "$(dirname "$0")/phone_opening.sh"
 . "$(dirname "$driver")/picture_measure.sh"
@@ -132,6 +134,20 @@ stop() {
     app_pid=
 }
 
+# The clock stands still for a second and a half after a pause ($1: how it came): the seek
+# bar's filled part gains less than a second's worth; it is left in $paused.
+clock_stands() {
+    shot
+    at=$(filled "$work/shot.png")
+    since=$(date +%s%N)
+    while shot && [ "$(filled "$work/shot.png")" -le $((at + second)) ] &&
+        [ $(($(date +%s%N) - since)) -lt 1500000000 ]; do
+        sleep 0.05
+    done
+    paused=$(filled "$work/shot.png")
+    [ "$paused" -le $((at + second)) ] || fail "$name: the clock ran on after a pause $1 ($at to $paused pixels)"
+}
+
 for display in sway phoc; do
     fail_label=$display
     wayland_start "$display" ${screen_w}x$screen_h $ratio "$pointer" ||
@@ -199,18 +215,25 @@ for display in sway phoc; do
             [ "$(differing "$work/area.png" "$work/before.png")" -lt 50 ] ||
             fail "$name: the picture after the controls differs from the one before them"
 
+        # Keys. Each wtype call brings a keyboard with its key held, then takes it away; the
+        # window stays active, so nothing pauses, and the clock runs on past the keys.
+        shot
+        at=$(filled "$work/shot.png")
+        for k in Prior Next Prior; do wayland_key -k "$k"; done
+        kill -0 "$app_pid" 2>/dev/null || fail "$name: the program ended on the volume keys"
+        poll_until fill_above $((at + second)) || fail "$name: the clock stood after the volume keys"
+        grep -q WindowDeactivate "$work/out" && fail "$name: a keyboard's coming and going deactivated the window"
+        # p pauses and resumes, as the soft key does.
+        wayland_key p
+        clock_stands "by p"
+        wayland_key p
+        poll_until fill_above $((paused + second)) || fail "$name: the clock stood after p again"
+
         # Pause: the clock stands still for a second and a half; Resume: it runs again.
         press F26 Pause
         # Once the soft key says Resume the player has been told; the clock is read then.
         poll_until soft_key_changed || fail "$name: the soft key still says Pause"
-        at=$(filled "$work/shot.png")
-        since=$(date +%s%N)
-        while shot && [ "$(filled "$work/shot.png")" -le $((at + second)) ] &&
-            [ $(($(date +%s%N) - since)) -lt 1500000000 ]; do
-            sleep 0.05
-        done
-        paused=$(filled "$work/shot.png")
-        [ "$paused" -le $((at + second)) ] || fail "$name: the clock ran on after Pause ($at to $paused pixels)"
+        clock_stands "by the soft key"
         press F26 Resume paused
         poll_until fill_above $((paused + second)) || fail "$name: the clock stood after Resume"
         # +30 s: half the bar at once.
@@ -218,10 +241,15 @@ for display in sway phoc; do
         at=$(filled "$work/shot.png")
         press Right "+30 s"
         poll_until fill_above $((at + second * 20)) || fail "$name: +30 s did not seek"
-        stop
+
+        # q stops, as the soft key does.
+        wayland_key q
+        poll_until listed || fail "$name: q did not bring the list back"
+        kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+        app_pid=
     fi
     wayland_stop
 done
 
-[ $status = 0 ] && echo "every clip upright in its shape, the controls, pause, seek and stop on sway and phoc"
+[ $status = 0 ] && echo "every clip upright in its shape, the controls, pause, seek, stop and keys on sway and phoc"
 exit $status

@@ -44,6 +44,8 @@ const KeyOf kKeys[] = {
 }  // namespace
 
 int keyCodeOfKey(SDL_Keycode key, Uint16 modifiers) {
+    // No name matches a key that has none (a binding's name SDL does not know is unknown too).
+    if (key == SDLK_UNKNOWN) return -1;
     for (const KeyOf& k : kKeys) {
         if (k.sdl != key) continue;
         PhysicalKey which = (modifiers & KMOD_SHIFT) ? k.shifted : k.plain;

@@ -2,6 +2,7 @@
 #include "WaylandKeyboard.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -98,6 +99,17 @@ struct WaylandKeyboard::State {
         return mod;
     }
 
+    // SDL's key of the keymap's code: a named key's, else the character of the key's first
+    // level as SDL names a character key (its code point), else none.
+    SDL_Keycode sdlKey(uint32_t code) const {
+        const xkb_keysym_t sym = xkb_state_key_get_one_sym(keys, code);
+        const SDL_Keycode named = sdlKeyOfKeysym(sym);
+        if (named != SDLK_UNKNOWN) return named;
+        const uint32_t ch = xkb_keysym_to_utf32(xkb_keysym_to_lower(sym));
+        return ch >= 0x20 && ch != 0x7f && ch < 0x110000 ? static_cast<SDL_Keycode>(ch)
+                                                         : SDLK_UNKNOWN;
+    }
+
     // The events of one press (or repeat) of the key of keymap code `code`.
     void press(uint32_t code, uint32_t ms, std::vector<SDL_Event>& out) {
         SDL_Event e;
@@ -105,7 +117,7 @@ struct WaylandKeyboard::State {
         e.type = SDL_KEYDOWN;
         e.key.timestamp = ms;
         e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = sdlKeyOfKeysym(xkb_state_key_get_one_sym(keys, code));
+        e.key.keysym.sym = sdlKey(code);
         e.key.keysym.mod = modifiers();
         out.push_back(e);
         // The text it types, as SDL's text input gives it: printable characters only (a
@@ -135,6 +147,13 @@ bool WaylandKeyboard::setKeymap(int fd, uint32_t size) {
     s.dropKeymap();
     if (fd < 0) return false;
     if (size == 0 || size > kLargestKeymap || !s.context) {
+        ::close(fd);
+        return false;
+    }
+    // A file shorter than it is said to be would fault where the map runs past its end.
+    struct stat file;
+    if (fstat(fd, &file) != 0 ||
+        (S_ISREG(file.st_mode) && static_cast<uint64_t>(file.st_size) < size)) {
         ::close(fd);
         return false;
     }
@@ -181,7 +200,7 @@ void WaylandKeyboard::key(uint32_t evdevCode, bool pressed, uint32_t ms,
         e.type = SDL_KEYUP;
         e.key.timestamp = ms;
         e.key.state = SDL_RELEASED;
-        e.key.keysym.sym = sdlKeyOfKeysym(xkb_state_key_get_one_sym(s.keys, code));
+        e.key.keysym.sym = s.sdlKey(code);
         e.key.keysym.mod = s.modifiers();
         out.push_back(e);
         return;

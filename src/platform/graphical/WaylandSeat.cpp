@@ -52,6 +52,8 @@ struct WaylandSeat::State {
     wl_pointer* pointer = nullptr;
     wl_touch* touch = nullptr;
     wl_keyboard* keyboard = nullptr;
+    // The keyboard has not had the focus yet.
+    bool freshKeyboard = false;
     WaylandKeyboard keys;
 
     // The compositor's milliseconds in SDL's clock: they differ by a constant plus the delay
@@ -131,6 +133,7 @@ struct WaylandSeat::State {
         // each use; its going is no loss of the window's activation, which the toplevel tells.
         if (hasKeyboard && !keyboard) {
             keyboard = wl_seat_get_keyboard(seat);
+            freshKeyboard = true;
             wl_keyboard_add_listener(keyboard, &keyboardListener(), this);
         } else if (!hasKeyboard && keyboard) {
             release(keyboard);
@@ -267,6 +270,20 @@ struct WaylandSeat::State {
         return listener;
     }
 
+    // The keyboard's focus comes with the keys held. On a keyboard that was already there
+    // they were pressed for another window, and are not pressed here. A keyboard that has
+    // just come (a virtual one: an on-screen keyboard, a tool that types) holds keys
+    // pressed on it as it came, for the window with the focus: they are this window's.
+    void enter(wl_array* held) {
+        const bool justCame = freshKeyboard;
+        freshKeyboard = false;
+        if (!justCame || !held) return;
+        const size_t count = held->size / sizeof(uint32_t);
+        const auto* key = static_cast<const uint32_t*>(held->data);
+        const Uint32 now = SDL_GetTicks();
+        for (size_t i = 0; i < count; ++i) keys.key(key[i], true, now, *out);
+    }
+
     // --- wl_keyboard
     static const wl_keyboard_listener& keyboardListener() {
         static const wl_keyboard_listener listener = [] {
@@ -280,9 +297,9 @@ struct WaylandSeat::State {
                 }
                 s->keys.setKeymap(fd, size);
             };
-            // The keys held as the focus comes are not pressed here: they were pressed
-            // elsewhere (a virtual keyboard's first key comes so, right after its keymap).
-            l.enter = [](void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {};
+            l.enter = [](void* data, wl_keyboard*, uint32_t, wl_surface*, wl_array* held) {
+                static_cast<State*>(data)->enter(held);
+            };
             l.leave = [](void* data, wl_keyboard*, uint32_t, wl_surface*) {
                 static_cast<State*>(data)->keys.leave();
             };
