@@ -130,6 +130,10 @@ wayland_double_tap() {
     gap=0.09 _wayland_pointer "tap $1 $2" "tap $1 $2"
 }
 
+# wtype makes a keyboard for each call and takes it away after its keys. Its keys wait a
+# fifth of a second after the keyboard came, as a phone's on-screen keyboard is there before
+# its keys: a key sent at once may reach the shell before the program has taken the new
+# keyboard, and is then nobody's.
 wayland_key() {
-    wtype "$@"
+    wtype -s 200 "$@"
 }

@@ -215,11 +215,13 @@ for display in sway phoc; do
             [ "$(differing "$work/area.png" "$work/before.png")" -lt 50 ] ||
             fail "$name: the picture after the controls differs from the one before them"
 
-        # Keys. Each wtype call brings a keyboard with its key held, then takes it away; the
-        # window stays active, so nothing pauses, and the clock runs on past the keys.
+        # Keys. Each wtype call brings a keyboard and takes it away again; the window stays
+        # active, so nothing pauses, and the clock runs on past the keys. Sent at once, a key
+        # comes held in the new keyboard's first event (sway), or a moment after it, or is lost
+        # in the keyboard's coming (what SDL's window crashed on): whichever, nothing ends.
         shot
         at=$(filled "$work/shot.png")
-        for k in Prior Next Prior; do wayland_key -k "$k"; done
+        for k in Prior Next Prior; do wtype -k "$k"; done
         kill -0 "$app_pid" 2>/dev/null || fail "$name: the program ended on the volume keys"
         poll_until fill_above $((at + second)) || fail "$name: the clock stood after the volume keys"
         grep -q WindowDeactivate "$work/out" && fail "$name: a keyboard's coming and going deactivated the window"

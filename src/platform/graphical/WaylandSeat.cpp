@@ -52,8 +52,10 @@ struct WaylandSeat::State {
     wl_pointer* pointer = nullptr;
     wl_touch* touch = nullptr;
     wl_keyboard* keyboard = nullptr;
-    // The keyboard has not had the focus yet.
+    // The keyboard came while the window was open and has not had the focus yet.
     bool freshKeyboard = false;
+    // The window has opened: what the seat had then is known (settle()).
+    bool settled = false;
     WaylandKeyboard keys;
 
     // The compositor's milliseconds in SDL's clock: they differ by a constant plus the delay
@@ -133,7 +135,9 @@ struct WaylandSeat::State {
         // each use; its going is no loss of the window's activation, which the toplevel tells.
         if (hasKeyboard && !keyboard) {
             keyboard = wl_seat_get_keyboard(seat);
-            freshKeyboard = true;
+            // The keyboard the seat had as the window opened was there before it: keys held
+            // on it were pressed for another window (the Enter that started the program).
+            freshKeyboard = settled;
             wl_keyboard_add_listener(keyboard, &keyboardListener(), this);
         } else if (!hasKeyboard && keyboard) {
             release(keyboard);
@@ -351,6 +355,10 @@ WaylandSeat::WaylandSeat(wl_seat* seat, uint32_t version, std::vector<SDL_Event>
 }
 
 WaylandSeat::~WaylandSeat() = default;
+
+void WaylandSeat::settle() {
+    state->settled = true;
+}
 
 int WaylandSeat::repeatIn(uint32_t now) const {
     return state->keys.repeatIn(now);

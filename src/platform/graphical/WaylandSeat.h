@@ -31,6 +31,10 @@ class WaylandSeat {
 
     static constexpr uint32_t kVersion = 5;
 
+    // The window has opened: a keyboard that comes from now on has just come (a virtual one),
+    // and the keys it holds as it first enters the window are pressed for it.
+    void settle();
+
     // Milliseconds until a held key repeats (-1: none), and the repeat when due.
     int repeatIn(uint32_t now) const;
     void repeat(uint32_t now);

@@ -1,7 +1,6 @@
 // A Wayland toplevel of the program's own, drawn in shared memory, with the seat's input.
 #include "WaylandWindow.h"
 
-#include <poll.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -344,6 +343,7 @@ std::unique_ptr<WaylandWindow> WaylandWindow::open(int w, int h, Outcome& outcom
         s.w = w;
         s.h = h;
     }
+    if (s.seat) s.seat->settle();
     outcome = Outcome::Opened;
     return window;
 }
@@ -435,12 +435,8 @@ bool WaylandWindow::pump() {
     while (wl_display_prepare_read(s.display) != 0)
         if (wl_display_dispatch_pending(s.display) < 0) return false;
     wl_display_flush(s.display);
-    pollfd p = {wl_display_get_fd(s.display), POLLIN, 0};
-    if (poll(&p, 1, 0) > 0) {
-        if (wl_display_read_events(s.display) < 0) return false;
-    } else {
-        wl_display_cancel_read(s.display);
-    }
+    // The library reads without waiting: nothing there is no error, a closed socket is.
+    if (wl_display_read_events(s.display) < 0) return false;
     if (wl_display_dispatch_pending(s.display) < 0) return false;
     if (s.seat && repeatIn() == 0) s.seat->repeat(SDL_GetTicks());
     s.collect();
