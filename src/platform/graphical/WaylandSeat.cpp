@@ -20,6 +20,8 @@ constexpr uint32_t kButtonRight = 0x111;
 constexpr uint32_t kButtonMiddle = 0x112;
 // A wheel's notch in the axis event's units, where no discrete step is given.
 constexpr double kAxisPerNotch = 10.0;
+// How late an event may be read and still keep the compositor's time for it.
+constexpr int32_t kLongestLag = 1000;
 
 Uint8 sdlButton(uint32_t button) {
     switch (button) {
@@ -75,10 +77,14 @@ struct WaylandSeat::State {
     int fx = 0, fy = 0;
 
     Uint32 sdlTime(uint32_t serverMs) {
-        const int32_t now = static_cast<int32_t>(SDL_GetTicks() - serverMs);
-        if (!clockKnown || now < lag) lag = now;
+        const Uint32 now = SDL_GetTicks();
+        const int32_t difference = static_cast<int32_t>(now - serverMs);
+        if (!clockKnown || difference < lag) lag = difference;
         clockKnown = true;
-        return serverMs + static_cast<uint32_t>(lag);
+        const Uint32 t = serverMs + static_cast<uint32_t>(lag);
+        // A time of another clock (a virtual device may send 0): the time it was read at.
+        const int32_t age = static_cast<int32_t>(now - t);
+        return age >= 0 && age <= kLongestLag ? t : now;
     }
 
     int pixels(wl_fixed_t v) const {
@@ -310,8 +316,10 @@ struct WaylandSeat::State {
             l.key = [](void* data, wl_keyboard*, uint32_t, uint32_t time, uint32_t key,
                        uint32_t pressed) {
                 auto* s = static_cast<State*>(data);
-                s->keys.key(key, pressed == WL_KEYBOARD_KEY_STATE_PRESSED, s->sdlTime(time),
-                            *s->out);
+                // The time it was read at: a virtual keyboard's own times are its business
+                // (wtype sends 0), and a held key repeats by this clock.
+                (void)time;
+                s->keys.key(key, pressed == WL_KEYBOARD_KEY_STATE_PRESSED, SDL_GetTicks(), *s->out);
             };
             l.modifiers = [](void* data, wl_keyboard*, uint32_t, uint32_t depressed,
                              uint32_t latched, uint32_t locked, uint32_t group) {
