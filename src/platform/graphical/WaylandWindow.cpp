@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "WaylandFrames.h"
@@ -28,6 +29,8 @@ constexpr int kLargestScale = 8;
 constexpr int kShowRoundTrips = 4;
 
 struct Output {
+    // The window's rescale(), for an output whose scale changes while the window is on it.
+    std::function<void()> changed;
     wl_output* output = nullptr;
     uint32_t name = 0;
     int scale = 1;
@@ -141,6 +144,7 @@ struct WaylandWindow::State {
         } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
             auto o = std::make_unique<Output>();
             o->name = name;
+            o->changed = [s] { s->rescale(); };
             o->output = static_cast<wl_output*>(bind(&wl_output_interface, kOutputVersion));
             wl_output_add_listener(o->output, &outputListener(), o.get());
             s->outputs.push_back(std::move(o));
@@ -189,7 +193,10 @@ struct WaylandWindow::State {
                 o->w = std::max(0, w);
                 o->h = std::max(0, h);
             };
-            l.done = [](void*, wl_output*) {};
+            l.done = [](void* data, wl_output*) {
+                auto* o = static_cast<Output*>(data);
+                if (o->changed) o->changed();
+            };
             l.scale = [](void* data, wl_output*, int32_t factor) {
                 static_cast<Output*>(data)->scale = std::clamp(factor, 1, kLargestScale);
             };
