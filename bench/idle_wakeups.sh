@@ -11,16 +11,9 @@ seconds=${3:-10}
 . "$top/tests/poll_until.sh"
 . "$top/tests/xvfb_driver.sh"
 . "$top/tests/hermetic_env.sh"
-work=$(mktemp -d)
-# openbox's log and whatever the program writes into a home stay in this folder.
-hermetic_env "$work"
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+# A folder of the run's own ($work), which openbox's log and whatever the program writes
+# into a home stay in; removed at the end with the program ($app_pid) and the server.
+xvfb_test_begin
 
 mkdir -p "$work/app" "$work/Music"
 : >"$work/Music/song.mp3"

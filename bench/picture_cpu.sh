@@ -19,15 +19,12 @@ pointer=${5:-}
 . "$top/tests/xvfb_driver.sh"
 . "$top/tests/wayland_driver.sh"
 . "$top/tests/hermetic_env.sh"
-work=$(mktemp -d)
-hermetic_env "$work"
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    if [ -n "$pointer" ]; then wayland_stop; else xvfb_stop; fi
-    rm -rf "$work"
+# A folder of the run's own ($work, with its home), removed at the end with the program
+# ($app_pid) and the display server or shell.
+xvfb_test_begin
+xvfb_test_cleanup() {
+    [ -n "$pointer" ] && wayland_stop
 }
-trap cleanup EXIT INT TERM
 
 mkdir -p "$work/app" "$work/Music" "$HOME/.mplayer"
 echo "ao=null" >"$HOME/.mplayer/config"

@@ -22,6 +22,7 @@
 #include "ZOptionsMenu.h"
 #include "ZPopup.h"
 #include "ZSoftKey.h"
+#include "support/LoopApp.h"
 
 namespace {
 
@@ -94,21 +95,19 @@ class EventLoopTest : public ::testing::Test {
     void SetUp() override {
         auto backend = std::make_unique<HeadlessBackend>();
         script = backend.get();
-        platform::setNextBackend(std::move(backend));
-        app = std::make_unique<ZApplication>(argc, argv, ZApplication::GuiClient);
+        on = std::make_unique<testsupport::AppOn>(std::move(backend));
+        app = on->app.get();
         window = new Window;
         app->showMainWidget(window);
     }
     void TearDown() override {
         delete window;
-        app.reset();
+        on.reset();
     }
 
-    int argc = 1;
-    char arg0[8] = "./prog";
-    char* argv[2] = {arg0, nullptr};
     HeadlessBackend* script = nullptr;
-    std::unique_ptr<ZApplication> app;
+    std::unique_ptr<testsupport::AppOn> on;
+    ZApplication* app = nullptr;
     Window* window = nullptr;
 };
 
@@ -306,38 +305,16 @@ TEST_F(EventLoopTest, PointerMovesTheCurrentRowAndTheView) {
 
 // A backend whose input is already off its descriptor, as a display library leaves it
 // after a draw: the descriptor never becomes readable.
-class QueuedBackend : public Backend {
+class QueuedBackend : public testsupport::QuietBackend {
   public:
-    QueuedBackend() {
-        if (pipe(fds) != 0) fds[0] = fds[1] = -1;
-    }
-    ~QueuedBackend() override {
-        for (int fd : fds)
-            if (fd >= 0) close(fd);
-    }
-    int inputFd() const override { return fds[0]; }
     bool inputQueued() override { return !queue.empty(); }
     bool readInput(std::vector<InputEvent>& out) override {
         out.insert(out.end(), queue.begin(), queue.end());
         queue.clear();
         return true;
     }
-    void draw(const Scene&) override {}
 
     std::vector<InputEvent> queue;
-    int fds[2] = {-1, -1};
-};
-
-// An application object on a backend of the test's, for the cases that run the loop on one.
-struct AppOn {
-    explicit AppOn(std::unique_ptr<Backend> backend) {
-        platform::setNextBackend(std::move(backend));
-        app = std::make_unique<ZApplication>(argc, argv, ZApplication::GuiClient);
-    }
-    int argc = 1;
-    char arg0[7] = "./prog";
-    char* argv[2] = {arg0, nullptr};
-    std::unique_ptr<ZApplication> app;
 };
 
 TEST(EventLoopQueuedInputTest, QueuedInputIsHandledWithoutWaitingOnTheDescriptor) {
@@ -345,7 +322,7 @@ TEST(EventLoopQueuedInputTest, QueuedInputIsHandledWithoutWaitingOnTheDescriptor
     QueuedBackend* queued = backend.get();
     ASSERT_GE(queued->fds[0], 0);
     queued->queue = {{InputEvent::Key, Qt::Key_Down}, {InputEvent::Key, Qt::Key_F10}};
-    AppOn on(std::move(backend));
+    testsupport::AppOn on(std::move(backend));
     ZApplication& app = *on.app;
     Window window;
     app.showMainWidget(&window);
@@ -385,7 +362,7 @@ TEST(EventLoopQueuedInputTest, FramesWakeTheLoopOnlyWhileSomethingMoves) {
     auto backend = std::make_unique<MovingBackend>();
     MovingBackend* moving = backend.get();
     ASSERT_GE(moving->fds[0], 0);
-    AppOn on(std::move(backend));
+    testsupport::AppOn on(std::move(backend));
     ZApplication& app = *on.app;
     Window window;
     for (int i = 0; i < 20; ++i)
@@ -410,12 +387,8 @@ class ScreenSaverBackend : public HeadlessBackend {
 TEST(EventLoopScreenSaverTest, DisplayTimeOutSwitchesTheScreenSaver) {
     auto backend = std::make_unique<ScreenSaverBackend>();
     ScreenSaverBackend* saver = backend.get();
-    platform::setNextBackend(std::move(backend));
-    int argc = 1;
-    char arg0[] = "./prog";
-    char* argv[] = {arg0, nullptr};
     {
-        ZApplication app(argc, argv, ZApplication::GuiClient);
+        testsupport::AppOn on(std::move(backend));
         for (int timeout : {0, 30, 0, 0, 60}) LM_setDisplayTimer(0, timeout);
         EXPECT_EQ(saver->calls, (std::vector<bool>{false, true, false, false, true}));
         // The recording is what it always was.

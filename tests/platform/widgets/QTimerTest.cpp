@@ -2,8 +2,6 @@
 // stopped, restarted or deleted timer does.
 #include "QTimer.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +13,7 @@
 #include "HeadlessBackend.h"
 #include "QApplication.h"
 #include "ZApplication.h"
+#include "support/LoopApp.h"
 
 namespace {
 
@@ -53,24 +52,13 @@ namespace {
 
 // A screen whose descriptor never becomes readable: only a timer can end the loop's sleep.
 // Each turn that looks at it counts as a wake-up.
-class SleepyBackend : public Backend {
+class SleepyBackend : public testsupport::QuietBackend {
   public:
-    SleepyBackend() {
-        if (pipe(fds) != 0) fds[0] = fds[1] = -1;
-    }
-    ~SleepyBackend() override {
-        for (int fd : fds)
-            if (fd >= 0) close(fd);
-    }
-    int inputFd() const override { return fds[0]; }
     bool inputQueued() override {
         ++wakes;
         return false;
     }
-    bool readInput(std::vector<InputEvent>&) override { return true; }
-    void draw(const Scene&) override {}
 
-    int fds[2] = {-1, -1};
     int wakes = 0;
 };
 
@@ -79,16 +67,14 @@ class QTimerTest : public ::testing::Test {
     void SetUp() override {
         auto backend = std::make_unique<SleepyBackend>();
         screen = backend.get();
-        platform::setNextBackend(std::move(backend));
-        app = std::make_unique<ZApplication>(argc, argv, ZApplication::GuiClient);
+        on = std::make_unique<testsupport::AppOn>(std::move(backend));
+        app = on->app.get();
         ASSERT_GE(screen->fds[0], 0);
     }
 
-    int argc = 1;
-    char arg0[7] = "./prog";
-    char* argv[2] = {arg0, nullptr};
     SleepyBackend* screen = nullptr;
-    std::unique_ptr<ZApplication> app;
+    std::unique_ptr<testsupport::AppOn> on;
+    ZApplication* app = nullptr;
     std::vector<std::string> log;
     const Clock::time_point begun = Clock::now();
 };
@@ -167,11 +153,8 @@ TEST_F(QTimerTest, ARepeatingTimerThatRestartsItselfFiresOncePerTurn) {
 TEST(QTimerScriptTest, AScriptedWaitServesTimers) {
     auto backend = std::make_unique<HeadlessBackend>();
     backend->wait(300);
-    platform::setNextBackend(std::move(backend));
-    int argc = 1;
-    char arg0[] = "./prog";
-    char* argv[] = {arg0, nullptr};
-    ZApplication app(argc, argv, ZApplication::GuiClient);
+    testsupport::AppOn on(std::move(backend));
+    ZApplication& app = *on.app;
     std::vector<std::string> log;
     Named tick("tick", log);
     tick.then = [&] {
