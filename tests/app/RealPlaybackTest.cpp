@@ -158,14 +158,23 @@ std::string statusOf(ZFileSelectDialog& window) {
     return out;
 }
 
-class RealMediaTest : public RealPlaybackTest,
-                      public ::testing::WithParamInterface<testsupport::RealMedia> {
+// A test of the build's test media on the real player, linked beside the program.
+class RealMediaPlaybackTest : public RealPlaybackTest {
   protected:
     void SetUp() override {
         if (!testsupport::haveRealMedia()) GTEST_SKIP() << "no real media (ffmpeg is missing)";
         RealPlaybackTest::SetUp();
         if (IsSkipped()) return;
         appDir.linkPlayer(kPlayer);
+    }
+};
+
+class RealMediaTest : public RealMediaPlaybackTest,
+                      public ::testing::WithParamInterface<testsupport::RealMedia> {
+  protected:
+    void SetUp() override {
+        RealMediaPlaybackTest::SetUp();
+        if (IsSkipped()) return;
         appDir.writeSettings(
             "[LANGUAGE]\nAUDIO = audio\nPLAYING = playing\nPAUSED = paused\n"
             "ENDED = ended\nENDEDWITH = ended: %1\n[PLAYBACK]\nPLAYTHROUGH = off\n");
@@ -242,11 +251,9 @@ long long bytesWritten(pid_t pid) {
 // window that turns the picture upright, turned. That window shows no frame before it knows
 // the turn: the tool that reads it here waits at a gate until the player has written frames,
 // and the first frame shown is already turned.
-TEST_F(RealPlaybackTest, TheSizeIsThePicturesAsItShowsAndTheFirstFrameIsUpright) {
-    if (!testsupport::haveRealMedia()) GTEST_SKIP() << "no real media (ffmpeg is missing)";
+TEST_F(RealMediaPlaybackTest, TheSizeIsThePicturesAsItShowsAndTheFirstFrameIsUpright) {
     const char kProbe[] = "/usr/bin/ffprobe";
     if (access(kProbe, X_OK) != 0) GTEST_SKIP() << kProbe << " is not installed";
-    appDir.linkPlayer(kPlayer);
     appDir.writeSettings(
         "[LANGUAGE]\nPLAYING = playing\nENDED = ended\n[PLAYBACK]\nPLAYTHROUGH = off\n");
     const std::string tools = appDir.scratch() + "/tools", gate = appDir.scratch() + "/gate";
@@ -313,9 +320,7 @@ TEST_F(RealPlaybackTest, TheSizeIsThePicturesAsItShowsAndTheFirstFrameIsUpright)
 // Subtitles are read as UTF-8: a line of "Ä" beside a dark clip, drawn into the frames by the
 // player, shows other glyphs than a line of "?", which is what a player reading them in
 // another encoding draws for it.
-TEST_F(RealPlaybackTest, SubtitlesAreReadAsUtf8) {
-    if (!testsupport::haveRealMedia()) GTEST_SKIP() << "no real media (ffmpeg is missing)";
-    appDir.linkPlayer(kPlayer);
+TEST_F(RealMediaPlaybackTest, SubtitlesAreReadAsUtf8) {
     appDir.writeSettings("[PLAYBACK]\nPLAYTHROUGH = off\n");
     // Large letters, so that each glyph is many pixels.
     appDir.write(".mplayer/config", "vo=null\nao=null\nsubfont-text-scale=12\n");
@@ -362,9 +367,7 @@ TEST_F(RealPlaybackTest, SubtitlesAreReadAsUtf8) {
 
 // A sound's tags, as the tool beside the player reads them, reach the window as written,
 // UTF-8 and all (the window shows them in place of the key help).
-TEST_F(RealPlaybackTest, ASoundsTagsReachTheWindowAsWritten) {
-    if (!testsupport::haveRealMedia()) GTEST_SKIP() << "no real media (ffmpeg is missing)";
-    appDir.linkPlayer(kPlayer);
+TEST_F(RealMediaPlaybackTest, ASoundsTagsReachTheWindowAsWritten) {
     appDir.writeSettings("[PLAYBACK]\nPLAYTHROUGH = off\n");
     app = std::make_unique<HeadlessApp>(appDir.program());
     app->backend().setShowsFrames(true);
@@ -385,13 +388,11 @@ TEST_F(RealPlaybackTest, ASoundsTagsReachTheWindowAsWritten) {
 
 // --- Through a folder, and back where it was left -------------------------------------
 
-class RealFolderTest : public RealPlaybackTest {
+class RealFolderTest : public RealMediaPlaybackTest {
   protected:
     void SetUp() override {
-        if (!testsupport::haveRealMedia()) GTEST_SKIP() << "no real media (ffmpeg is missing)";
-        RealPlaybackTest::SetUp();
+        RealMediaPlaybackTest::SetUp();
         if (IsSkipped()) return;
-        appDir.linkPlayer(kPlayer);
         folder = appDir.scratch() + "/album";
         mkdir(folder.c_str(), 0755);
     }
