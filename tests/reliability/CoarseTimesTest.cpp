@@ -172,14 +172,10 @@ TEST_P(CoarseTimes, AChangeWithinTheListingsSpanShowsAndAChangedRowIsNotHandedOn
     EXPECT_TRUE(app->window().contentWidget()->isVisible()) << "playback started";
     EXPECT_EQ(log.runs(), std::vector<std::string>{}) << "the player was started";
     app.reset();
-    tally.faults = HasFailure() ? 0 : 1;
-    tally.endCase(0);
-    tally.print();
+    tally.endOnlyCase();
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, CoarseTimes, ::testing::ValuesIn(kFileSystems),
-                         [](const ::testing::TestParamInfo<FileSystem>& info) {
-                             return std::string(info.param.name);
-                         });
+                         reliability::CaseName());
 
 }  // namespace

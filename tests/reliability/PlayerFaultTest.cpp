@@ -158,8 +158,6 @@ TEST_P(PlayerFaultTest, WindowRecoversAndNothingIsLeftBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PlayerFaultTest, ::testing::ValuesIn(kFaults),
-                         [](const ::testing::TestParamInfo<Fault>& info) {
-                             return std::string(info.param.name);
-                         });
+                         reliability::CaseName());
 
 }  // namespace

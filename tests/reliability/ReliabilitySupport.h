@@ -55,6 +55,21 @@ struct Tally {
                     inputs, lost);
         std::fflush(stdout);
     }
+    // Ends the tally's one case, of one fault, come through when no check of the test has
+    // failed, and prints the line.
+    void endOnlyCase() {
+        faults = ::testing::Test::HasFailure() ? 0 : 1;
+        endCase(0);
+        print();
+    }
+};
+
+// Names each case of a table by its name field, for INSTANTIATE_TEST_SUITE_P.
+struct CaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
 };
 
 // What the process holds at one moment.

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,10 +37,6 @@ struct FolderCase {
     const char* said;  // what standard error says, escaped
 };
 
-std::string asOther(const std::function<std::string()>& body) {
-    return testsupport::inChild([] { return testsupport::dropPrivileges(); }, body);
-}
-
 std::string writeAs(const std::string& path, const std::string& text, mode_t mode) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
     if (fd < 0) return "cannot write " + path;
@@ -56,7 +51,7 @@ const FolderCase kFolderCases[] = {
      [](const std::string& root) {
          const std::string victim = root + "/victim";
          EXPECT_EQ(::mkdir(victim.c_str(), 0700), 0);
-         EXPECT_EQ(asOther([&] {
+         EXPECT_EQ(testsupport::asOtherUser([&] {
                        return ::symlink(victim.c_str(), (root + "/shared/ombrivane").c_str()) == 0
                                   ? ""
                                   : "cannot plant the link";
@@ -68,7 +63,7 @@ const FolderCase kFolderCases[] = {
     {"AFolderAnotherUserPlantedWithSettingsInIt",
      [](const std::string& root) {
          const std::string planted = root + "/shared/ombrivane";
-         EXPECT_EQ(asOther([&] {
+         EXPECT_EQ(testsupport::asOtherUser([&] {
                        if (::mkdir(planted.c_str(), 0755) != 0) return std::string("no folder");
                        return writeAs(planted + "/ombrivane.ini", kPlanted, 0644);
                    }),
@@ -148,14 +143,10 @@ TEST_P(SettingsFolderSecurity, NothingIsReadFromOrWrittenThroughAHostileFolder) 
         << "the hostile folder was written";
     EXPECT_EQ(readFile(dir.settings()), shippedBefore);
     EXPECT_EQ(reliability::taggedProcesses(dir.log), std::vector<pid_t>{});
-    tally.faults = HasFailure() ? 0 : 1;
-    tally.endCase(0);
-    tally.print();
+    tally.endOnlyCase();
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, SettingsFolderSecurity, ::testing::ValuesIn(kFolderCases),
-                         [](const ::testing::TestParamInfo<FolderCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         reliability::CaseName());
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,12 +18,14 @@
 #include "RealProgram.h"
 #include "support/Emulator.h"
 #include "support/HeadlessApp.h"
+#include "support/ProcessCheck.h"
 #include "support/Scoped.h"
 
 namespace {
 
 using reliability::RealProgramDir;
 using reliability::Tally;
+using testsupport::asOtherUser;
 using testsupport::readFile;
 using testsupport::realPath;
 
@@ -60,11 +61,6 @@ pid_t startAs(const RealProgramDir& dir, const std::string& script, const std::s
     argv.push_back(nullptr);
     ::execvp(exec.file.c_str(), argv.data());
     ::_exit(127);
-}
-
-// Runs body as the unprivileged user; "" when it went well, else what failed.
-std::string asOtherUser(const std::function<std::string()>& body) {
-    return testsupport::inChild([] { return testsupport::dropPrivileges(); }, body);
 }
 
 std::string plant(const std::string& path, const std::string& bytes, mode_t mode) {
@@ -148,15 +144,11 @@ TEST_P(ApplicationDirectorySecurity, FindsItsOwnSettingsAndPlayerAndTouchesNoPla
     EXPECT_EQ(readFile(planted.victim), "the user's own words\n") << "the planted link was written";
     EXPECT_NE(::access(planted.mark.c_str(), F_OK), 0) << "the planted player ran";
     EXPECT_EQ(reliability::taggedProcesses(dir.log), std::vector<pid_t>{});
-    tally.faults = HasFailure() ? 0 : 1;
-    tally.endCase(0);
-    tally.print();
+    tally.endOnlyCase();
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ApplicationDirectorySecurity, ::testing::ValuesIn(kStartCases),
-                         [](const ::testing::TestParamInfo<StartCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         reliability::CaseName());
 
 // The program ended where it cannot stop its player: the player must not outlive it.
 struct EndCase {
@@ -206,16 +198,12 @@ TEST_P(ProcessLifetimeSecurity, NoPlayerOutlivesTheProgram) {
     // It may have seen the end of its input first ("eof"), but it ran no further.
     std::string runs = dir.playerLog("runs");
     EXPECT_TRUE(runs == c.runs || runs == std::string(c.runs) + "eof\n") << runs;
-    tally.faults = HasFailure() ? 0 : 1;
-    tally.endCase(0);
-    tally.print();
+    tally.endOnlyCase();
     for (pid_t left : reliability::taggedProcesses(dir.log)) ::kill(left, SIGKILL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ProcessLifetimeSecurity, ::testing::ValuesIn(kEndCases),
-                         [](const ::testing::TestParamInfo<EndCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         reliability::CaseName());
 
 // Names whose bytes would drive the terminal that shows the trace or a `cat` of the
 // recording: what reaches both is escaped, one effect to a line, and the player still gets
@@ -287,15 +275,11 @@ TEST_P(TerminalBytesSecurity, TheTraceAndTheRecordingCarryNoControls) {
     // Music (4 rows), H (2 rows), H again after the stop is not listed again: 6 rows.
     EXPECT_EQ(inserts, 6) << record;
     EXPECT_EQ(dir.playerLog("played"), hostile) << "the player did not get the name itself";
-    tally.faults = HasFailure() ? 0 : 1;
-    tally.endCase(0);
-    tally.print();
+    tally.endOnlyCase();
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, TerminalBytesSecurity, ::testing::ValuesIn(kNameCases),
-                         [](const ::testing::TestParamInfo<NameCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         reliability::CaseName());
 
 // Files the program writes, in places another user can reach: it never writes through a
 // link that user planted.
@@ -321,9 +305,7 @@ TEST(CreatedFilesSecurity, TheRecordingIsNeverWrittenThroughAPlantedLink) {
     // Nothing else lost: the program played and stored its folder as usual.
     EXPECT_EQ(dir.playerLog("runs"), "probe\nplay\nquit\n");
     EXPECT_EQ(dir.stored("FILESELECT", "LASTDIR"), realPath(dir.music));
-    tally.faults = HasFailure() ? 0 : 1;
-    tally.endCase(0);
-    tally.print();
+    tally.endOnlyCase();
 }
 
 // A file replaced by a FIFO between the listing and the choice: the probe, which would
@@ -362,9 +344,7 @@ TEST(WaitsSecurity, AFifoInAFilesPlaceReachesNeitherTheProbeNorThePlayer) {
     EXPECT_TRUE(prog.window().contentWidget()->isVisible()) << "playback started";
     EXPECT_EQ(log.runs(), std::vector<std::string>{}) << "the probe or the player was run";
     EXPECT_EQ(prog.rows(), (std::vector<std::string>{"back ..", "file clip.avi"}));
-    tally.faults = HasFailure() ? 0 : 1;
-    tally.endCase(0);
-    tally.print();
+    tally.endOnlyCase();
 }
 
 // A process that holds a lock until it is released: flock on path (as the unprivileged user
@@ -470,15 +450,11 @@ TEST_P(LockSecurity, TheWriteIsMadeOrGivenUpAndTheProgramEnds) {
     struct stat st;
     ASSERT_EQ(::stat((dir.app + ".ombrivane.ini.lock").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    tally.faults = HasFailure() ? 0 : 1;
-    tally.endCase(0);
-    tally.print();
+    tally.endOnlyCase();
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, LockSecurity, ::testing::ValuesIn(kLockCases),
-                         [](const ::testing::TestParamInfo<LockCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         reliability::CaseName());
 
 // The temporary file that becomes the settings file: private from its creation, so another
 // user never holds it open, then given the mode of the file it replaces.
@@ -522,9 +498,7 @@ TEST(CreatedFilesSecurity, TheSettingsTemporaryFileIsPrivateUntilItTakesTheTarge
         struct stat st;
         ASSERT_EQ(::stat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.after);
-        tally.faults = HasFailure() ? 0 : 1;
-        tally.endCase(0);
-        tally.print();
+        tally.endOnlyCase();
     }
 }
 
@@ -554,9 +528,7 @@ TEST(WaitsSecurity, APlayerThatStopsReadingCannotHoldTheProgram) {
     EXPECT_EQ(dir.playerLog("runs"), "probe\nplay\ndeaf\n");
     EXPECT_EQ(dir.stored("FILESELECT", "LASTDIR"), realPath(dir.music + "/Rock"));
     EXPECT_EQ(reliability::taggedProcesses(dir.log), std::vector<pid_t>{});
-    tally.faults = HasFailure() ? 0 : 1;
-    tally.endCase(0);
-    tally.print();
+    tally.endOnlyCase();
 }
 
 // Every descriptor of the program is close-on-exec: the player holds its standard streams
@@ -591,9 +563,7 @@ TEST(ProcessLifetimeSecurity, ThePlayerHoldsNoDescriptorOfTheProgram) {
         EXPECT_EQ(target, dir.app + "mplayer") << "descriptor " << fd << " leaked: " << target;
     }
     EXPECT_EQ(dir.stored("HiSpeedMode", "Enabled"), "false");
-    tally.faults = HasFailure() ? 0 : 1;
-    tally.endCase(0);
-    tally.print();
+    tally.endOnlyCase();
 }
 
 }  // namespace

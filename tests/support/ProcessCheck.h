@@ -195,6 +195,11 @@ inline std::string inChild(const std::function<std::string()>& body) {
     return inChild([] { return true; }, body);
 }
 
+// inChild as the unprivileged user (dropPrivileges), for what another user may do.
+inline std::string asOtherUser(const std::function<std::string()>& body) {
+    return inChild([] { return dropPrivileges(); }, body);
+}
+
 }  // namespace testsupport
 
 #endif
