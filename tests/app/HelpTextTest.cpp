@@ -22,16 +22,11 @@ std::string shippedManKeys() {
 TEST(HelpTextTest, ManPageCarriesTheKeyMap) {
     const std::string page = readFile(OMBRIVANE_SOURCE_DIR "/data/ombrivane.1");
     ASSERT_FALSE(page.empty()) << "data/ombrivane.1 not found";
-    const std::string begin = ".\\\" keys: begin\n";
-    const std::string end = ".\\\" keys: end";
-    size_t from = page.find(begin);
-    size_t to = page.find(end);
-    ASSERT_NE(from, std::string::npos) << "the manual page has no keys: begin marker";
-    ASSERT_NE(to, std::string::npos) << "the manual page has no keys: end marker";
-    from += begin.size();
-    ASSERT_LE(from, to);
+    std::string keys;
+    ASSERT_TRUE(testsupport::textBetween(page, ".\\\" keys: begin\n", ".\\\" keys: end", &keys))
+        << "the manual page has no keys: begin and keys: end markers, in that order";
     const std::string expected = shippedManKeys();
-    EXPECT_EQ(page.substr(from, to - from), expected) << "between the markers:\n" << expected;
+    EXPECT_EQ(keys, expected) << "between the markers:\n" << expected;
 }
 
 // Each key's entry names its keys and what it does; a name such as "Shift-Left" or "-"

@@ -131,15 +131,11 @@ TEST(PlaybackKeysTest, ThePlayingControlsPressTableKeysWithTheSettingsLabels) {
 TEST(PlaybackKeysTest, ReadmeCarriesTheKeyMap) {
     const std::string readme = readFile(OMBRIVANE_SOURCE_DIR "/README.md");
     ASSERT_FALSE(readme.empty()) << "README.md not found";
-    const std::string begin = "<!-- key map: begin -->\n";
-    const std::string end = "<!-- key map: end -->";
-    size_t from = readme.find(begin);
-    size_t to = readme.find(end);
-    ASSERT_NE(from, std::string::npos) << "README.md has no key map section";
-    ASSERT_NE(to, std::string::npos);
-    from += begin.size();
-    ASSERT_LE(from, to);
-    EXPECT_EQ(readme.substr(from, to - from), platform::keyMapText(shippedUses()));
+    std::string keyMap;
+    ASSERT_TRUE(testsupport::textBetween(readme, "<!-- key map: begin -->\n",
+                                         "<!-- key map: end -->", &keyMap))
+        << "README.md has no key map section";
+    EXPECT_EQ(keyMap, platform::keyMapText(shippedUses()));
 }
 
 }  // namespace

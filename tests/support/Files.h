@@ -1,5 +1,5 @@
 // Files for tests: a temporary directory that the test owns and removes, and whole-file
-// reads and writes.
+// reads and writes, and the pieces of a file's text.
 #ifndef OMBRIVANE_TESTS_SUPPORT_FILES_H
 #define OMBRIVANE_TESTS_SUPPORT_FILES_H
 
@@ -133,6 +133,19 @@ inline std::vector<std::string> splitAt(const std::string& text, char sep) {
         start = end + 1;
     }
     return out;
+}
+
+// The text between the first begin marker and the first end marker, in *between; false when
+// either is missing or that end marker comes before the begin marker's end.
+inline bool textBetween(const std::string& text, const std::string& begin, const std::string& end,
+                        std::string* between) {
+    size_t from = text.find(begin);
+    size_t to = text.find(end);
+    if (from == std::string::npos || to == std::string::npos) return false;
+    from += begin.size();
+    if (from > to) return false;
+    *between = text.substr(from, to - from);
+    return true;
 }
 
 }  // namespace testsupport
