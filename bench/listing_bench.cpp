@@ -1,16 +1,18 @@
 // The browser's listing against the least work a listing needs, against ls and nnn.
 //
-// Two kinds of names. The benchmark's plain ones: 1,000 to 1,000,000 entries (half folders,
-// half files, a few links), in one case or mixed case. And the names a music collection has:
-// about 60 bytes ("Artist - Album 12 - 03 Title.flac"), nearly half of them with accents or
-// other non-ASCII letters, one entry in twenty a folder, created in shuffled order, at 1,000,
-// 100,000 and 1,000,000 entries. On tmpfs and on disk, it times in one run, round by round
-// and in turn: the program itself as a whole process on a pseudo-terminal (start, first
-// screen, quit with F10); listing_floor (beside this program), which reads the names with
-// getdents64 into one arena and sorts them into two lists by an 8-byte prefix; the same floor
-// with ncurses started and one screen drawn, on a pseudo-terminal too; "LC_ALL=C ls -1 -p
-// --group-directories-first"; and nnn, where it is installed, on a pseudo-terminal up to its
-// first screen. Each folder is timed in both orders of the rows: by the names' bytes, and
+// Four kinds of names, at 10,000, 100,000 and 1,000,000 entries. A phone's camera folder:
+// "IMG_20190101_090034.jpg", a video in ten, bursts, created in the order taken, beside one
+// folder of thumbnails. The names a music collection has: about 60 bytes ("Artist - Album 12
+// - 03 Title.flac"), nearly half of them with accents or other non-ASCII letters, one entry
+// in twenty a folder, created in shuffled order. And, when asked for, the benchmark's plain
+// ones (half folders, half files, a few links), in one case or mixed case. On tmpfs and on
+// disk, it times in one run, round by round and in turn: the program itself as a whole
+// process on a pseudo-terminal (start, first screen, quit with F10); listing_floor (beside this
+// program), which reads the names with getdents64 into one arena and sorts them into two lists by
+// an 8-byte prefix; the same floor with ncurses started and one screen drawn, on a pseudo-terminal
+// too; "LC_ALL=C ls -1A -p
+// --group-directories-first"; and nnn -H, where it is installed, on a pseudo-terminal up to
+// its first screen. Each folder is timed in both orders of the rows: by the names' bytes, and
 // natural (the settings' SORT = natural; the floor's --natural; ls with -v; nnn only in the
 // first). It prints the medians and the ratios, and the peak memory of one listing per entry,
 // the program's against the floor's, each in a fresh process from its peak resident size.
