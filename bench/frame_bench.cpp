@@ -21,7 +21,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,26 +39,18 @@
 #include "ZListBox.h"
 #include "ZSoftKey.h"
 #include "bare_window.h"
+#include "medians.h"
 #include "x11_keys.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::ms;
 
 constexpr int kRounds = 5;
 constexpr int kKeysPerRound = 60;
 const int kRowCounts[] = {10, 100000, 1000000};
-
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t mid = v.size() / 2;
-    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
-}
 
 // The real backend, with the moment each frame was finished.
 class Timed : public Backend {

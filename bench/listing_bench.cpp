@@ -51,20 +51,19 @@
 #include "ZApplication.h"
 #include "ZFileSelectDialog.h"
 #include "ZListBox.h"
+#include "medians.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return bench::ms(Clock::now() - start);
 }
 
+// A contender that gave no sample shows as -1.
 double median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return bench::median(std::move(v), -1);
 }
 
 bool writeFile(const std::string& path, const std::string& text) {

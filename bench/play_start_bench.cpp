@@ -19,7 +19,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -31,33 +30,25 @@
 
 #include "FrameReader.h"
 #include "ShellQuote.h"
+#include "medians.h"
 #include "support/HeadlessApp.h"
 #include "support/MediaFiles.h"
 #include "support/Scoped.h"
 
 namespace {
 
+using bench::Clock;
+using bench::median;
+using bench::ms;
 using testsupport::AppDir;
 using testsupport::HeadlessApp;
 using testsupport::ScopedEnv;
-using Clock = std::chrono::steady_clock;
 
 const char kPlayer[] = "/usr/bin/mplayer";
 // What the program gives the player before the file (it adds no scale without a window).
 const char kPlayerOptions[] =
     "-af channels=2,resample=44100:0:0 -autosync 0 -mc 0 -slave -quiet -idle -framedrop "
     "-subcp utf-8 -msglevel global=6";
-
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
 
 // Reads a player's output FIFO on a thread of its own: notes when the first chunk that
 // `arrived` accepts came (the sound's first byte, the first whole frame), then reads on until

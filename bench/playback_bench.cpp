@@ -12,12 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "medians.h"
 #include "support/FakePlayer.h"
 #include "support/HeadlessApp.h"
 #include "support/ProcessCheck.h"
@@ -25,20 +25,14 @@
 
 namespace {
 
+using bench::Clock;
+using bench::median;
 using testsupport::AppDir;
 using testsupport::FakePlayerLog;
 using testsupport::HeadlessApp;
 using testsupport::ScopedEnv;
-using Clock = std::chrono::steady_clock;
 
 const char kPlayer[] = "/usr/bin/mplayer";
-
-double median(std::vector<double> samples) {
-    if (samples.empty()) return 0;
-    std::sort(samples.begin(), samples.end());
-    size_t mid = samples.size() / 2;
-    return samples.size() % 2 ? samples[mid] : (samples[mid - 1] + samples[mid]) / 2;
-}
 
 // Fifty grey 720x576 frames at 25 per second.
 std::string clip() {
