@@ -17,6 +17,8 @@ namespace {
 // Two buffers are enough while the compositor gives each back as the next is shown; more
 // cover a compositor that holds them longer.
 constexpr size_t kMostBuffers = 4;
+// Made without asking the compositor first for one it may have given back.
+constexpr size_t kFewBuffers = 2;
 
 struct Buffer {
     wl_buffer* buffer = nullptr;
@@ -71,22 +73,24 @@ struct WaylandFrames::State {
     // every one is held.
     Buffer* freeBuffer(int w, int h) {
         wl_display_dispatch_queue_pending(display, queue);
-        if (Buffer* b = notHeld(w, h)) return b;
+        if (Buffer* b = notHeld(w, h, kFewBuffers)) return b;
         // The compositor may have given buffers back that nobody has read off the connection
         // yet: one round trip on the private queue reads them (SDL's events stay queued for
-        // SDL, which the loop asks before it sleeps).
+        // SDL, which the loop asks before it sleeps). Only then is a buffer beyond the first
+        // two made: each is the whole window's size.
         if (wl_display_roundtrip_queue(display, queue) < 0) return nullptr;
-        return notHeld(w, h);
+        return notHeld(w, h, kMostBuffers);
     }
 
-    Buffer* notHeld(int w, int h) {
+    // A buffer of w by h the compositor does not hold, made while there are fewer than most.
+    Buffer* notHeld(int w, int h, size_t most) {
         for (auto& b : buffers) {
             if (b->busy) continue;
             if (b->w == w && b->h == h) return b.get();
             dropBuffer(*b);
             return make(*b, w, h) ? b.get() : nullptr;
         }
-        if (buffers.size() >= kMostBuffers) return nullptr;
+        if (buffers.size() >= most) return nullptr;
         buffers.push_back(std::make_unique<Buffer>());
         return make(*buffers.back(), w, h) ? buffers.back().get() : nullptr;
     }
