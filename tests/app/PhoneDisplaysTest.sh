@@ -9,7 +9,7 @@
 # plays a clip with the real player and its picture shows in the window; a double tap on Stop
 # stops and leaves the cursor where it was. The shells skip, with the reason, where their
 # tools are missing.
-# Usage: PhoneDisplaysTest.sh PROGRAM XVFB_DRIVER SHIPPED_SETTINGS WAYLAND_DRIVER POINTER MEDIA
+# Usage: PhoneDisplaysTest.sh PROGRAM XVFB_DRIVER SHIPPED_SETTINGS WAYLAND_DRIVER MEDIA [POINTER]
 . "$(dirname "$0")/phone_opening.sh"
 phone_test_begin phone-displays 4x3.avi
 # Xvfb twice: the desktop's GDK_SCALE=2, and the settings' SCALE = 2, which the window learns

@@ -10,7 +10,7 @@
 # in a row neither end the program nor pause it, p pauses and resumes, q stops. Taps go where
 # the layout file says the window drew the control. The shells skip, with the reason, where
 # their tools are missing.
-# Usage: PhoneShellsMediaTest.sh PROGRAM XVFB_DRIVER SHIPPED_SETTINGS WAYLAND_DRIVER POINTER MEDIA
+# Usage: PhoneShellsMediaTest.sh PROGRAM XVFB_DRIVER SHIPPED_SETTINGS WAYLAND_DRIVER MEDIA [POINTER]
 . "$(dirname "$0")/phone_opening.sh"
 . "$(dirname "$driver")/picture_measure.sh"
 phone_test_begin phone-shells-media rotated.mp4

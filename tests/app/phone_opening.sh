@@ -1,5 +1,5 @@
 # The opening the phone's display tests share (PhoneDisplaysTest.sh, PhoneShellsMediaTest.sh),
-# started as  TEST PROGRAM XVFB_DRIVER SHIPPED_SETTINGS WAYLAND_DRIVER POINTER MEDIA.
+# started as  TEST PROGRAM XVFB_DRIVER SHIPPED_SETTINGS WAYLAND_DRIVER MEDIA [POINTER].
 # Source it first:  . "$(dirname "$0")/phone_opening.sh"
 # Beyond what tests/test_opening.sh gives: the Wayland driver, pointer (the tests' virtual
 # pointer; empty where it was not built) and media (the folder of the test media), and
@@ -11,8 +11,8 @@
 
 . "$(dirname "$2")/test_opening.sh"
 . "$4"
-pointer=$5
-media=$6
+media=$5
+pointer=${6:-}
 
 phone_test_begin() {
     xvfb_test_begin "$1"
