@@ -7,17 +7,17 @@
 // in twenty a folder, created in shuffled order. And, when asked for, the benchmark's plain
 // ones (half folders, half files, a few links), in one case or mixed case. On tmpfs and on
 // disk, it times in one run, round by round and in turn: the program itself as a whole
-// process on a pseudo-terminal (start, first screen, quit with F10); listing_floor (beside this
-// program), which reads the names with getdents64 into one arena and sorts them into two lists by
-// an 8-byte prefix; the same floor with ncurses started and one screen drawn, on a pseudo-terminal
-// too; "LC_ALL=C ls -1A -p
-// --group-directories-first"; and nnn -H, where it is installed, on a pseudo-terminal up to
-// its first screen. Each folder is timed in both orders of the rows: by the names' bytes, and
-// natural (the settings' SORT = natural; the floor's --natural; ls with -v; nnn only in the
-// first). It prints the medians and the ratios, and the peak memory of one listing per entry,
-// the program's against the floor's, each in a fresh process from its peak resident size.
-// Last, the time the window takes to enter a subfolder of a 100,000-entry folder and to go
-// back to the unchanged folder.
+// process on a pseudo-terminal (start, first screen, quit with F10); listing_floor (beside
+// this program), which reads the names with getdents64 into one arena and sorts them into
+// two lists by an 8-byte prefix; the same floor with ncurses started and one screen drawn,
+// on a pseudo-terminal too; "LC_ALL=C ls -1A -p --group-directories-first"; and nnn -H,
+// where it is installed, on a pseudo-terminal up to its first screen. Each folder is timed
+// in both orders of the rows: by the names' bytes, and natural (the settings' SORT =
+// natural; the floor's --natural; ls with -v; nnn only in the first). It prints the medians
+// and the ratios, and the peak memory of one listing per entry, the program's against the
+// floor's, each in a fresh process from its peak resident size. Last, the time the window
+// takes to enter a subfolder of a 100,000-entry folder and to go back to the unchanged
+// folder.
 //
 // Every child runs with HOME and the XDG folders in the benchmark's own temporary folder.
 //
