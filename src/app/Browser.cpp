@@ -77,6 +77,10 @@ class RowAdder {
     void addAll(const char* iconName, const QString* texts, size_t count) {
         if (count) list->appendRows(icons.getIcon(iconName, true), texts, count);
     }
+    void addAll(const char* iconName, const TextBytes& block, const TextBytes::Piece* places,
+                size_t count) {
+        if (count) list->appendRows(icons.getIcon(iconName, true), block, places, count);
+    }
 
   private:
     RES_ICON_Reader icons;
@@ -193,8 +197,14 @@ bool ZFileSelectDialog::fillList(const QString& path, const QString& focus,
         noBackRow = false;
     }
     dir.setFilter(QDir::Files | QDir::Hidden);
-    dir.entryPieces(
-        [&rows](const QStringList& files) { rows.addAll(kFileIcon, files.data(), files.size()); });
+    // The file rows, the most of them, point into the names without a text made for each.
+    const bool placed =
+        dir.entryPlaces([&rows](const TextBytes& names, const TextBytes::Piece* places,
+                                size_t count) { rows.addAll(kFileIcon, names, places, count); });
+    if (!placed)
+        dir.entryPieces([&rows](const QStringList& files) {
+            rows.addAll(kFileIcon, files.data(), files.size());
+        });
     // Nothing more is read from the folder: its table of entries goes (the names stay, in
     // the rows).
     dir.dropSnapshot();

@@ -523,22 +523,28 @@ QString TextBytes::text(size_t offset, size_t length, Encoding encoding) const {
     return text(offset, length, encoding, ascii, proper);
 }
 
-QString TextBytes::text(size_t offset, size_t length, Encoding encoding, bool ascii,
-                        bool proper) const {
-    const char* s = data() + offset;
+bool TextBytes::pieceAt(size_t offset, size_t length, Encoding encoding, bool ascii, bool proper,
+                        Piece* piece) {
+    if (length == 0 || length >= (size_t{1} << (32 - QString::kFormShift))) return false;
     const bool latin1 = encoding == Encoding::Latin1;
     // The text keeps what it needs to decode its bytes later exactly as they decode now.
-    if (length == 0 || length >= (size_t{1} << (32 - QString::kFormShift)))
-        return latin1 ? QString::fromLatin1(s, static_cast<int>(length))
-                      : QString::fromUtf8(s, static_cast<int>(length));
-    QString text;
-    text.d = d;
-    ++d->ref;
-    text.start = static_cast<uint32_t>(offset);
-    text.form = static_cast<uint32_t>(length) << QString::kFormShift |
-                (latin1 ? QString::kLatin1 : 0) | (ascii ? QString::kAscii : 0) |
-                (proper && !latin1 ? QString::kProper : 0);
-    return text;
+    piece->offset = static_cast<uint32_t>(offset);
+    piece->length = static_cast<uint32_t>(length);
+    piece->form =
+        static_cast<uint8_t>((latin1 ? QString::kLatin1 : 0) | (ascii ? QString::kAscii : 0) |
+                             (proper && !latin1 ? QString::kProper : 0));
+    return true;
+}
+
+QString TextBytes::text(size_t offset, size_t length, Encoding encoding, bool ascii,
+                        bool proper) const {
+    Piece p;
+    if (!pieceAt(offset, length, encoding, ascii, proper, &p)) {
+        const char* s = data() + offset;
+        return encoding == Encoding::Latin1 ? QString::fromLatin1(s, static_cast<int>(length))
+                                            : QString::fromUtf8(s, static_cast<int>(length));
+    }
+    return piece(p);
 }
 
 bool TextBytes::pieceOf(const QString& s, const void** block, Piece* piece) {

@@ -192,6 +192,12 @@ class TextBytes {
     static TextBytes sharing(const QString& s);
     // Whether this handle is to that block.
     bool holds(const void* block) const { return d && d == block; }
+    // Whether both handles are to one block.
+    bool sameBlock(const TextBytes& other) const { return d && d == other.d; }
+    // The piece text() makes of those bytes, without making the text; false where text()
+    // would copy them instead (no bytes, or more than a piece counts).
+    static bool pieceAt(size_t offset, size_t length, Encoding encoding, bool ascii, bool proper,
+                        Piece* piece);
     // The text of a piece of this block, as pieceOf took it apart.
     QString piece(const Piece& p) const;
 

@@ -699,6 +699,50 @@ void QDir::entryPieces(const std::function<void(const QStringList&)>& take, size
     list(-1, -1, std::max<size_t>(most, 1), [&take](QStringList& piece) { take(piece); });
 }
 
+bool QDir::entryPlaces(
+    const std::function<void(const TextBytes&, const TextBytes::Piece*, size_t)>& take,
+    size_t most) const {
+    const int filter = filterBits;
+    int sort = sortBits;
+    if (sort & Natural) sort &= ~IgnoreCase;
+    const bool wantDirs = filter & Dirs;
+    const bool takesAll = (filter & Hidden) && !(filter & NoSymLinks) &&
+                          !(filter & (Readable | Writable | Executable)) && (matchAll || !wantDirs);
+    const bool sortAgain =
+        (sort & 0x03) != Unsorted && (sort & (DirsFirst | IgnoreCase | Reversed));
+    if (!takesAll || sortAgain) return false;
+    const Snapshot& snap = snapshot();
+    const bool wanted[3] = {wantDirs, static_cast<bool>(filter & Files),
+                            static_cast<bool>(filter & System)};
+    const Entry* all = snap.table.entries();
+    const Entry* begin = nullptr;
+    const Entry* end = nullptr;
+    for (int g = 0; g < 3; ++g) {
+        const Entry* b = all + (g ? snap.groupEnd[g - 1] : 0);
+        const Entry* e = all + snap.groupEnd[g];
+        if (!wanted[g] || b == e) continue;
+        if (begin) return false;  // more than one group: merged into one order by entryList
+        begin = b;
+        end = e;
+    }
+    most = std::max<size_t>(most, 1);
+    std::vector<TextBytes::Piece> pieces;
+    pieces.reserve(std::min(most, static_cast<size_t>(end - begin)));
+    for (const Entry* e = begin; e != end; ++e) {
+        // A name has one to 255 bytes, which a piece always counts.
+        TextBytes::Piece piece;
+        TextBytes::pieceAt(e->offset, e->length, snap.encoding, e->flags & kAscii,
+                           e->flags & kProper, &piece);
+        pieces.push_back(piece);
+        if (pieces.size() == most) {
+            take(snap.bytes, pieces.data(), pieces.size());
+            pieces.clear();
+        }
+    }
+    if (!pieces.empty()) take(snap.bytes, pieces.data(), pieces.size());
+    return true;
+}
+
 QString QDir::homeDirPath() {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') return QString::fromLocal8Bit(home);

@@ -81,6 +81,13 @@ class QDir {
     // `most` texts (take may keep them): a long list never stands whole as texts beside what
     // is made of it.
     void entryPieces(const std::function<void(const QStringList&)>& take, size_t most = 4096) const;
+    // The same names as places in the folder's one block of names (block.piece() of each is
+    // the text entryPieces gives), with no text made: for the common listing (hidden names and
+    // links too, no permission test, one type, directories whatever their name, in the order
+    // read); false, with nothing handed, for any other.
+    bool entryPlaces(
+        const std::function<void(const TextBytes&, const TextBytes::Piece*, size_t)>& take,
+        size_t most = 4096) const;
     // The absolute path with every link, "." and ".." resolved (what realpath gives); the
     // null text, with errno set, when it cannot be determined.
     QString canonicalPath() const;

@@ -335,6 +335,43 @@ void ZListBox::appendRows(const QPixmap& icon, const QString* texts, size_t coun
     update();
 }
 
+void ZListBox::appendRows(const QPixmap& icon, const TextBytes& block,
+                          const TextBytes::Piece* pieces, size_t count) {
+    if (count == 0) return;
+    std::vector<TextBytes>& sources = rows->sources;
+    size_t k = sources.size();
+    while (k > 0 && !sources[k - 1].sameBlock(block)) --k;
+    if (k == 0 && sources.size() < kMostSources && block.size() > 0) {
+        sources.push_back(block);
+        k = sources.size();
+    }
+    if (k == 0) {
+        // No room to name one more block: each row keeps its own text.
+        for (size_t i = 0; i < count; ++i) {
+            const QString text = block.piece(pieces[i]);
+            appendRows(icon, &text, 1);
+        }
+        return;
+    }
+    const uint8_t number = iconNumber(icon);
+    const bool noting = platform::recording();
+    std::deque<Row>& all = rows->rows;
+    for (size_t i = 0; i < count; ++i) {
+        const TextBytes::Piece& p = pieces[i];
+        if (p.length > UINT16_MAX) {
+            const QString text = block.piece(p);
+            appendRows(icon, &text, 1);
+            continue;
+        }
+        all.push_back({p.offset, static_cast<uint16_t>(p.length), number,
+                       static_cast<uint8_t>(k | p.form << kSourceBits)});
+        if (noting)
+            platform::note("list insert -1 " + rows->icons[number].iconName().utf8() + " " +
+                           block.piece(p).utf8());
+    }
+    update();
+}
+
 ZListBoxItem* ZListBox::item(int index) const {
     if (index < 0 || index >= count()) return nullptr;
     std::unique_ptr<ZListBoxItem>& view = views[index];

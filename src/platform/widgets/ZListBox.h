@@ -74,6 +74,10 @@ class ZListBox : public QWidget {
     // insertItem would add a row made for each (and notes each so while recording), without
     // an object per row: a listing adds its rows a hundred thousand at a time.
     void appendRows(const QPixmap& icon, const QString* texts, size_t count);
+    // The same for texts given as pieces of one block (block.piece() of each), which the
+    // rows point into without a text made for each.
+    void appendRows(const QPixmap& icon, const TextBytes& block, const TextBytes::Piece* pieces,
+                    size_t count);
     // An object for the row at index, valid until clear(); null for no such row.
     ZListBoxItem* item(int index) const;
     int count() const;

@@ -132,6 +132,27 @@ TEST_F(QDirTest, FolderAndFilePassesOfTheBrowser) {
         EXPECT_EQ(sortedBytes(d.entryList(-1, -1)), sorted(kAllDirs));  // filter waived for dirs
         d.setFilter(QDir::Files | QDir::Hidden);
         EXPECT_EQ(sortedBytes(d.entryList(-1, -1)), sorted(c.files));
+        // Sorted again (ignoring case), the names cannot be handed as places of the block.
+        bool handed = false;
+        EXPECT_FALSE(d.entryPlaces(
+            [&](const TextBytes&, const TextBytes::Piece*, size_t) { handed = true; }));
+        EXPECT_FALSE(handed);
+        // In the order read, as the browser lists, the places are the very texts, in order.
+        for (int order : {int(QDir::Name), int(QDir::Natural)}) {
+            SCOPED_TRACE(order);
+            QDir plain(qpath(), c.nameFilter, order, QDir::All);
+            plain.setMatchAllDirs(true);
+            for (int pass : {QDir::Dirs | QDir::Hidden, QDir::Files | QDir::Hidden}) {
+                plain.setFilter(pass);
+                QStringList placed;
+                EXPECT_TRUE(plain.entryPlaces(
+                    [&](const TextBytes& names, const TextBytes::Piece* places, size_t n) {
+                        for (size_t i = 0; i < n; ++i) placed.push_back(names.piece(places[i]));
+                    },
+                    2));
+                EXPECT_EQ(bytesOf(placed), bytesOf(plain.entryList(-1, -1)));
+            }
+        }
     }
 }
 

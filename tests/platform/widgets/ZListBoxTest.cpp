@@ -178,18 +178,30 @@ TEST(ZListBoxTest, RowsAddedTogetherAreRowsAddedOneByOne) {
     texts.push_back(QString());
     const QPixmap back(QString("gen_back_to_arrw_small.bmp"), IconId::Back),
         file(QString("file.bmp"), IconId::File);
-    ZListBox oneByOne(QString("%I%M"), nullptr, 0, 40), together(QString("%I%M"), nullptr, 0, 40);
-    for (ZListBox* list : {&oneByOne, &together})
+    ZListBox oneByOne(QString("%I%M"), nullptr, 0, 40), together(QString("%I%M"), nullptr, 0, 40),
+        placed(QString("%I%M"), nullptr, 0, 40);
+    for (ZListBox* list : {&oneByOne, &together, &placed})
         list->insertItem(makeRow(*list, back, QString("..")), -1, true);
     for (const QString& t : texts) oneByOne.insertItem(makeRow(oneByOne, file, t), -1, true);
     together.appendRows(file, texts.data(), texts.size());
     together.appendRows(back, texts.data(), 0);
-    ASSERT_EQ(together.count(), oneByOne.count());
-    for (int i = 0; i < together.count(); ++i) {
-        SCOPED_TRACE(i);
-        expectSame(together.text(i), oneByOne.text(i));
-        EXPECT_EQ(together.pixmap(i).id(), oneByOne.pixmap(i).id());
-        expectSame(together.item(i)->pixmap().iconName(), oneByOne.pixmap(i).iconName());
+    // The texts of the block as places in it, then the others as texts.
+    std::vector<TextBytes::Piece> places;
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const void* of = nullptr;
+        places.emplace_back();
+        ASSERT_TRUE(TextBytes::pieceOf(texts[i], &of, &places.back()));
+    }
+    placed.appendRows(file, block, places.data(), places.size());
+    placed.appendRows(file, texts.data() + places.size(), texts.size() - places.size());
+    for (const ZListBox* list : {&together, &placed}) {
+        ASSERT_EQ(list->count(), oneByOne.count());
+        for (int i = 0; i < list->count(); ++i) {
+            SCOPED_TRACE(i);
+            expectSame(list->text(i), oneByOne.text(i));
+            EXPECT_EQ(list->pixmap(i).id(), oneByOne.pixmap(i).id());
+            expectSame(list->pixmap(i).iconName(), oneByOne.pixmap(i).iconName());
+        }
     }
 }
 
