@@ -54,6 +54,7 @@ struct WaylandSeat::State {
     wl_pointer* pointer = nullptr;
     wl_touch* touch = nullptr;
     wl_keyboard* keyboard = nullptr;
+    std::function<void(wl_pointer*, uint32_t)> pointerEnter;
     // The keyboard came while the window was open and has not had the focus yet.
     bool freshKeyboard = false;
     // The window has opened: what the seat had then is known (settle()).
@@ -170,9 +171,10 @@ struct WaylandSeat::State {
     static const wl_pointer_listener& pointerListener() {
         static const wl_pointer_listener listener = [] {
             wl_pointer_listener l{};
-            l.enter = [](void* data, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t sx,
-                         wl_fixed_t sy) {
+            l.enter = [](void* data, wl_pointer* pointer, uint32_t serial, wl_surface*,
+                         wl_fixed_t sx, wl_fixed_t sy) {
                 auto* s = static_cast<State*>(data);
+                if (s->pointerEnter) s->pointerEnter(pointer, serial);
                 s->x = s->pixels(sx);
                 s->y = s->pixels(sy);
                 s->buttons = 0;
@@ -363,6 +365,10 @@ WaylandSeat::WaylandSeat(wl_seat* seat, uint32_t version, std::vector<SDL_Event>
 }
 
 WaylandSeat::~WaylandSeat() = default;
+
+void WaylandSeat::onPointerEnter(std::function<void(wl_pointer*, uint32_t)> enter) {
+    state->pointerEnter = std::move(enter);
+}
 
 void WaylandSeat::settle() {
     state->settled = true;

@@ -8,9 +8,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+struct wl_pointer;
 struct wl_seat;
 
 namespace graphical {
@@ -34,6 +36,10 @@ class WaylandSeat {
     // The window has opened: a keyboard that comes from now on has just come (a virtual one),
     // and the keys it holds as it first enters the window are pressed for it.
     void settle();
+
+    // Called as the pointer enters the window, with the enter's serial: the window sets its
+    // cursor image then.
+    void onPointerEnter(std::function<void(wl_pointer*, uint32_t serial)> enter);
 
     // Milliseconds until a held key repeats (-1: none), and the repeat when due.
     int repeatIn(uint32_t now) const;

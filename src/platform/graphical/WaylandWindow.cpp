@@ -2,8 +2,10 @@
 #include "WaylandWindow.h"
 
 #include <wayland-client.h>
+#include <wayland-cursor.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -52,6 +54,12 @@ struct WaylandWindow::State {
     xdg_wm_base* wmBase = nullptr;
     zwp_idle_inhibit_manager_v1* idleManager = nullptr;
     zwp_idle_inhibitor_v1* inhibitor = nullptr;
+    // The pointer's arrow over the window, at the buffer's scale (made at the pointer's first
+    // enter); nothing where no cursor theme is installed.
+    wl_cursor_theme* cursorTheme = nullptr;
+    wl_cursor_image* cursorImage = nullptr;
+    wl_surface* cursorSurface = nullptr;
+    int cursorScale = 0;
     std::unique_ptr<WaylandSeat> seat;
     uint32_t seatName = 0;
     std::vector<std::unique_ptr<Output>> outputs;
@@ -113,6 +121,37 @@ struct WaylandWindow::State {
         push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED);
     }
 
+    // The desktop's arrow (XCURSOR_THEME, XCURSOR_SIZE; the default theme at 24 points) on
+    // the pointer while it is over the window; without it the compositor's last image stays.
+    void showCursor(wl_pointer* pointer, uint32_t serial) {
+        if (!compositor || !shm) return;
+        if (cursorScale != bufferScale) {
+            if (cursorTheme) wl_cursor_theme_destroy(cursorTheme);
+            cursorTheme = nullptr;
+            cursorImage = nullptr;
+            const char* size = std::getenv("XCURSOR_SIZE");
+            const int points = size ? std::clamp(std::atoi(size), 8, 256) : 24;
+            cursorTheme =
+                wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), points * bufferScale, shm);
+            wl_cursor* arrow = nullptr;
+            if (cursorTheme) arrow = wl_cursor_theme_get_cursor(cursorTheme, "left_ptr");
+            if (cursorTheme && !arrow) arrow = wl_cursor_theme_get_cursor(cursorTheme, "default");
+            if (arrow && arrow->image_count > 0) cursorImage = arrow->images[0];
+            cursorScale = bufferScale;
+        }
+        wl_buffer* image = cursorImage ? wl_cursor_image_get_buffer(cursorImage) : nullptr;
+        if (!image) return;
+        if (!cursorSurface) cursorSurface = wl_compositor_create_surface(compositor);
+        if (!cursorSurface) return;
+        wl_surface_set_buffer_scale(cursorSurface, bufferScale);
+        wl_surface_attach(cursorSurface, image, 0, 0);
+        wl_surface_damage(cursorSurface, 0, 0, INT32_MAX, INT32_MAX);
+        wl_surface_commit(cursorSurface);
+        wl_pointer_set_cursor(pointer, serial, cursorSurface,
+                              static_cast<int32_t>(cursorImage->hotspot_x) / bufferScale,
+                              static_cast<int32_t>(cursorImage->hotspot_y) / bufferScale);
+    }
+
     // --- wl_registry
     static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
                        uint32_t version) {
@@ -141,6 +180,8 @@ struct WaylandWindow::State {
                 static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, v));
             s->seat = std::make_unique<WaylandSeat>(seat, v, s->arriving, &s->bufferScale);
             s->seatName = name;
+            s->seat->onPointerEnter(
+                [s](wl_pointer* pointer, uint32_t serial) { s->showCursor(pointer, serial); });
         } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
             auto o = std::make_unique<Output>();
             o->name = name;
@@ -279,6 +320,8 @@ struct WaylandWindow::State {
     ~State() {
         frames.close();
         if (inhibitor) zwp_idle_inhibitor_v1_destroy(inhibitor);
+        if (cursorSurface) wl_surface_destroy(cursorSurface);
+        if (cursorTheme) wl_cursor_theme_destroy(cursorTheme);
         if (idleManager) zwp_idle_inhibit_manager_v1_destroy(idleManager);
         if (toplevel) xdg_toplevel_destroy(toplevel);
         if (xdgSurface) xdg_surface_destroy(xdgSurface);
