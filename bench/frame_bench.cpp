@@ -113,6 +113,16 @@ struct Context {
     int ptyMaster = -1;  // keys for the terminal are written here
 };
 
+// The bench's own standard error, kept before the measuring child puts its standard error on
+// the pseudo-terminal (whose output is read and dropped): why a run stopped must be seen.
+FILE* complaints = stderr;
+
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(complaints, "frame_bench: %s\n", why.c_str());
+    std::fflush(complaints);
+    std::exit(1);
+}
+
 void sendKey(Screen screen, Context& c, Timed& timed, bool down) {
     if (screen == Screen::Terminal) {
         const char* bytes = down ? "\033[B" : "\033[A";
@@ -123,15 +133,15 @@ void sendKey(Screen screen, Context& c, Timed& timed, bool down) {
 }
 
 std::unique_ptr<Backend> open(Screen screen) {
-    std::string problem = "no bare SDL window opens";
+    std::string problem;
     auto b = screen == Screen::Terminal    ? makeTerminalBackend(problem)
              : screen == Screen::Graphical ? makeGraphicalBackend(problem)
                                            : makeBareWindow();
-    if (!b) {
-        std::fprintf(stderr, "frame_bench: %s\n", problem.c_str());
-        std::exit(1);
-    }
-    return b;
+    if (b) return b;
+    const char* which = screen == Screen::Terminal    ? "the terminal does not open"
+                        : screen == Screen::Graphical ? "the window does not open"
+                                                      : "no bare SDL window opens";
+    fail(problem.empty() ? std::string(which) : std::string(which) + ": " + problem);
 }
 
 // Turns the loop until the frame after what it was given has been finished.
@@ -172,10 +182,7 @@ void round(Screen screen, Context& c, Samples& s) {
             while ((window.list->currentItem() == before || t->frames <= frames) &&
                    Clock::now() < deadline)
                 app->processEvents();
-            if (window.list->currentItem() == before) {
-                std::fprintf(stderr, "frame_bench: a key was lost\n");
-                std::exit(1);
-            }
+            if (window.list->currentItem() == before) fail("a key was lost");
             s.keys[rows].push_back(ms(t->finished - pressed));
             s.drawing[rows].push_back(ms(t->drawing));
         }
@@ -187,10 +194,7 @@ void round(Screen screen, Context& c, Samples& s) {
 int measure(int master, FILE* out) {
     Context c;
     c.ptyMaster = master;
-    if (!x11keys::open()) {
-        std::fprintf(out, "frame_bench: no X display\n");
-        return 1;
-    }
+    if (!x11keys::open()) fail("no X display");
     Samples terminal, graphical, bare;
     for (int r = 0; r < kRounds; ++r) {
         round(Screen::Terminal, c, terminal);
@@ -283,6 +287,9 @@ int main() {
     pid_t child = fork();
     if (child == 0) {
         close(results[0]);
+        int saved = fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (saved >= 0) complaints = fdopen(saved, "w");
+        if (!complaints) complaints = stderr;
         setsid();
         ioctl(slave, TIOCSCTTY, 0);
         dup2(slave, 0);
