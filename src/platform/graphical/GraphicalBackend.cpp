@@ -64,8 +64,13 @@ class GraphicalBackend : public Backend {
         // image, without loading an OpenGL driver behind the window's surface.
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-        if (openOwnWindow(error)) return true;
-        if (!error.empty()) return false;
+        // Whatever the caller's string held before: only this attempt's own why decides.
+        std::string ownProblem;
+        if (openOwnWindow(ownProblem)) return true;
+        if (!ownProblem.empty()) {
+            error = ownProblem;
+            return false;
+        }
         if (!startVideo(error)) return false;
         videoUp = true;
         // The window system's own events, for the times of the pointer's (readInput).
