@@ -48,13 +48,15 @@ QString ZConfig::lastWrittenFile() const {
 }
 
 void ZConfig::refresh(Layer& layer) {
+    // Entries kept are those of a version read through a folder checked just before: the
+    // same version on disk needs no new check, since nothing is read from it again.
+    if (layer.loaded && layer.file.stamp() == layer.stamp) return;
     // A folder another user planted, or a link in the folder's place, is not read through.
     if (folderRefused(layer)) {
         layer.loaded = false;
         layer.entries = ini::Entries();
         return;
     }
-    if (layer.loaded && layer.file.stamp() == layer.stamp) return;
     layer.loaded = true;
     std::string text;
     if (layer.file.read(&text, &layer.stamp)) {

@@ -163,6 +163,24 @@ TEST(SettingsStoreDisk, TwoStoresOnOneFileKeepEachOthersWrites) {
     }
 }
 
+// The user's folder is checked when its file is read, not at every lookup: a file put in its
+// place once others may write the folder is a new version, and it is not read.
+TEST(SettingsStoreDisk, AFileSwappedInAfterTheFolderTurnedHostileIsNotRead) {
+    TempDir tmp;
+    const std::string shipped = tmp.path("shipped.ini"), own = tmp.path("own");
+    writeFile(shipped, "[LANGUAGE]\nEXIT = Exit\n");
+    ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+    writeFile(own + "/ombrivane.ini", "[LANGUAGE]\nEXIT = Mine\n");
+    ZConfig store(q(shipped), q(own + "/ombrivane.ini"), false);
+    ASSERT_EQ(store.readEntry("LANGUAGE", "EXIT"), QString("Mine"));
+    ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
+    writeFile(own + "/swap", "[LANGUAGE]\nEXIT = planted\n");
+    ASSERT_EQ(::rename((own + "/swap").c_str(), (own + "/ombrivane.ini").c_str()), 0);
+    EXPECT_EQ(store.readEntry("LANGUAGE", "EXIT"), QString("Exit"));
+    EXPECT_FALSE(store.writeEntry("LANGUAGE", "EXIT", "Other"));
+    EXPECT_EQ(readFile(own + "/ombrivane.ini"), "[LANGUAGE]\nEXIT = planted\n");
+}
+
 TEST(SettingsStoreDisk, ConcurrentProcessesLoseNoWrite) {
     const int kProcesses = 4;
     const int kKeys = 25;
