@@ -23,6 +23,7 @@
 #include "CpuBoost.h"
 #include "LM.h"
 #include "QEvent.h"
+#include "QTimer.h"
 #include "ZListBox.h"
 #include "ZPopup.h"
 #include "support/FakePlayer.h"
@@ -712,8 +713,10 @@ TEST_F(PlaybackTest, TheTimeShowsAsThePlayerAnswersAndIsNotAskedWhilePaused) {
         },
         2000));
     const size_t asked = log.queries().size();
-    // Longer than the clock's second: a tick would have asked.
-    app->serveFor(1500);
+    // Paused, no timer is left to wake the loop, so nothing can ask: the clock's tick is off,
+    // not merely late.
+    app->serveFor(0);
+    EXPECT_EQ(QTimer::msUntilNext(), -1) << "a timer runs while paused";
     EXPECT_EQ(log.queries().size(), asked) << "asked while paused";
     app->key(Qt::Key_F26);
     ASSERT_TRUE(app->serveUntil([&] { return log.queries().size() > asked; }, 3000));
